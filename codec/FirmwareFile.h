@@ -1,0 +1,51 @@
+#pragma once
+// Firmware files as lists of lines: loading, saving and whole-file conversion.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ktr::codec {
+
+using Lines = std::vector<std::string>;
+
+// Splits text into lines: a line ends at CR LF, at LF or at CR; a zero byte ends the text; a
+// final line end adds no empty line after it.
+Lines SplitTextLines(std::string_view text);
+
+enum class LoadError {
+    None,
+    Missing,     // no such file (or it is a folder)
+    Unreadable,  // exists but cannot be opened or read
+};
+
+struct LoadResult {
+    LoadError error = LoadError::None;
+    std::string detail;  // the system's reason when error != None
+    Lines lines;
+};
+
+// Loads a text file as lines (SplitTextLines). Never writes anything.
+LoadResult LoadTextLines(const std::filesystem::path &path);
+
+// Writes each line followed by CR LF, replacing any file of that name. Returns false (with the
+// system's reason in detail) when the file cannot be written completely.
+bool SaveCrLfLines(const std::filesystem::path &path, const Lines &lines, std::string *detail = nullptr);
+
+enum class Variant {
+    A,            // ConvertLineA with a key row
+    BNoLineFeed,  // ConvertLineB, then every line feed removed from the result
+};
+
+struct ConvertedLines {
+    Lines lines;
+    std::vector<std::size_t> malformed;  // 0-based indexes of data records left unconverted
+};
+
+// Converts every line (variant A uses keyRow). Lines that are not data records are kept as they
+// are; a malformed data record is kept as it is and listed in malformed, so that a caller can
+// refuse to send the file.
+ConvertedLines ConvertLines(const Lines &lines, Variant variant, int keyRow = 0);
+
+} // namespace ktr::codec
