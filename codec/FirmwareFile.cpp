@@ -1,0 +1,85 @@
+#include "codec/FirmwareFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "codec/Scramble.h"
+
+namespace ktr::codec {
+
+Lines SplitTextLines(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    Lines lines;
+    std::string current;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            current += c;
+            continue;
+        }
+        lines.push_back(std::move(current));
+        current.clear();
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    if (!current.empty()) lines.push_back(std::move(current));
+    return lines;
+}
+
+LoadResult LoadTextLines(const std::filesystem::path &path) {
+    LoadResult result;
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
+        result.error = LoadError::Missing;
+        result.detail = std::filesystem::is_directory(status) ? "it is a folder" : "no such file";
+        return result;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
+        result.error = LoadError::Unreadable;
+        result.detail = std::strerror(errno);
+        return result;
+    }
+    result.lines = SplitTextLines(text);
+    return result;
+}
+
+bool SaveCrLfLines(const std::filesystem::path &path, const Lines &lines, std::string *detail) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const auto &line : lines) {
+        if (!out) break;
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        out.write("\r\n", 2);
+    }
+    out.close();
+    if (out.fail()) {
+        if (detail) *detail = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+ConvertedLines ConvertLines(const Lines &lines, Variant variant, int keyRow) {
+    ConvertedLines result;
+    result.lines.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string &line = lines[i];
+        if (IsDataRecordLine(line) && !IsConvertible(line)) result.malformed.push_back(i);
+        if (variant == Variant::A) {
+            result.lines.push_back(ConvertLineA(line, keyRow));
+        } else {
+            std::string converted = ConvertLineB(line);
+            std::erase(converted, '\n');
+            result.lines.push_back(std::move(converted));
+        }
+    }
+    return result;
+}
+
+} // namespace ktr::codec

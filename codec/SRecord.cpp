@@ -1,0 +1,176 @@
+#include "codec/SRecord.h"
+
+namespace ktr::codec {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool AllHex(std::string_view s) {
+    for (char c : s)
+        if (!IsHexDigit(c)) return false;
+    return true;
+}
+
+// The characters [pos, pos + n) of line, cut short at the line's end.
+std::string_view Field(std::string_view line, std::size_t pos, std::size_t n) {
+    if (pos >= line.size()) return {};
+    return line.substr(pos, n);
+}
+
+// Two characters at pos as one byte, high nibble first; a missing character counts as 0.
+std::uint8_t ByteAt(std::string_view line, std::size_t pos) {
+    std::string_view f = Field(line, pos, 2);
+    std::uint8_t hi = f.size() > 0 ? HexDigitValue(f[0]) : 0;
+    std::uint8_t lo = f.size() > 1 ? HexDigitValue(f[1]) : 0;
+    return static_cast<std::uint8_t>(hi << 4 | lo);
+}
+
+std::uint8_t TypeOf(char digit) {
+    switch (digit) {
+    case '0': return 0;
+    case '1': return 1;
+    case '2': return 2;
+    case '3': return 3;
+    case '5': return 5;
+    case '6': return 6;
+    case '7': return 7;
+    case '8': return 8;
+    case '9': return 9;
+    default: return kNotARecord;
+    }
+}
+
+void AppendHex(std::string &out, std::uint32_t value, int digits) {
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHexDigits[(value >> shift) & 0xF];
+}
+
+// Length of a record's fields from "S" to the end of its checksum, from its count.
+std::size_t RecordLength(int addressDigits, std::uint8_t dataLength) {
+    return 4 + static_cast<std::size_t>(addressDigits) + 2u * dataLength + 2;
+}
+
+} // namespace
+
+std::uint8_t HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
+    if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
+    return 0;
+}
+
+std::uint32_t HexToInt(std::string_view text) {
+    std::uint32_t value = 0;
+    for (char c : text) value = value * 16 + HexDigitValue(c);
+    return value;
+}
+
+int AddressDigits(std::uint8_t type) {
+    switch (type) {
+    case 0: case 1: case 5: case 9: return 4;
+    case 2: case 6: case 8: return 6;
+    case 3: case 7: return 8;
+    default: return 0;
+    }
+}
+
+std::uint8_t DataLength(const TSRecord &rec) {
+    switch (rec.type) {
+    case 0: case 1: case 9: return static_cast<std::uint8_t>(rec.count - 3);
+    case 2: case 8: return static_cast<std::uint8_t>(rec.count - 4);
+    case 3: case 7: return static_cast<std::uint8_t>(rec.count - 5);
+    default: return 0;
+    }
+}
+
+std::uint8_t RecordChecksum(const TSRecord &rec) {
+    unsigned sum = rec.count;
+    sum += (rec.address >> 24) & 0xFF;
+    sum += (rec.address >> 16) & 0xFF;
+    sum += (rec.address >> 8) & 0xFF;
+    sum += rec.address & 0xFF;
+    for (unsigned i = 0; i < rec.dataLength; ++i) sum += rec.data[i];
+    return static_cast<std::uint8_t>(~sum & 0xFF);
+}
+
+bool ParseRecord(std::string_view line, TSRecord &rec) {
+    if (line.empty() || line[0] != 'S') {
+        rec.type = kNotARecord;
+        return false;
+    }
+    std::uint8_t type = line.size() > 1 ? TypeOf(line[1]) : kNotARecord;
+    if (type == 5 || type == 6) type = kNotARecord;  // the converter knows no S5/S6
+    rec.type = type;
+    if (type == 0 || type == kNotARecord) return false;
+
+    const int digits = AddressDigits(type);
+    rec.count = static_cast<std::uint8_t>(HexToInt(Field(line, 2, 2)));
+    rec.address = HexToInt(Field(line, 4, digits));
+    rec.dataLength = DataLength(rec);
+    std::size_t pos = 4 + static_cast<std::size_t>(digits);
+    for (unsigned i = 0; i < rec.dataLength; ++i, pos += 2) rec.data[i] = ByteAt(line, pos);
+    rec.checksum = ByteAt(line, pos);
+    return type >= 1 && type <= 3;
+}
+
+bool IsDataRecordLine(std::string_view line) {
+    return line.size() >= 2 && line[0] == 'S' && line[1] >= '1' && line[1] <= '3';
+}
+
+bool IsConvertible(std::string_view line) {
+    if (!IsDataRecordLine(line)) return false;
+    const int digits = AddressDigits(TypeOf(line[1]));
+    const std::size_t header = 4 + static_cast<std::size_t>(digits);
+    if (line.size() < header || !AllHex(line.substr(2, header - 2))) return false;
+    const unsigned count = HexToInt(line.substr(2, 2));
+    const unsigned overhead = static_cast<unsigned>(digits) / 2 + 1;  // address and checksum bytes
+    if (count < overhead) return false;
+    const std::size_t length = RecordLength(digits, static_cast<std::uint8_t>(count - overhead));
+    return line.size() >= length && AllHex(line.substr(header, length - header));
+}
+
+std::optional<TSRecord> ReadRecordStrict(std::string_view line, std::string *error) {
+    auto fail = [&](const char *why) -> std::optional<TSRecord> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    if (line.size() < 2 || line[0] != 'S') return fail("not an S-record");
+    TSRecord rec;
+    rec.type = TypeOf(line[1]);
+    if (rec.type == kNotARecord) return fail("unknown record type");
+    const int digits = AddressDigits(rec.type);
+    const std::size_t header = 4 + static_cast<std::size_t>(digits);
+    if (line.size() < header) return fail("record too short");
+    if (!AllHex(line.substr(2))) return fail("not a hexadecimal digit");
+    rec.count = static_cast<std::uint8_t>(HexToInt(line.substr(2, 2)));
+    if (rec.count < digits / 2 + 1) return fail("byte count too small");
+    rec.address = HexToInt(line.substr(4, digits));
+    rec.dataLength = DataLength(rec);
+    const std::size_t length = RecordLength(digits, rec.dataLength);
+    if (line.size() < length) return fail("record shorter than its byte count");
+    if (line.size() > length) return fail("characters after the checksum");
+    std::size_t pos = header;
+    for (unsigned i = 0; i < rec.dataLength; ++i, pos += 2) rec.data[i] = ByteAt(line, pos);
+    rec.checksum = ByteAt(line, pos);
+    if (rec.checksum != RecordChecksum(rec)) return fail("checksum mismatch");
+    if (error) error->clear();
+    return rec;
+}
+
+std::string FormatRecord(const TSRecord &rec, std::uint8_t checksum) {
+    const int digits = AddressDigits(rec.type);
+    std::string out;
+    out.reserve(RecordLength(digits, rec.dataLength) + 1);
+    out += 'S';
+    out += static_cast<char>('0' + rec.type);
+    AppendHex(out, rec.count, 2);
+    AppendHex(out, rec.address, digits);
+    for (unsigned i = 0; i < rec.dataLength; ++i) AppendHex(out, rec.data[i], 2);
+    AppendHex(out, checksum, 2);
+    return out;
+}
+
+} // namespace ktr::codec

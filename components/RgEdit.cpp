@@ -1,0 +1,9 @@
+#include "components/RgEdit.h"
+
+namespace ktr::components {
+
+TRgEdit::TRgEdit(QWidget *parent) : QLineEdit(parent) {
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+} // namespace ktr::components

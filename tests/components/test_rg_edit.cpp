@@ -1,0 +1,18 @@
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "components/RgEdit.h"
+
+TEST(RgEdit, RightAlignedFromCreation) {
+    int argc = 1;
+    char name[] = "test_rg_edit";
+    char *argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    ktr::components::TRgEdit edit;
+    EXPECT_TRUE(edit.alignment() & Qt::AlignRight);
+    edit.show();
+    QTest::keyClicks(&edit, "123");
+    EXPECT_EQ(edit.text(), QString("123"));
+    EXPECT_TRUE(edit.alignment() & Qt::AlignRight);
+}
