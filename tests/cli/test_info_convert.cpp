@@ -1,0 +1,119 @@
+// ktr_ldr_cli info and convert on generated firmware files, through the real binary.
+#include <gtest/gtest.h>
+
+#include "cli/ExitCodes.h"
+#include "codec/FirmwareFile.h"
+#include "tests/cli/RunCli.h"
+#include "tools/mkfirmware/Generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ktr::testing::ReadFile;
+using ktr::testing::RunCli;
+
+class CliFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("ktr_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Writes a sample for model; returns its path and keeps the sample.
+    fs::path Write(const std::string &model, bool scrambled = true) {
+        ktr::mkfirmware::Options o;
+        o.model = model;
+        o.scrambled = scrambled;
+        o.dataBytes = 3000;
+        sample = ktr::mkfirmware::Generate(o);
+        const fs::path p = dir / ktr::mkfirmware::SampleFileName(o);
+        EXPECT_TRUE(ktr::codec::SaveCrLfLines(p, sample.lines));
+        return p;
+    }
+    std::string Quoted(const fs::path &p) { return "'" + p.string() + "'"; }
+
+    static std::string CrLf(const ktr::codec::Lines &lines) {
+        std::string s;
+        for (const auto &l : lines) s += l + "\r\n";
+        return s;
+    }
+
+    fs::path dir;
+    ktr::mkfirmware::Sample sample;
+};
+
+TEST_F(CliFiles, ConvertWritesExactlyWhatEachFamilySends) {
+    const std::pair<const char *, bool> models[] = {{"MX410K", true},  {"MX410K", false},
+                                                    {"LTX-508", true}, {"MR-317V", true},
+                                                    {"TX-508", false}, {"MX-QK52", true},
+                                                    {"MX-QK52", false}, {"KLR880V", true}};
+    for (const auto &[model, scrambled] : models) {
+        const fs::path file = Write(model, scrambled);
+        const std::string before = ReadFile(file);
+        const auto r = RunCli("convert " + Quoted(file), dir);
+        EXPECT_EQ(r.rc, 0) << model << r.err;
+        EXPECT_EQ(r.out, CrLf(sample.plainLines)) << model;
+        EXPECT_EQ(ReadFile(file), before) << model;  // never written to
+    }
+}
+
+TEST_F(CliFiles, ConvertToAFileAndItsRefusals) {
+    const fs::path file = Write("MX410K");
+    const fs::path out = dir / "plain.mot";
+    EXPECT_EQ(RunCli("convert " + Quoted(file) + " -o " + Quoted(out), dir).rc, 0);
+    EXPECT_EQ(ReadFile(out), CrLf(sample.plainLines));
+
+    const std::string before = ReadFile(file);
+    auto r = RunCli("convert " + Quoted(file) + " -o " + Quoted(file) + " --force", dir);
+    EXPECT_EQ(r.rc, ktr::cli::kUsage);
+    EXPECT_NE(r.err.find("firmware file itself"), std::string::npos);
+    EXPECT_EQ(ReadFile(file), before);
+
+    r = RunCli("convert " + Quoted(file) + " -o " + Quoted(out), dir);  // exists
+    EXPECT_EQ(r.rc, ktr::cli::kUsage);
+    EXPECT_NE(r.err.find("--force"), std::string::npos);
+}
+
+TEST_F(CliFiles, InfoDescribesTheFile) {
+    const fs::path file = Write("MX410K");
+    const auto r = RunCli("info " + Quoted(file), dir);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    char sum[8];
+    std::snprintf(sum, sizeof sum, "%04X", sample.plainSum);
+    for (const std::string &expected : std::vector<std::string>{
+             "Model name:    MX410K\n", "Family:        410\n", "Instructions:  C\n",
+          "Handling:      converted: variant A, key row 2\n",
+          "Lines:         " + std::to_string(sample.lines.size()) + "\n",
+          "Expected sum:  " + std::string(sum) + "\n", "115200 bit/s: "})
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\nin:\n" << r.out;
+
+    const auto plain = RunCli("info " + Quoted(Write("KTN42")), dir);
+    EXPECT_NE(plain.out.find("Family:        880\n"), std::string::npos);
+    EXPECT_NE(plain.out.find("Handling:      sent as stored\n"), std::string::npos);
+}
+
+TEST_F(CliFiles, BadFilesAndUsageGetDistinctCodes) {
+    EXPECT_EQ(RunCli("info " + Quoted(dir / "KLR880V_none.scn"), dir).rc, ktr::cli::kFileProblem);
+    EXPECT_EQ(RunCli("convert " + Quoted(dir), dir).rc, ktr::cli::kFileProblem);  // a folder
+
+    ASSERT_TRUE(ktr::codec::SaveCrLfLines(dir / "KLR880V_empty.scn", {}));
+    const auto empty = RunCli("info " + Quoted(dir / "KLR880V_empty.scn"), dir);
+    EXPECT_EQ(empty.rc, ktr::cli::kFileEmpty);
+    EXPECT_NE(empty.err.find("empty"), std::string::npos);
+
+    ASSERT_TRUE(ktr::codec::SaveCrLfLines(dir / "MX410K_bad.scn", {"S00600004844521B", "S2050FF0"}));
+    const auto bad = RunCli("convert " + Quoted(dir / "MX410K_bad.scn"), dir);
+    EXPECT_EQ(bad.rc, ktr::cli::kFileMalformed);
+    EXPECT_NE(bad.err.find("line 2"), std::string::npos);
+    EXPECT_TRUE(bad.out.empty());
+
+    EXPECT_EQ(RunCli("", dir).rc, ktr::cli::kUsage);
+    EXPECT_EQ(RunCli("info", dir).rc, ktr::cli::kUsage);
+    EXPECT_EQ(RunCli("convert a b c", dir).rc, ktr::cli::kUsage);
+    EXPECT_EQ(RunCli("--help", dir).rc, 0);
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// Loading firmware text as lines, saving CR LF lines, converting whole files, strict reading.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "codec/FirmwareFile.h"
+#include "codec/SRecord.h"
+
+namespace {
+
+using namespace ktr::codec;
+namespace fs = std::filesystem;
+
+struct SplitCase {
+    std::string text;
+    Lines lines;
+};
+
+class Split : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(Split, LineEndsAndZeroByte) { EXPECT_EQ(SplitTextLines(GetParam().text), GetParam().lines); }
+
+INSTANTIATE_TEST_SUITE_P(
+    FirmwareFile, Split,
+    ::testing::Values(SplitCase{"", {}}, SplitCase{"a", {"a"}}, SplitCase{"a\r\n", {"a"}},
+                      SplitCase{"a\r\nb", {"a", "b"}}, SplitCase{"a\nb\rc", {"a", "b", "c"}},
+                      SplitCase{"a\n\rb", {"a", "", "b"}}, SplitCase{"\r\n", {""}},
+                      SplitCase{"a\r\n\r\n", {"a", ""}}, SplitCase{"a\r\r\n", {"a", ""}},
+                      SplitCase{std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}}));
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("ktr_ff_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_F(TempDir, SaveThenLoadRoundTripsWithCrLf) {
+    const Lines lines = {"S00600004844521B", "", "S9030000FC"};
+    ASSERT_TRUE(SaveCrLfLines(dir / "f.mot", lines));
+    std::ifstream in(dir / "f.mot", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "S00600004844521B\r\n\r\nS9030000FC\r\n");
+    const auto loaded = LoadTextLines(dir / "f.mot");
+    EXPECT_EQ(loaded.error, LoadError::None);
+    EXPECT_EQ(loaded.lines, lines);
+}
+
+TEST_F(TempDir, MissingFileAndFolderAreReported) {
+    EXPECT_EQ(LoadTextLines(dir / "none.scn").error, LoadError::Missing);
+    EXPECT_EQ(LoadTextLines(dir).error, LoadError::Missing);  // a folder is not a file
+    std::string why;
+    EXPECT_FALSE(SaveCrLfLines(dir, {"x"}, &why));  // cannot write over a folder
+    EXPECT_FALSE(why.empty());
+}
+
+TEST(FirmwareFile, ConvertLinesListsMalformedRecordsAndKeepsThem) {
+    const Lines in = {"S00600004844521B", "S2050FF00000EE", "S2050FF0", "S9030000FC", "S2030FF00000EE"};
+    const auto a = ConvertLines(in, Variant::A, 2);
+    EXPECT_EQ(a.lines, (Lines{"S00600004844521B", "S2050FF00058A3", "S2050FF0", "S9030000FC",
+                              "S2030FF00000EE"}));
+    EXPECT_EQ(a.malformed, (std::vector<std::size_t>{2, 4}));
+}
+
+TEST(FirmwareFile, VariantBWithoutLineFeeds) {
+    const auto b = ConvertLines({"S2050FE00000EE", "S9030000FC"}, Variant::BNoLineFeed);
+    EXPECT_EQ(b.lines, (Lines{"S2050FE00057B4", "S9030000FC"}));
+    EXPECT_TRUE(b.malformed.empty());
+}
+
+struct StrictCase {
+    std::string line;
+    bool ok;
+};
+
+class Strict : public ::testing::TestWithParam<StrictCase> {};
+
+TEST_P(Strict, ChecksFormAndChecksum) {
+    std::string why;
+    const auto rec = ReadRecordStrict(GetParam().line, &why);
+    EXPECT_EQ(rec.has_value(), GetParam().ok) << why;
+    EXPECT_EQ(why.empty(), GetParam().ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirmwareFile, Strict,
+    ::testing::Values(StrictCase{"S2050FF00058A3", true}, StrictCase{"S2050ff00058a3", true},
+                      StrictCase{"S00600004844521B", true}, StrictCase{"S9030000FC", true},
+                      StrictCase{"S2050FF00058A4", false},   // wrong checksum
+                      StrictCase{"S2050FF00058A3 ", false},  // trailing character
+                      StrictCase{"S2050FF00058", false},     // short
+                      StrictCase{"S4030000FC", false}, StrictCase{"S2030FF000", false},
+                      StrictCase{"X2050FF00058A3", false}, StrictCase{"", false}));
+
+} // namespace
