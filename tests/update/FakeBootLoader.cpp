@@ -1,0 +1,87 @@
+#include "FakeBootLoader.h"
+
+#include <algorithm>
+
+namespace ktr::update::test {
+
+FakeBootLoader::FakeBootLoader(std::string path_, std::string model_)
+    : path(std::move(path_)), model(std::move(model_)) {
+    answers[""] = Answer{"BOOT"};
+    answers["*MDL"] = Answer{model};
+    answers["*SUM"] = Answer{SumLine("0000")};
+    answers["*SPD 3"] = Answer{"SPEED 38400 bps"};
+    answers["*SPD 4"] = Answer{"SPEED 57600 bps"};
+    answers["*SPD 5"] = Answer{"SPEED 115200 bps"};
+    for (const char *ok : {"*PGL 11000000000", "*PGL 110000000", "*PGL 1000000000000000000", "*ULE",
+                           "*PRG", "*OFF"})
+        answers[ok] = Answer{"OK"};
+    answers["*SCB 1"] = Answer{"SCB 1"};
+}
+
+void FakeBootLoader::Arrive(std::string bytes, std::uint32_t delay) {
+    incoming_.push_back({clock.now_ms() + delay, std::move(bytes)});
+}
+
+void FakeBootLoader::SendText(const std::string &text) {
+    sent.push_back({text, portRate});
+    if (modelQueue) {
+        Drain();
+        const bool dataLine = !text.empty() && text[0] == 'S' && text != lastLine;
+        if (dataLine) maxPendingAtDataSend = std::max(maxPendingAtDataSend, pendingBytes);
+        pendingBytes += static_cast<long>(text.size()) + 1;
+    }
+    if (portRate == loaderRate) Respond(text);
+    if (onSend) onSend(*this);
+}
+
+void FakeBootLoader::Respond(const std::string &text) {
+    static const std::map<std::string, int> kSpeeds = {
+        {"*SPD 3", 38400}, {"*SPD 4", 57600}, {"*SPD 5", 115200}};
+    if (!lastLine.empty() && text == lastLine) {
+        if (programEnd) Arrive(programEnd->text + "\r\n", programEnd->delay);
+        if (sumLine) Arrive(sumLine->text + "\r\n", sumLine->delay);
+        return;
+    }
+    auto answer = answers.find(text);
+    if (answer == answers.end() || !answer->second) return;
+    Arrive(answer->second->text + "\r\n", answer->second->delay);
+    if (auto speed = kSpeeds.find(text); speed != kSpeeds.end()) loaderRate = speed->second;
+}
+
+std::string FakeBootLoader::TakeReplyLine() {
+    while (!incoming_.empty() && static_cast<std::int32_t>(clock.now_ms() - incoming_.front().at) >= 0) {
+        replyLines_.Append(incoming_.front().bytes, partialLine_);
+        incoming_.pop_front();
+    }
+    return replyLines_.Take();
+}
+
+bool FakeBootLoader::SetPortBitRate(int rate, std::string &reason) {
+    if (refusedRates.count(rate)) {
+        reason = "refused by the fake port";
+        return false;
+    }
+    portRate = rate;
+    return true;
+}
+
+void FakeBootLoader::SetProgressRange(int minimum, int maximum) {
+    view.push_back("range " + std::to_string(minimum) + " " + std::to_string(maximum));
+}
+
+void FakeBootLoader::Drain() {
+    const auto now = clock.now_ms();
+    pendingBytes = std::max(0L, pendingBytes - 16 * static_cast<long>(now - drainedAt_));
+    drainedAt_ = now;
+}
+
+long FakeBootLoader::PendingTransmitBytes() {
+    if (modelQueue) Drain();
+    return pendingBytes;
+}
+
+void FakeBootLoader::SetProgressPosition(int position) {
+    view.push_back("pos " + std::to_string(position));
+}
+
+} // namespace ktr::update::test

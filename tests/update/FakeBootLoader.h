@@ -1,0 +1,92 @@
+#pragma once
+// A scripted boot loader behind the worker's session seam, on a virtual clock: it hears a
+// command only at its own line rate, answers from a table (with an optional delay), changes its
+// rate after a speed reply, and answers the firmware's last line with "PROGRAM END" and its sum
+// line. Everything the worker does is recorded for the tests to compare.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/Clock.h"
+#include "update/ReplyLines.h"
+#include "update/SessionLink.h"
+
+namespace ktr::update::test {
+
+struct Answer {
+    std::string text;         // sent followed by CR LF
+    std::uint32_t delay = 0;  // ms after the command
+};
+
+struct SentLine {
+    std::string text;
+    int rate;
+    bool operator==(const SentLine &) const = default;
+};
+
+class FakeBootLoader : public SessionLink {
+public:
+    // The usual answers of a healthy boot loader of any family.
+    FakeBootLoader(std::string path, std::string model);
+
+    VirtualClock clock{5000};
+    std::string path, model;
+    int bitRate = 115200;            // the user's transfer rate (family 880)
+    int portRate = 9600;             // what the worker set last
+    int loaderRate = 9600;           // what the boot loader listens at
+    std::map<std::string, std::optional<Answer>> answers;  // nullopt or absent: silent
+    std::string lastLine;            // the firmware line that draws "PROGRAM END"
+    std::optional<Answer> programEnd = Answer{"PROGRAM END"};
+    std::optional<Answer> sumLine;   // the boot loader's sum line after "PROGRAM END"
+    std::set<int> refusedRates;      // rates the port refuses
+    // The port's transmit queue: each send adds its bytes, 16 leave per millisecond. The data
+    // phase must never hand over a line (but the last) while more than 128 bytes wait.
+    bool modelQueue = false;
+    long pendingBytes = 0;
+    long maxPendingAtDataSend = 0;
+    std::function<void(FakeBootLoader &)> onSend;  // runs after each recorded send
+
+    std::vector<SentLine> sent;
+    std::vector<std::string> boxes;  // "error: ..." / "info: ..."
+    std::vector<std::string> view;   // "range 0 N", "pos j", "blink on", "hide", "beep", "close"
+
+    // Bytes that arrive delay ms from now.
+    void Arrive(std::string bytes, std::uint32_t delay = 0);
+    // The sum line "CHECKSUM: " + sum (its characters 11 to 14 are the sum).
+    static std::string SumLine(const std::string &sum) { return "CHECKSUM: " + sum; }
+
+    const std::string &FirmwarePath() const override { return path; }
+    const std::string &ModelName() const override { return model; }
+    int BitRate() const override { return bitRate; }
+    void SendText(const std::string &text) override;
+    std::string TakeReplyLine() override;
+    long PendingTransmitBytes() override;
+    bool SetPortBitRate(int bitRate, std::string &reason) override;
+    void SetProgressRange(int minimum, int maximum) override;
+    void SetProgressPosition(int position) override;
+    void SetBlinkTimer(bool enabled) override { view.push_back(enabled ? "blink on" : "blink off"); }
+    void HideLabel1() override { view.push_back("hide"); }
+    void Beep() override { view.push_back("beep"); }
+    void ArmCloseTimer() override { view.push_back("close"); }
+    void ShowErrorBox(const std::string &text) override { boxes.push_back("error: " + text); }
+    void ShowInfoBox(const std::string &text) override { boxes.push_back("info: " + text); }
+
+private:
+    void Respond(const std::string &text);
+    void Drain();
+    std::uint32_t drainedAt_ = 0;
+    struct Incoming {
+        std::uint32_t at;
+        std::string bytes;
+    };
+    std::deque<Incoming> incoming_;
+    ReplyLines replyLines_;
+    std::string partialLine_;
+};
+
+} // namespace ktr::update::test

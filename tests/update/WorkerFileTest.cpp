@@ -1,0 +1,110 @@
+// Firmware files that cannot be sent are reported before anything goes to the scanner, and the
+// temporary plain file never replaces, or outlives, anything.
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "FakeBootLoader.h"
+#include "TestFiles.h"
+#include "update/Messages.h"
+#include "update/TempFile.h"
+#include "update/Workers.h"
+
+namespace ktr::update::test {
+namespace {
+
+struct FileCase {
+    const char *name;
+    Family family;
+    const char *fileName;
+    std::optional<std::string> bytes;  // none: no such file
+    const char *expectedStart;
+};
+
+class BadFile : public testing::TestWithParam<FileCase> {};
+
+TEST_P(BadFile, IsReportedAndNothingIsSent) {
+    const FileCase &c = GetParam();
+    TestDir dir;
+    const std::string path =
+        c.bytes ? dir.Write(c.fileName, *c.bytes) : (dir.path() / c.fileName).string();
+    const auto before = dir.Snapshot();
+    FakeBootLoader fake(path, "M");
+    auto worker = MakeWorker(c.family, fake, fake.clock);
+    worker->Run();
+
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].rfind(std::string("error: ") + c.expectedStart, 0), 0u) << fake.boxes[0];
+    EXPECT_NE(fake.boxes[0].find(path), std::string::npos);
+    EXPECT_TRUE(fake.sent.empty());
+    EXPECT_EQ(worker->Result(), Outcome::FileProblem);
+    EXPECT_EQ(fake.view, std::vector<std::string>{"close"});
+    EXPECT_EQ(dir.Snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadFile,
+    testing::Values(
+        FileCase{"missing_880", Family::F880, "M_1.scn", std::nullopt, "The firmware file cannot be read"},
+        FileCase{"missing_410", Family::F410, "M_1.scn", std::nullopt, "The firmware file cannot be read"},
+        FileCase{"empty_640", Family::F640, "M_1.scn", "", "The firmware file holds no line"},
+        FileCase{"empty_880", Family::F880, "M_1.mot", "", "The firmware file holds no line"},
+        FileCase{"zero_byte_first", Family::F508, "M_1.mot", std::string("\0S00600004844521B", 17),
+                 "The firmware file holds no line"},
+        // A data record cut short cannot be descrambled: refused rather than sent half-converted.
+        FileCase{"truncated_record_410", Family::F410, "M_1.scn",
+                 "S00600004844521B\r\nS1130100000102\r\nS9030000FC\r\n",
+                 "The firmware file cannot be converted: line 2"},
+        FileCase{"bad_digit_640", Family::F640, "M_1.scn",
+                 "S00600004844521B\nS1070100zz010203F0\nS9030000FC\n",
+                 "The firmware file cannot be converted: line 2"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TempFile, NeverClashesWithAnExistingFileAndIsRemoved) {
+    TestDir dir;
+    const std::string firmware = dir.Write("MX410K_1.mot", "S9030000FC\r\n");
+    dir.Write("MX410K_1.tmp", "keep");
+    std::filesystem::path reserved;
+    {
+        TempFile a(firmware, ".mot");
+        TempFile b(firmware, ".mot");
+        ASSERT_FALSE(a.path().empty());
+        ASSERT_FALSE(b.path().empty());
+        EXPECT_NE(a.path(), b.path());
+        EXPECT_NE(a.path(), std::filesystem::path(firmware));
+        EXPECT_EQ(a.path().parent_path(), dir.path());
+        EXPECT_EQ(a.path().extension(), ".mot");
+        reserved = a.path();
+        EXPECT_TRUE(std::filesystem::exists(reserved));
+    }
+    EXPECT_FALSE(std::filesystem::exists(reserved));
+    auto files = dir.Snapshot();
+    EXPECT_EQ(files.size(), 2u);
+    EXPECT_EQ(files["MX410K_1.tmp"], "keep");
+}
+
+TEST(TempFile, AFolderThatCannotTakeItIsReported) {
+    TempFile t("/nonexistent-folder-ktr/MX410K_1.scn", ".mot");
+    EXPECT_TRUE(t.path().empty());
+    EXPECT_FALSE(t.error().empty());
+}
+
+TEST(TempFile, FilesUnderTheOldTemporaryNamesAreLeftAlone) {
+    // 508 and 640 once used "<name>.tmp", 410 "<name>.mot": such files belong to the user now.
+    for (Family family : {Family::F410, Family::F508, Family::F640}) {
+        TestDir dir;
+        const std::string path = dir.WriteLines("MR-317V_1.scn", kSampleLines);
+        dir.Write("MR-317V_1.tmp", "user's tmp");
+        dir.Write("MR-317V_1.mot", "user's mot");
+        const auto before = dir.Snapshot();
+        FakeBootLoader fake(path, "MR-317V");
+        fake.answers[""] = std::nullopt;  // ends after the conversion, at the probe
+        auto worker = MakeWorker(family, fake, fake.clock);
+        worker->Run();
+        EXPECT_EQ(worker->Result(), Outcome::CommError);
+        EXPECT_EQ(dir.Snapshot(), before) << FamilyName(family);
+    }
+}
+
+} // namespace
+} // namespace ktr::update::test

@@ -1,0 +1,118 @@
+// The send/wait primitives on the virtual clock: what counts as a reply, and when a wait ends.
+#include <gtest/gtest.h>
+
+#include "FakeBootLoader.h"
+#include "update/Unit410_2.h"
+#include "update/UpdateWorker.h"
+
+namespace ktr::update::test {
+namespace {
+
+class PrimitiveWorker : public TUpdateWorker {
+public:
+    using TUpdateWorker::TUpdateWorker;
+    using TUpdateWorker::SendAndExpect;
+    using TUpdateWorker::SendAndWaitReply;
+    using TUpdateWorker::WaitReply;
+
+protected:
+    void Execute() override {}
+    std::string_view CommErrorText() const override { return "comm"; }
+};
+
+class Primitives : public testing::Test {
+protected:
+    FakeBootLoader fake{"unused", "M"};
+    PrimitiveWorker worker{fake, fake.clock};
+    std::string reply;
+};
+
+TEST_F(Primitives, LeftoverLineIsTakenAsTheNextReply) {
+    fake.Arrive("OLD\r\n");
+    fake.answers["*X"] = Answer{"NEW"};
+    ASSERT_TRUE(worker.SendAndWaitReply("*X", reply, 100));
+    EXPECT_EQ(reply, "OLD");
+    ASSERT_TRUE(worker.WaitReply(reply, 100));
+    EXPECT_EQ(reply, "NEW");
+}
+
+TEST_F(Primitives, EmptyEntriesFromCrLfAreSkipped) {
+    fake.Arrive("\r\n\nA\r\nB\r");
+    // One entry is taken per look, a look a millisecond.
+    ASSERT_TRUE(worker.WaitReply(reply, 10));
+    EXPECT_EQ(reply, "A");
+    ASSERT_TRUE(worker.WaitReply(reply, 10));
+    EXPECT_EQ(reply, "B");
+    EXPECT_FALSE(worker.WaitReply(reply, 10));
+    EXPECT_EQ(reply, "");
+}
+
+TEST_F(Primitives, TimeOutIsStrictlyGreaterAndALateLineWaitsForTheNextWait) {
+    fake.answers["*ON_TIME"] = Answer{"A", 5000};
+    EXPECT_TRUE(worker.SendAndWaitReply("*ON_TIME", reply, 5000));
+
+    fake.answers["*LATE"] = Answer{"B", 5002};
+    const auto start = fake.clock.now_ms();
+    EXPECT_FALSE(worker.SendAndWaitReply("*LATE", reply, 5000));
+    EXPECT_EQ(fake.clock.now_ms() - start, 5001u);
+    EXPECT_TRUE(worker.WaitReply(reply, 1));
+    EXPECT_EQ(reply, "B");
+}
+
+TEST_F(Primitives, WaitSurvivesTheTickCounterWrapping) {
+    VirtualClock clock(0xFFFFFFFFu - 10);
+    FakeBootLoader near{"unused", "M"};
+    PrimitiveWorker w{near, clock};
+    EXPECT_FALSE(w.WaitReply(reply, 100));
+    EXPECT_EQ(static_cast<std::uint32_t>(clock.now_ms() - (0xFFFFFFFFu - 10)), 101u);
+}
+
+TEST_F(Primitives, SendAndExpectUpperCasesAndTrimsBothSides) {
+    struct Row {
+        const char *reply;
+        const char *expected;
+        bool match;
+    };
+    for (const Row &row : {Row{" ok ", "OK", true}, Row{"ok\t", " OK", true},
+                           Row{"OK.", "OK", false}, Row{"speed 57600 BPS", "SPEED 57600 bps", true},
+                           Row{"SPEED 38400 bps", "SPEED 57600 bps", false},
+                           Row{"\xe4ok", "\xc4OK", false}}) {
+        fake.answers["*C"] = Answer{row.reply};
+        EXPECT_EQ(worker.SendAndExpect("*C", row.expected, 10), row.match) << row.reply;
+    }
+}
+
+TEST_F(Primitives, TerminationEndsAWaitAtOnce) {
+    worker.Terminate();
+    const auto start = fake.clock.now_ms();
+    EXPECT_FALSE(worker.SendAndWaitReply("*QUIET", reply, 180000));
+    EXPECT_EQ(fake.clock.now_ms(), start);
+}
+
+TEST(BootSum, RefusedListsDependOnTheModel) {
+    struct Row {
+        const char *model;
+        const char *sum;
+        bool mayRewrite;
+    };
+    for (const Row &row : {
+             Row{"MX410K", "61B4", false}, Row{"PMX910K", "61B4", false},
+             Row{"MX410K", "54A6", false}, Row{"MX910K", "54A6", true},
+             Row{"MX410K", "20FC", true}, Row{"MX910K", "20FC", false},
+             Row{"PMX410K", "3F31", false}, Row{"mx410k", "2B86", false},
+             Row{"MX410K", "d9dc", true}, Row{"MX410K", "D9DC", false},
+             Row{"MX410K", "", true}, Row{"MX910K", "1234", true},
+         })
+        EXPECT_EQ(TWrite410::CheckBootSum(row.model, row.sum), row.mayRewrite)
+            << row.model << " " << row.sum;
+}
+
+TEST(BootSum, CharactersElevenToFourteen) {
+    EXPECT_EQ(Chars11To14("CHECKSUM: ABCDEF"), "ABCD");
+    EXPECT_EQ(Chars11To14("CHECKSUM: AB"), "AB");
+    EXPECT_EQ(Chars11To14("CHECKSUM: "), "");
+    EXPECT_EQ(Chars11To14(""), "");
+}
+
+} // namespace
+} // namespace ktr::update::test

@@ -1,0 +1,69 @@
+#pragma once
+// Every message text of the update workers, byte for byte, defined once. "\n" is one line feed,
+// "\r" one carriage return. The checksum text shared with the main window lives in Routing.h
+// (ChecksumFailedText()).
+#include <string>
+#include <string_view>
+
+namespace ktr::update::msg {
+
+// ReportCommError of family 410 (two blanks before "while").
+inline constexpr std::string_view kCommError410 =
+    "Communication Error !\nPlease check the following things.\n\n"
+    "* Connect your scanner to your PC using the standard PC interface cable.\n"
+    "* Check and select the COM port number for your connection.\n"
+    "* Keep your scanner connected to external power.\n"
+    "* Hold down 'L/O' 'SCAN' '6' (3 keys)  while you turn on the scanner.";
+
+// ReportCommError of families 508, 880 and 640.
+inline constexpr std::string_view kCommError =
+    "Communication Error!!\nCheck the following :\n"
+    "*Check the cable connection between your Scanner and the PC.\n"
+    "*Did you select the correct COM port number on your PC ?\n"
+    "*Did you remove the batteries from the Scanner ?\n"
+    "*Did you apply AC power to the Scanner while simultaneously holding both 'L/O' and '6' keys ?\n"
+    "*The Scanner firmware file may be corrupted. Download a new Scanner firmware file and try "
+    "again.";
+
+// ReportProgramError of every family (ends with a line feed).
+inline constexpr std::string_view kProgramError =
+    "Programming Error !!\nPlease check the following things.\n"
+    "* Connect your scanner to your PC using the standard PC interface cable\n"
+    "* Keep your scanner connected to external power on the scanner.\n";
+
+// ReportWrongModel of every family.
+inline std::string WrongModel(std::string_view modelName) {
+    return "This scanner is not an object for " + std::string(modelName) +
+           ".\nRewriting is impossible.\nPlease turn off the power and remove the cable.";
+}
+
+// Family 508 when the boot loader's sum differs (two carriage returns after the first line).
+inline constexpr std::string_view kChecksumError508 = "Communication Error!!!\r\rCHECKSUM ERROR !!";
+
+// The successful end of every family.
+inline constexpr std::string_view kCompleted =
+    "Update was completed.\nPlease turn off the power and remove the cable.";
+
+// Problems found before anything is sent: the file, the temporary file, the port's rate.
+inline std::string FileUnreadable(std::string_view path, std::string_view reason) {
+    return "The firmware file cannot be read.\n" + std::string(path) + "\n" + std::string(reason) +
+           "\nNothing was sent to the scanner.";
+}
+inline std::string FileEmpty(std::string_view path) {
+    return "The firmware file holds no line.\n" + std::string(path) +
+           "\nNothing was sent to the scanner.";
+}
+inline std::string FileMalformed(std::string_view path, std::size_t lineNumber) {
+    return "The firmware file cannot be converted: line " + std::to_string(lineNumber) +
+           " is not a valid data record.\n" + std::string(path) + "\nNothing was sent to the scanner.";
+}
+inline std::string TempFileFailed(std::string_view path, std::string_view reason) {
+    return "The temporary firmware file cannot be written.\n" + std::string(path) + "\n" +
+           std::string(reason) + "\nNothing was sent to the scanner.";
+}
+inline std::string RateRefused(int bitRate, std::string_view reason) {
+    return "The serial port refused the bit rate " + std::to_string(bitRate) + " bit/s.\n" +
+           std::string(reason);
+}
+
+} // namespace ktr::update::msg

@@ -1,0 +1,42 @@
+#pragma once
+// What a worker reaches of its dialog ("Form"): the firmware it was given, the port, and the
+// controls it drives. The update session implements it over the real port and the owner thread;
+// unit tests implement it with a scripted boot loader on a virtual clock.
+//
+// Threads: every call comes from the worker. The view calls are carried over to the owner
+// thread in the order they are made and return at once; the two boxes return once dismissed.
+#include <string>
+
+namespace ktr::update {
+
+class SessionLink {
+public:
+    virtual ~SessionLink() = default;
+
+    // Copies made when the session started.
+    virtual const std::string &FirmwarePath() const = 0;
+    virtual const std::string &ModelName() const = 0;
+    // The transfer rate the user chose (family 880), read when the speed change is reached.
+    virtual int BitRate() const = 0;
+
+    // The text followed by one carriage return.
+    virtual void SendText(const std::string &text) = 0;
+    // The oldest reply line not taken yet, or the empty text.
+    virtual std::string TakeReplyLine() = 0;
+    // Bytes handed to the port and not yet written.
+    virtual long PendingTransmitBytes() = 0;
+    // False, with the port's reason, when the port refuses the rate.
+    virtual bool SetPortBitRate(int bitRate, std::string &reason) = 0;
+
+    virtual void SetProgressRange(int minimum, int maximum) = 0;
+    virtual void SetProgressPosition(int position) = 0;
+    virtual void SetBlinkTimer(bool enabled) = 0;
+    virtual void HideLabel1() = 0;
+    virtual void Beep() = 0;
+    virtual void ArmCloseTimer() = 0;
+
+    virtual void ShowErrorBox(const std::string &text) = 0;
+    virtual void ShowInfoBox(const std::string &text) = 0;
+};
+
+} // namespace ktr::update

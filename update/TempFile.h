@@ -1,0 +1,27 @@
+#pragma once
+// A temporary file beside another file, under a name that no existing file has: it is created
+// exclusively, so it can never replace the user's file or any other, and it is removed when the
+// object goes, on every path.
+#include <filesystem>
+#include <string>
+
+namespace ktr::update {
+
+class TempFile {
+public:
+    // Reserves "<stem>.ktr-<random><extension>" in the folder of besideFile. On failure path()
+    // is empty and error() says why.
+    TempFile(const std::filesystem::path &besideFile, const std::string &extension);
+    ~TempFile();
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+
+    const std::filesystem::path &path() const { return path_; }
+    const std::string &error() const { return error_; }
+
+private:
+    std::filesystem::path path_;
+    std::string error_;
+};
+
+} // namespace ktr::update

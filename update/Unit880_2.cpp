@@ -1,0 +1,62 @@
+#include "update/Unit880_2.h"
+
+#include <algorithm>
+#include <array>
+
+#include "update/Messages.h"
+#include "update/Routing.h"
+
+namespace ktr::update {
+namespace {
+
+constexpr std::array<int, 5> kProbeBitRates = {9600, 19200, 38400, 57600, 115200};
+
+struct SpeedRow {
+    int bitRate;
+    const char *command;
+    const char *reply;
+};
+constexpr std::array<SpeedRow, 3> kSpeedTable = {{
+    {38400, "*SPD 3", "SPEED 38400 bps"},
+    {57600, "*SPD 4", "SPEED 57600 bps"},
+    {115200, "*SPD 5", "SPEED 115200 bps"},
+}};
+
+const std::string kPgl = "*PGL 1000000000000000000";
+
+const SpeedRow *FindSpeedRow(int bitRate) {
+    auto row = std::find_if(kSpeedTable.begin(), kSpeedTable.end(),
+                            [bitRate](const SpeedRow &r) { return r.bitRate == bitRate; });
+    return row == kSpeedTable.end() ? nullptr : &*row;
+}
+
+} // namespace
+
+std::string_view TWrite880::CommErrorText() const { return msg::kCommError; }
+
+void TWrite880::Execute() {
+    if (!LoadFirmware(PlanFor(Family::F880, ModelName(), Form.FirmwarePath()))) return;
+    if (!FindBootLoader(kProbeBitRates)) return;
+    if (!CheckModel()) return;
+    StartBlinking();
+
+    const SpeedRow *speed = FindSpeedRow(Form.BitRate());
+    if (!speed) return Fail(Failure::Program);
+    if (!ChangeSpeed(speed->command, speed->reply, speed->bitRate)) return;
+    if (!Require(kPgl, "OK", 5000)) return;
+    if (!Require("*ULE", "OK", 180000)) return;
+    if (!Require("*SCB 1", "SCB 1", 5000)) return;
+    if (!Require("*PRG", "OK", 5000)) return;
+    if (!SendFirmwareLines()) return;
+
+    switch (CheckFinalSum()) {
+    case SumResult::NoLine: return Fail(Failure::Program);
+    case SumResult::Mismatch: return FailWithError(ChecksumFailedText(), Outcome::Checksum);
+    case SumResult::Match: break;
+    }
+    if (!Require(kPgl, "OK", 5000)) return;
+    if (!Require("*OFF", "OK", 5000)) return;
+    SuccessfulEnd();
+}
+
+} // namespace ktr::update

@@ -1,0 +1,17 @@
+#pragma once
+// Family 880 (KLR880V, KTN42, PKLR880V and every model no other family claims): sends the file
+// as stored and moves the link to the transfer rate the user chose.
+#include "update/UpdateWorker.h"
+
+namespace ktr::update {
+
+class TWrite880 final : public TUpdateWorker {
+public:
+    using TUpdateWorker::TUpdateWorker;
+
+protected:
+    void Execute() override;
+    std::string_view CommErrorText() const override;
+};
+
+} // namespace ktr::update

@@ -1,0 +1,238 @@
+#include "update/UpdateWorker.h"
+
+#include <exception>
+
+#include "base/Text.h"
+#include "update/FirmwareSource.h"
+#include "update/Messages.h"
+
+namespace ktr::update {
+namespace {
+
+// The data phase hands over the next line only while at most this many bytes wait in the port.
+constexpr long kTransmitLimit = 128;
+constexpr std::uint32_t kProbeTimeout = 1000;
+constexpr std::uint32_t kModelTimeout = 5000;
+constexpr std::uint32_t kProgramEndTimeout = 5000;
+constexpr std::uint32_t kSumTimeout = 5000;
+constexpr std::uint32_t kSpeedTimeout = 5000;
+constexpr std::uint32_t kPauseAfterSpeedChange = 1000;
+
+} // namespace
+
+const char *OutcomeName(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Running: return "running";
+    case Outcome::Completed: return "completed";
+    case Outcome::FileProblem: return "file problem";
+    case Outcome::CommError: return "communication error";
+    case Outcome::WrongModel: return "wrong model";
+    case Outcome::ProgramError: return "programming error";
+    case Outcome::Checksum: return "checksum error";
+    case Outcome::PortProblem: return "port problem";
+    case Outcome::Cancelled: return "cancelled";
+    case Outcome::Failed: return "failed";
+    }
+    return "failed";
+}
+
+std::string Chars11To14(std::string_view reply) {
+    if (reply.size() <= 10) return {};
+    return std::string(reply.substr(10, 4));
+}
+
+void TUpdateWorker::Run() {
+    try {
+        Execute();
+    } catch (const std::exception &e) {
+        ReportError(std::string("Unexpected error: ") + e.what());
+        End(Outcome::Failed);
+        Form.ArmCloseTimer();
+    }
+    if (outcome_ == Outcome::Running) End(Outcome::Failed);
+}
+
+bool TUpdateWorker::SendLine(const std::string &text) {
+    Form.SendText(text);
+    return true;
+}
+
+bool TUpdateWorker::SendAndWaitReply(const std::string &command, std::string &reply,
+                                     std::uint32_t timeout) {
+    SendLine(command);
+    return WaitFrom(clock_.now_ms(), reply, timeout);
+}
+
+bool TUpdateWorker::WaitReply(std::string &reply, std::uint32_t timeout) {
+    return WaitFrom(clock_.now_ms(), reply, timeout);
+}
+
+// Polls once a millisecond. Elapsed time is an unsigned difference, so a wrap of the tick counter
+// during the wait does not end it early.
+bool TUpdateWorker::WaitFrom(std::uint32_t start, std::string &reply, std::uint32_t timeout) {
+    for (;;) {
+        reply = Form.TakeReplyLine();
+        if (!reply.empty()) return true;
+        if (Terminated()) return false;
+        if (static_cast<std::uint32_t>(clock_.now_ms() - start) > timeout) return false;
+        clock_.sleep_ms(1);
+    }
+}
+
+bool TUpdateWorker::SendAndExpect(const std::string &command, std::string_view expected,
+                                  std::uint32_t timeout) {
+    std::string reply;
+    if (!SendAndWaitReply(command, reply, timeout)) return false;
+    return Trim(UpperAscii(reply)) == Trim(UpperAscii(expected));
+}
+
+void TUpdateWorker::ReportError(const std::string &text) { Form.ShowErrorBox(text); }
+void TUpdateWorker::ReportInfo(const std::string &text) { Form.ShowInfoBox(text); }
+
+void TUpdateWorker::GuardedReport(std::string_view text) {
+    if (!Terminated()) ReportError(std::string(text));
+}
+
+void TUpdateWorker::ReportCommError() { GuardedReport(CommErrorText()); }
+void TUpdateWorker::ReportProgramError() { GuardedReport(msg::kProgramError); }
+void TUpdateWorker::ReportWrongModel() { GuardedReport(msg::WrongModel(ModelName())); }
+
+// Once termination has been requested every ending but success counts as cancelled.
+void TUpdateWorker::End(Outcome outcome) {
+    if (Terminated() && outcome != Outcome::Completed) outcome = Outcome::Cancelled;
+    outcome_ = outcome;
+}
+
+void TUpdateWorker::Fail(Failure failure) {
+    switch (failure) {
+    case Failure::Comm:
+        ReportCommError();
+        End(Outcome::CommError);
+        break;
+    case Failure::Program:
+        ReportProgramError();
+        End(Outcome::ProgramError);
+        break;
+    case Failure::WrongModel:
+        ReportWrongModel();
+        End(Outcome::WrongModel);
+        break;
+    }
+    Form.ArmCloseTimer();
+}
+
+void TUpdateWorker::FailWithError(const std::string &text, Outcome outcome) {
+    ReportError(text);
+    End(outcome);
+    Form.ArmCloseTimer();
+}
+
+void TUpdateWorker::EndSilently() {
+    End(Outcome::Cancelled);
+    Form.ArmCloseTimer();
+}
+
+bool TUpdateWorker::LoadFirmware(const FirmwarePlan &plan) {
+    auto load = LoadFirmwareLines(plan, Form.FirmwarePath());
+    if (!load.ok) {
+        GuardedReport(load.message);
+        End(Outcome::FileProblem);
+        Form.ArmCloseTimer();
+        return false;
+    }
+    FirmwareLines = std::move(load.lines);
+    ExpectedSum = ExpectedSumOf(FirmwareLines.front());
+    return true;
+}
+
+bool TUpdateWorker::SwitchBitRate(int bitRate) {
+    std::string reason;
+    if (Form.SetPortBitRate(bitRate, reason)) return true;
+    GuardedReport(msg::RateRefused(bitRate, reason));
+    End(Outcome::PortProblem);
+    Form.ArmCloseTimer();
+    return false;
+}
+
+// Stops at once on termination rather than stepping through the rest of the table: nothing more
+// goes to the scanner after "Cancel".
+bool TUpdateWorker::FindBootLoader(std::span<const int> probeBitRates) {
+    std::string reply;
+    for (int rate : probeBitRates) {
+        if (Terminated()) {
+            EndSilently();
+            return false;
+        }
+        if (!SwitchBitRate(rate)) return false;
+        if (SendAndWaitReply("", reply, kProbeTimeout)) return true;
+    }
+    Fail(Failure::Comm);
+    return false;
+}
+
+bool TUpdateWorker::CheckModel() {
+    std::string reply;
+    if (!SendAndWaitReply("*MDL", reply, kModelTimeout)) {
+        Fail(Failure::Program);
+        return false;
+    }
+    if (reply != ModelName()) {
+        Fail(Failure::WrongModel);
+        return false;
+    }
+    return true;
+}
+
+bool TUpdateWorker::Require(const std::string &command, std::string_view expected,
+                            std::uint32_t timeout) {
+    if (SendAndExpect(command, expected, timeout)) return true;
+    Fail(Failure::Program);
+    return false;
+}
+
+bool TUpdateWorker::ChangeSpeed(const std::string &command, std::string_view reply, int bitRate) {
+    if (!Require(command, reply, kSpeedTimeout)) return false;
+    if (!SwitchBitRate(bitRate)) return false;
+    Sleep(kPauseAfterSpeedChange);
+    return true;
+}
+
+void TUpdateWorker::StartBlinking() { Form.SetBlinkTimer(true); }
+
+bool TUpdateWorker::SendFirmwareLines() {
+    const int count = static_cast<int>(FirmwareLines.size());
+    Form.SetProgressRange(0, count);
+    for (int j = 0; j + 1 < count; ++j) {
+        Form.SetProgressPosition(j);
+        while (!Terminated() && Form.PendingTransmitBytes() > kTransmitLimit) clock_.sleep_ms(1);
+        // Termination in the data phase ends the run at once: no message, no close timer.
+        if (Terminated()) {
+            End(Outcome::Cancelled);
+            return false;
+        }
+        SendLine(FirmwareLines[j]);
+    }
+    if (!Require(FirmwareLines.back(), "PROGRAM END", kProgramEndTimeout)) return false;
+    Form.SetProgressPosition(count);
+    FirmwareLines.clear();
+    FirmwareLines.shrink_to_fit();
+    return true;
+}
+
+TUpdateWorker::SumResult TUpdateWorker::CheckFinalSum() {
+    std::string reply;
+    if (!WaitReply(reply, kSumTimeout)) return SumResult::NoLine;
+    return UpperAscii(Chars11To14(reply)) == UpperAscii(ExpectedSum) ? SumResult::Match
+                                                                     : SumResult::Mismatch;
+}
+
+void TUpdateWorker::SuccessfulEnd() {
+    Form.SetBlinkTimer(false);
+    Form.HideLabel1();
+    Form.Beep();
+    ReportInfo(std::string(msg::kCompleted));
+    End(Outcome::Completed);
+    Form.ArmCloseTimer();
+}
+
+} // namespace ktr::update
