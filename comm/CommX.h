@@ -94,10 +94,13 @@ inline constexpr unsigned kNotifyReceive = 0x500; // characters arrived
 inline constexpr unsigned kNotifyBreak = 0x501;   // a break arrived; the value is the event mask
 inline constexpr unsigned kNotifyError = 0x502;   // a line error; the value is the error flags
 // The line-error flags that OnError reports: overrun, parity, framing ...
-inline constexpr std::uint32_t kLineErrorMask = CE_OVERRUN | CE_RXPARITY | CE_FRAME;
+inline constexpr std::uint32_t kLineErrorMask = kCeOverrun | kCeRxParity | kCeFrame;
 // ... and this one, outside every driver flag: the device vanished (unplugged, hung up). The
 // threads stop waiting on it; data calls fail until the port is closed and opened again.
 inline constexpr int kErrorDeviceLost = 0x10000;
+// ... and this one: the line took no byte of a block for a whole TimeOutTrans, so the transmit
+// thread gave up the rest of that block.
+inline constexpr int kErrorTransTimeout = 0x20000;
 
 // The largest number of blocks queued for the transmit thread at once.
 inline constexpr int kMaxTransBlocks = 32;
@@ -207,6 +210,7 @@ private:
     void CloseDevice();
     void SetTimeOut();
     void SetBufferLength();
+    bool QueueBlock(std::string block);
     // Edits the device-control block under its lock and applies it; raises `message` when the
     // system refuses. Does nothing while closed.
     void ApplyDcb(const std::function<void(Dcb &)> &edit, const char *message);

@@ -25,7 +25,7 @@
 //   ReadIntervalTimeout = MAXDWORD and both read totals 0 it returns at once with what is
 //   queued. Write returns when every byte has been handed to the driver, or after
 //   WriteTotalTimeoutConstant milliseconds (0: no limit) with the count written so far, or early
-//   when a transmit purge (PURGE_TXABORT) aborts it.
+//   when a transmit purge (kPurgeTxAbort) aborts it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,29 +75,29 @@ struct CommTimeouts {
 
 constexpr std::uint32_t kMaxDword = 0xFFFFFFFFu;
 
-// Purge flags.
-constexpr std::uint32_t PURGE_TXABORT = 0x1;
-constexpr std::uint32_t PURGE_RXABORT = 0x2;
-constexpr std::uint32_t PURGE_TXCLEAR = 0x4;
-constexpr std::uint32_t PURGE_RXCLEAR = 0x8;
+// Purge flags (PURGE_TXABORT ...).
+constexpr std::uint32_t kPurgeTxAbort = 0x1;
+constexpr std::uint32_t kPurgeRxAbort = 0x2;
+constexpr std::uint32_t kPurgeTxClear = 0x4;
+constexpr std::uint32_t kPurgeRxClear = 0x8;
 
-// Event mask bits.
-constexpr std::uint32_t EV_RXCHAR = 0x01;
-constexpr std::uint32_t EV_BREAK = 0x40;
-constexpr std::uint32_t EV_ERR = 0x80;
+// Event mask bits (EV_RXCHAR ...).
+constexpr std::uint32_t kEvRxChar = 0x01;
+constexpr std::uint32_t kEvBreak = 0x40;
+constexpr std::uint32_t kEvErr = 0x80;
 
-// Line-error bits of ClearCommError.
-constexpr std::uint32_t CE_RXOVER = 0x01;
-constexpr std::uint32_t CE_OVERRUN = 0x02;
-constexpr std::uint32_t CE_RXPARITY = 0x04;
-constexpr std::uint32_t CE_FRAME = 0x08;
-constexpr std::uint32_t CE_BREAK = 0x10;
+// Line-error bits of ClearCommError (CE_OVERRUN ...).
+constexpr std::uint32_t kCeRxOver = 0x01;
+constexpr std::uint32_t kCeOverrun = 0x02;
+constexpr std::uint32_t kCeRxParity = 0x04;
+constexpr std::uint32_t kCeFrame = 0x08;
+constexpr std::uint32_t kCeBreak = 0x10;
 
-// Modem status bits.
-constexpr std::uint32_t MS_CTS_ON = 0x10;
-constexpr std::uint32_t MS_DSR_ON = 0x20;
-constexpr std::uint32_t MS_RING_ON = 0x40;
-constexpr std::uint32_t MS_RLSD_ON = 0x80;
+// Modem status bits (MS_CTS_ON ...).
+constexpr std::uint32_t kMsCtsOn = 0x10;
+constexpr std::uint32_t kMsDsrOn = 0x20;
+constexpr std::uint32_t kMsRingOn = 0x40;
+constexpr std::uint32_t kMsRlsdOn = 0x80;
 
 // EscapeCommFunction codes.
 enum class Escape : std::uint32_t { SetRts = 3, ClrRts = 4, SetDtr = 5, ClrDtr = 6 };

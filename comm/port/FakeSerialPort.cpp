@@ -1,0 +1,340 @@
+#include "comm/port/FakeSerialPort.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace ktr::comm {
+
+namespace {
+
+std::string Format(const char *fmt, auto... args) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, fmt, args...);
+    return buffer;
+}
+
+const char *EscapeName(Escape function) {
+    switch (function) {
+    case Escape::SetRts:
+        return "SETRTS";
+    case Escape::ClrRts:
+        return "CLRRTS";
+    case Escape::SetDtr:
+        return "SETDTR";
+    case Escape::ClrDtr:
+        return "CLRDTR";
+    }
+    return "?";
+}
+
+} // namespace
+
+std::string DescribeDcb(const Dcb &d) {
+    return Format("baud=%u size=%u parity=%u stop=%u flags=0x%04X xonlim=%u xofflim=%u xon=%d "
+                  "xoff=%d",
+                  d.BaudRate, unsigned{d.ByteSize}, unsigned{d.Parity}, unsigned{d.StopBits},
+                  d.Flags, unsigned{d.XonLim}, unsigned{d.XoffLim}, int{d.XonChar},
+                  int{d.XoffChar});
+}
+
+// ---- the test's side ------------------------------------------------------------------------
+
+void FakeLine::AddDevice(const std::string &device) {
+    std::lock_guard lock(mutex_);
+    devices_.insert(device);
+}
+
+void FakeLine::SetOpenError(const std::string &device, OpenError error) {
+    std::lock_guard lock(mutex_);
+    openErrors_[device] = error;
+}
+
+void FakeLine::FailNext(const std::string &call, int times) {
+    std::lock_guard lock(mutex_);
+    failures_[call] = times;
+}
+
+void FakeLine::HoldWrites(bool hold) {
+    std::lock_guard lock(mutex_);
+    holdWrites_ = hold;
+    changed_.notify_all();
+}
+
+void FakeLine::LimitWrites(int maxBytes) {
+    std::lock_guard lock(mutex_);
+    writeLimit_ = maxBytes;
+}
+
+void FakeLine::StallWrites(bool stall) {
+    std::lock_guard lock(mutex_);
+    stallWrites_ = stall;
+}
+
+void FakeLine::Receive(const std::string &bytes) {
+    std::lock_guard lock(mutex_);
+    input_ += bytes;
+    pendingEvents_ |= kEvRxChar;
+    changed_.notify_all();
+}
+
+void FakeLine::Break() {
+    std::lock_guard lock(mutex_);
+    errors_ |= kCeBreak;
+    pendingEvents_ |= kEvBreak;
+    changed_.notify_all();
+}
+
+void FakeLine::LineError(std::uint32_t ceFlags) {
+    std::lock_guard lock(mutex_);
+    errors_ |= ceFlags;
+    pendingEvents_ |= kEvErr;
+    changed_.notify_all();
+}
+
+void FakeLine::Unplug() {
+    std::lock_guard lock(mutex_);
+    unplugged_ = true;
+    changed_.notify_all();
+}
+
+std::vector<std::string> FakeLine::Calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+void FakeLine::ClearCalls() {
+    std::lock_guard lock(mutex_);
+    calls_.clear();
+}
+
+std::string FakeLine::Written() const {
+    std::lock_guard lock(mutex_);
+    return written_;
+}
+
+Dcb FakeLine::State() const {
+    std::lock_guard lock(mutex_);
+    return dcb_;
+}
+
+CommTimeouts FakeLine::Timeouts() const {
+    std::lock_guard lock(mutex_);
+    return timeouts_;
+}
+
+bool FakeLine::IsOpen() const {
+    std::lock_guard lock(mutex_);
+    return open_;
+}
+
+bool FakeLine::Rts() const {
+    std::lock_guard lock(mutex_);
+    return rts_;
+}
+
+bool FakeLine::Dtr() const {
+    std::lock_guard lock(mutex_);
+    return dtr_;
+}
+
+bool FakeLine::BreakOn() const {
+    std::lock_guard lock(mutex_);
+    return break_;
+}
+
+std::function<std::unique_ptr<SerialPort>()> FakeLine::Factory() {
+    std::weak_ptr<FakeLine> self = weak_from_this();
+    return [self] { return std::make_unique<FakeSerialPort>(self.lock()); };
+}
+
+void FakeLine::Record(const std::string &call) { calls_.push_back(call); }
+
+bool FakeLine::Fails(const std::string &call) {
+    auto it = failures_.find(call);
+    if (it == failures_.end() || it->second <= 0) return false;
+    --it->second;
+    return true;
+}
+
+// ---- the port -------------------------------------------------------------------------------
+
+OpenResult FakeSerialPort::Open(const std::string &device) {
+    std::lock_guard lock(line_->mutex_);
+    line_->Record("Open(" + device + ")");
+    auto error = line_->openErrors_.find(device);
+    if (error != line_->openErrors_.end()) return {error->second, device + ": scripted failure"};
+    if (!line_->devices_.empty() && !line_->devices_.count(device))
+        return {OpenError::NotFound, device + ": no such device"};
+    if (line_->open_) return {OpenError::Busy, device + ": in use"};
+    line_->open_ = mine_ = true;
+    line_->interrupted_ = line_->unplugged_ = false;
+    line_->input_.clear();
+    line_->pendingEvents_ = line_->errors_ = 0;
+    return {};
+}
+
+void FakeSerialPort::Close() {
+    std::lock_guard lock(line_->mutex_);
+    if (!mine_) return;
+    line_->Record("Close");
+    line_->open_ = mine_ = false;
+    line_->changed_.notify_all();
+}
+
+bool FakeSerialPort::IsOpen() const { return mine_; }
+
+std::uintptr_t FakeSerialPort::NativeHandle() const {
+    return mine_ ? std::uintptr_t{42} : ~std::uintptr_t{0};
+}
+
+bool FakeSerialPort::SetupComm(std::uint32_t inQueue, std::uint32_t outQueue) {
+    std::lock_guard lock(line_->mutex_);
+    line_->Record(Format("SetupComm(%u,%u)", inQueue, outQueue));
+    return mine_ && !line_->Fails("SetupComm");
+}
+
+bool FakeSerialPort::Purge(std::uint32_t flags) {
+    std::lock_guard lock(line_->mutex_);
+    line_->Record(Format("Purge(%u)", flags));
+    if (!mine_) return false;
+    if (flags & kPurgeRxClear) line_->input_.clear();
+    if (flags & kPurgeTxAbort) ++line_->txAborts_;
+    line_->changed_.notify_all();
+    return true;
+}
+
+bool FakeSerialPort::GetCommState(Dcb &dcb) {
+    std::lock_guard lock(line_->mutex_);
+    line_->Record("GetCommState");
+    dcb = line_->dcb_;
+    return mine_;
+}
+
+bool FakeSerialPort::SetCommState(const Dcb &dcb) {
+    std::lock_guard lock(line_->mutex_);
+    line_->Record("SetCommState(" + DescribeDcb(dcb) + ")");
+    if (!mine_ || line_->Fails("SetCommState")) return false;
+    line_->dcb_ = dcb;
+    return true;
+}
+
+bool FakeSerialPort::GetCommTimeouts(CommTimeouts &timeouts) {
+    std::lock_guard lock(line_->mutex_);
+    line_->Record("GetCommTimeouts");
+    timeouts = line_->timeouts_;
+    return mine_;
+}
+
+bool FakeSerialPort::SetCommTimeouts(const CommTimeouts &t) {
+    std::lock_guard lock(line_->mutex_);
+    line_->Record(Format("SetCommTimeouts(%u,%u,%u,%u,%u)", t.ReadIntervalTimeout,
+                         t.ReadTotalTimeoutMultiplier, t.ReadTotalTimeoutConstant,
+                         t.WriteTotalTimeoutMultiplier, t.WriteTotalTimeoutConstant));
+    if (!mine_ || line_->Fails("SetCommTimeouts")) return false;
+    line_->timeouts_ = t;
+    return true;
+}
+
+bool FakeSerialPort::SetCommMask(std::uint32_t mask) {
+    std::lock_guard lock(line_->mutex_);
+    line_->Record(Format("SetCommMask(0x%X)", mask));
+    line_->mask_ = mask;
+    line_->changed_.notify_all();
+    return mine_;
+}
+
+WaitResult FakeSerialPort::WaitCommEvent(std::uint32_t &events) {
+    std::unique_lock lock(line_->mutex_);
+    auto &l = *line_;
+    l.changed_.wait(lock, [&] {
+        return l.interrupted_ || l.unplugged_ || !mine_ || (l.pendingEvents_ & l.mask_);
+    });
+    if (l.interrupted_) return WaitResult::Woken;
+    if (l.unplugged_ || !mine_) return WaitResult::Gone;
+    events = l.pendingEvents_ & l.mask_;
+    l.pendingEvents_ &= ~events;
+    return WaitResult::Event;
+}
+
+void FakeSerialPort::Interrupt() {
+    std::lock_guard lock(line_->mutex_);
+    line_->interrupted_ = true;
+    line_->changed_.notify_all();
+}
+
+bool FakeSerialPort::ClearCommError(std::uint32_t &errors, std::uint32_t &inQueue) {
+    std::lock_guard lock(line_->mutex_);
+    if (!mine_) return false;
+    errors = line_->errors_;
+    line_->errors_ = 0;
+    inQueue = static_cast<std::uint32_t>(line_->input_.size());
+    return true;
+}
+
+bool FakeSerialPort::EscapeCommFunction(Escape function) {
+    std::lock_guard lock(line_->mutex_);
+    line_->Record(std::string("Escape(") + EscapeName(function) + ")");
+    if (!mine_) return false;
+    switch (function) {
+    case Escape::SetRts:
+    case Escape::ClrRts:
+        line_->rts_ = function == Escape::SetRts;
+        break;
+    case Escape::SetDtr:
+    case Escape::ClrDtr:
+        line_->dtr_ = function == Escape::SetDtr;
+        break;
+    }
+    return true;
+}
+
+bool FakeSerialPort::GetCommModemStatus(std::uint32_t &status) {
+    std::lock_guard lock(line_->mutex_);
+    status = kMsCtsOn | kMsDsrOn;
+    return mine_;
+}
+
+bool FakeSerialPort::SetCommBreak() {
+    std::lock_guard lock(line_->mutex_);
+    line_->Record("SetCommBreak");
+    line_->break_ = true;
+    return mine_;
+}
+
+bool FakeSerialPort::ClearCommBreak() {
+    std::lock_guard lock(line_->mutex_);
+    line_->Record("ClearCommBreak");
+    line_->break_ = false;
+    return mine_;
+}
+
+int FakeSerialPort::Read(char *buffer, int count) {
+    std::unique_lock lock(line_->mutex_);
+    auto &l = *line_;
+    const auto want = static_cast<std::size_t>(count);
+    auto ready = [&] { return l.interrupted_ || l.unplugged_ || l.input_.size() >= want; };
+    const auto wait = std::chrono::milliseconds(l.timeouts_.ReadTotalTimeoutConstant);
+    l.changed_.wait_for(lock, wait, ready);
+    if (l.interrupted_ || l.unplugged_ || !mine_) return -1;
+    const std::size_t n = std::min(want, l.input_.size());
+    l.input_.copy(buffer, n);
+    l.input_.erase(0, n);
+    return static_cast<int>(n);
+}
+
+int FakeSerialPort::Write(const char *data, int count) {
+    std::unique_lock lock(line_->mutex_);
+    auto &l = *line_;
+    const std::uint32_t aborts = l.txAborts_;
+    l.changed_.wait(lock, [&] {
+        return !l.holdWrites_ || l.interrupted_ || l.unplugged_ || l.txAborts_ != aborts;
+    });
+    if (l.interrupted_ || l.unplugged_ || !mine_) return -1;
+    if (l.txAborts_ != aborts || l.stallWrites_) return 0;
+    int n = l.writeLimit_ > 0 ? std::min(count, l.writeLimit_) : count;
+    l.written_.append(data, static_cast<std::size_t>(n));
+    l.changed_.notify_all();
+    return n;
+}
+
+} // namespace ktr::comm

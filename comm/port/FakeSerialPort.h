@@ -1,0 +1,120 @@
+#pragma once
+// A scripted serial port for tests. A FakeLine is the test's side of the wire: it lists the
+// devices that exist, records every set-up call of the ports made from it (with the block, the
+// flag word, the limits and the time-outs), collects the bytes written, and plays back received
+// bytes, breaks, line errors and an unplugged device.
+//
+//   auto line = std::make_shared<FakeLine>();
+//   TCommX comm(loop, line->Factory(), virtualClock);
+//   comm.PortOpen();
+//   EXPECT_EQ(line->Calls()[0], "Open(/dev/ttyS0)");
+//   line->Receive("OK\r");              // the receive thread sees kEvRxChar
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "comm/port/SerialPort.h"
+
+namespace ktr::comm {
+
+class FakeLine : public std::enable_shared_from_this<FakeLine> {
+public:
+    // Devices that Open accepts. Until the first AddDevice every name exists.
+    void AddDevice(const std::string &device);
+    // Open of this device fails with `error` (Busy: held by another program).
+    void SetOpenError(const std::string &device, OpenError error);
+    // The next call of this name ("SetCommState", "SetupComm", ...) fails; `times` calls fail.
+    void FailNext(const std::string &call, int times = 1);
+
+    // Writes stop taking bytes (they block) until released, a transmit purge or Interrupt.
+    void HoldWrites(bool hold);
+    // Each write takes at most this many bytes (0: all); a write given nothing to do returns 0.
+    void LimitWrites(int maxBytes);
+    // Writes take no byte and return 0 at once (the write time-out expired).
+    void StallWrites(bool stall);
+
+    void Receive(const std::string &bytes); // bytes arrive, kEvRxChar
+    void Break();                           // kEvBreak
+    void LineError(std::uint32_t ceFlags);  // kEvErr, reported by ClearCommError
+    void Unplug();                          // waits end with Gone; reads and writes fail
+
+    std::vector<std::string> Calls() const;
+    void ClearCalls();
+    std::string Written() const;
+    Dcb State() const;
+    CommTimeouts Timeouts() const;
+    bool IsOpen() const;
+    bool Rts() const; // as the escape functions left them
+    bool Dtr() const;
+    bool BreakOn() const;
+
+    std::function<std::unique_ptr<SerialPort>()> Factory();
+
+private:
+    friend class FakeSerialPort;
+    void Record(const std::string &call);
+    bool Fails(const std::string &call); // records and consumes a FailNext
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::set<std::string> devices_;
+    std::map<std::string, OpenError> openErrors_;
+    std::map<std::string, int> failures_;
+    std::vector<std::string> calls_;
+    std::string written_;
+    std::string input_;
+    Dcb dcb_;
+    CommTimeouts timeouts_;
+    std::uint32_t mask_ = 0;
+    std::uint32_t pendingEvents_ = 0;
+    std::uint32_t errors_ = 0;
+    std::uint32_t txAborts_ = 0;
+    bool open_ = false;
+    bool interrupted_ = false;
+    bool unplugged_ = false;
+    bool holdWrites_ = false;
+    bool stallWrites_ = false;
+    int writeLimit_ = 0;
+    bool rts_ = false, dtr_ = false, break_ = false;
+};
+
+class FakeSerialPort final : public SerialPort {
+public:
+    explicit FakeSerialPort(std::shared_ptr<FakeLine> line) : line_(std::move(line)) {}
+
+    OpenResult Open(const std::string &device) override;
+    void Close() override;
+    bool IsOpen() const override;
+    std::uintptr_t NativeHandle() const override;
+    bool SetupComm(std::uint32_t inQueue, std::uint32_t outQueue) override;
+    bool Purge(std::uint32_t flags) override;
+    bool GetCommState(Dcb &dcb) override;
+    bool SetCommState(const Dcb &dcb) override;
+    bool GetCommTimeouts(CommTimeouts &timeouts) override;
+    bool SetCommTimeouts(const CommTimeouts &timeouts) override;
+    bool SetCommMask(std::uint32_t mask) override;
+    WaitResult WaitCommEvent(std::uint32_t &events) override;
+    void Interrupt() override;
+    bool ClearCommError(std::uint32_t &errors, std::uint32_t &inQueue) override;
+    bool EscapeCommFunction(Escape function) override;
+    bool GetCommModemStatus(std::uint32_t &status) override;
+    bool SetCommBreak() override;
+    bool ClearCommBreak() override;
+    int Read(char *buffer, int count) override;
+    int Write(const char *data, int count) override;
+
+private:
+    std::shared_ptr<FakeLine> line_;
+    bool mine_ = false; // this object opened the line
+};
+
+// "SetCommState(baud=9600 size=8 parity=0 stop=0 flags=0x1013 xonlim=512 xofflim=512 xon=17
+// xoff=19)": how the fake records a block.
+std::string DescribeDcb(const Dcb &dcb);
+
+} // namespace ktr::comm

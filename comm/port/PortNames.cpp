@@ -1,0 +1,38 @@
+#include "comm/port/PortNames.h"
+
+#include <cctype>
+
+#include "base/Text.h"
+
+namespace ktr::comm {
+
+std::optional<PortArgument> ParsePortArgument(const std::string &text) {
+    const std::string upper = ktr::UpperAscii(text);
+    if (upper.size() > 3 && upper.compare(0, 3, "COM") == 0) {
+        const std::string digits = upper.substr(3);
+        bool allDigits = digits.size() <= 9;
+        for (char c : digits)
+            allDigits = allDigits && std::isdigit(static_cast<unsigned char>(c));
+        if (allDigits) return PortArgument{std::stoi(digits), {}};
+    }
+    // A device path: anything with a directory separator (/dev/ttyUSB0, \\.\COM12, ./link).
+    if (text.find('/') != std::string::npos || text.find('\\') != std::string::npos)
+        return PortArgument{0, text};
+    return std::nullopt;
+}
+
+std::vector<int> ProbePorts(const std::function<std::unique_ptr<SerialPort>()> &makePort) {
+    std::vector<int> found;
+    for (int n = 0; n <= 254; ++n) {
+        const std::string device = PortDeviceName(n);
+        if (device.empty()) continue;
+        auto port = makePort();
+        if (port->Open(device)) {
+            found.push_back(n);
+            port->Close();
+        }
+    }
+    return found;
+}
+
+} // namespace ktr::comm

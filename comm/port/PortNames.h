@@ -1,0 +1,37 @@
+#pragma once
+// COM port names and system devices. Users speak of "COMn"; the system opens a device:
+// - Windows: "\\.\COMn".
+// - POSIX: the link "comN" (lower case) in a port directory: $KTR_LDR_PORTS when set, else
+//   the per-user directory ($XDG_CONFIG_HOME or ~/.config)/ktr_ldr/ports when it exists, else a
+//   fixed table: COM1-COM32 = /dev/ttyS0-31, COM33-COM64 = /dev/ttyUSB0-31,
+//   COM65-COM96 = /dev/ttyACM0-31 (other numbers name no device).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "comm/port/SerialPort.h"
+
+namespace ktr::comm {
+
+// The device that PortOpen opens for COM port `portNo`; empty when the number names none.
+std::string PortDeviceName(int portNo);
+
+// What a user recognises for COM port `portNo`: the device a port-directory link points to, or
+// the device itself.
+std::string PortDisplayName(int portNo);
+
+// A port as the command line gives it: "COM5" (any letter case) or a device path.
+struct PortArgument {
+    int portNo = 0;     // from "COMn"; 0 for a device path
+    std::string device; // a device path; empty for "COMn"
+};
+std::optional<PortArgument> ParsePortArgument(const std::string &text);
+
+// The COM ports 0 to 254 that can be opened at this moment: each is opened and closed again at
+// once. A port that does not exist or that another program holds is left out.
+std::vector<int> ProbePorts(const std::function<std::unique_ptr<SerialPort>()> &makePort =
+                                MakeSystemSerialPort);
+
+} // namespace ktr::comm
