@@ -14,18 +14,18 @@ namespace ktr::codec {
 Lines SplitTextLines(std::string_view text) {
     text = text.substr(0, text.find('\0'));
     Lines lines;
-    std::string current;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') {
-            current += c;
-            continue;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        if (end == text.size()) {
+            lines.emplace_back(text.substr(start));
+            break;
         }
-        lines.push_back(std::move(current));
-        current.clear();
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
     }
-    if (!current.empty()) lines.push_back(std::move(current));
     return lines;
 }
 

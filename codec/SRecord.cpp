@@ -4,14 +4,27 @@ namespace ktr::codec {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr std::uint8_t kNotHex = 0xFF;
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+// Value of every byte as a hexadecimal digit, kNotHex for the others (one look-up per character
+// keeps the converter fast).
+constexpr std::array<std::uint8_t, 256> MakeHexTable() {
+    std::array<std::uint8_t, 256> table{};
+    table.fill(kNotHex);
+    for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        table['a' + i] = static_cast<std::uint8_t>(10 + i);
+        table['A' + i] = static_cast<std::uint8_t>(10 + i);
+    }
+    return table;
 }
+constexpr auto kHexTable = MakeHexTable();
+
+std::uint8_t HexOf(char c) { return kHexTable[static_cast<unsigned char>(c)]; }
 
 bool AllHex(std::string_view s) {
     for (char c : s)
-        if (!IsHexDigit(c)) return false;
+        if (HexOf(c) == kNotHex) return false;
     return true;
 }
 
@@ -44,8 +57,10 @@ std::uint8_t TypeOf(char digit) {
     }
 }
 
-void AppendHex(std::string &out, std::uint32_t value, int digits) {
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHexDigits[(value >> shift) & 0xF];
+// Writes value as digits upper-case hex digits at out, most significant first; returns the end.
+char *PutHex(char *out, std::uint32_t value, int digits) {
+    for (int i = digits - 1; i >= 0; --i, value >>= 4) out[i] = kHexDigits[value & 0xF];
+    return out + digits;
 }
 
 // Length of a record's fields from "S" to the end of its checksum, from its count.
@@ -56,10 +71,8 @@ std::size_t RecordLength(int addressDigits, std::uint8_t dataLength) {
 } // namespace
 
 std::uint8_t HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-    return 0;
+    const std::uint8_t v = HexOf(c);
+    return v == kNotHex ? 0 : v;
 }
 
 std::uint32_t HexToInt(std::string_view text) {
@@ -162,14 +175,14 @@ std::optional<TSRecord> ReadRecordStrict(std::string_view line, std::string *err
 
 std::string FormatRecord(const TSRecord &rec, std::uint8_t checksum) {
     const int digits = AddressDigits(rec.type);
-    std::string out;
-    out.reserve(RecordLength(digits, rec.dataLength) + 1);
-    out += 'S';
-    out += static_cast<char>('0' + rec.type);
-    AppendHex(out, rec.count, 2);
-    AppendHex(out, rec.address, digits);
-    for (unsigned i = 0; i < rec.dataLength; ++i) AppendHex(out, rec.data[i], 2);
-    AppendHex(out, checksum, 2);
+    std::string out(RecordLength(digits, rec.dataLength), '\0');
+    char *p = out.data();
+    *p++ = 'S';
+    *p++ = static_cast<char>('0' + rec.type);
+    p = PutHex(p, rec.count, 2);
+    p = PutHex(p, rec.address, digits);
+    for (unsigned i = 0; i < rec.dataLength; ++i) p = PutHex(p, rec.data[i], 2);
+    PutHex(p, checksum, 2);
     return out;
 }
 
