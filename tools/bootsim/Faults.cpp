@@ -1,0 +1,81 @@
+#include "tools/bootsim/Faults.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace ktr::bootsim {
+namespace {
+
+std::uint64_t ParseNumber(std::string_view text, std::string_view what, std::string_view spec) {
+    std::uint64_t value = 0;
+    const char *end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        throw std::invalid_argument("bad " + std::string(what) + " in fault \"" +
+                                    std::string(spec) + "\"");
+    return value;
+}
+
+} // namespace
+
+bool ReplyFault::Matches(std::string_view key) const {
+    if (key == command) return true;
+    return key.size() > command.size() && key.substr(0, command.size()) == command &&
+           key[command.size()] == ' ';
+}
+
+ReplyFault ParseReplyFault(FaultKind kind, std::string_view spec) {
+    ReplyFault fault{kind, {}};
+    std::string_view rest = spec;
+    std::optional<std::string_view> arg;
+    if (auto eq = rest.find('='); eq != std::string_view::npos) {
+        arg = rest.substr(eq + 1);
+        rest = rest.substr(0, eq);
+    }
+    if (auto at = rest.rfind('@'); at != std::string_view::npos) {
+        fault.occurrence = static_cast<int>(ParseNumber(rest.substr(at + 1), "occurrence", spec));
+        if (fault.occurrence < 1)
+            throw std::invalid_argument("occurrences count from 1: " + std::string(spec));
+        rest = rest.substr(0, at);
+    }
+    if (rest.empty())
+        throw std::invalid_argument("fault without a command: \"" + std::string(spec) + "\"");
+    fault.command = std::string(rest);
+
+    switch (kind) {
+    case FaultKind::WrongReply:
+        if (arg) fault.text = std::string(*arg);
+        break;
+    case FaultKind::DelayReply:
+        if (!arg) throw std::invalid_argument("delay needs =MS: \"" + std::string(spec) + "\"");
+        fault.delayMs = static_cast<std::uint32_t>(ParseNumber(*arg, "delay", spec));
+        break;
+    case FaultKind::Noise:
+        if (arg) fault.noiseBytes = ParseNumber(*arg, "byte count", spec);
+        break;
+    case FaultKind::NoReply:
+    case FaultKind::Break:
+        if (arg)
+            throw std::invalid_argument("this fault takes no =value: \"" + std::string(spec) +
+                                        "\"");
+        break;
+    }
+    return fault;
+}
+
+std::string NoiseBytes(std::size_t count) {
+    std::string bytes;
+    std::uint32_t state = 0x2545F491u;
+    while (bytes.size() < count) {
+        state = state * 1103515245u + 12345u;
+        char c = static_cast<char>(0x80 | ((state >> 16) & 0x7F));
+        bytes.push_back(c);
+    }
+    return bytes;
+}
+
+std::string OtherModelName(std::string_view model) {
+    return std::string(model) + "-OTHER";
+}
+
+} // namespace ktr::bootsim

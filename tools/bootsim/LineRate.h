@@ -1,0 +1,35 @@
+#pragma once
+// Line rates as a UART sees them: termios speed codes <-> bit/s, and reading no faster than the
+// line delivers (10 bits a byte: start, 8 data, stop).
+#include <cstddef>
+#include <cstdint>
+#include <termios.h>
+
+namespace ktr::bootsim {
+
+// 0 for a code that is not one of the usual rates.
+int BitsPerSecond(speed_t code);
+bool IsKnownRate(int bitsPerSecond);
+
+// What the loader set on its end of the line.
+struct LineSettings {
+    int rate = 0;
+    bool eightBitsNoParity = true;
+};
+LineSettings SettingsOf(const termios &tio);
+
+class Pacer {
+public:
+    explicit Pacer(bool enabled) : enabled_(enabled) {}
+    // Bytes that may be read at nowUs (0: none yet).
+    std::size_t Allowance(std::int64_t nowUs, int rate) const;
+    // Microseconds until Allowance() is not 0.
+    std::int64_t WaitUs(std::int64_t nowUs) const;
+    void Consumed(std::size_t bytes, std::int64_t nowUs, int rate);
+
+private:
+    bool enabled_;
+    std::int64_t nextUs_ = 0; // when the line has delivered what was consumed so far
+};
+
+} // namespace ktr::bootsim

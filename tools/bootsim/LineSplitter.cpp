@@ -1,0 +1,24 @@
+#include "tools/bootsim/LineSplitter.h"
+
+namespace ktr::bootsim {
+
+std::vector<std::string> LineSplitter::Feed(std::string_view bytes) {
+    std::vector<std::string> lines;
+    for (char c : bytes) {
+        const bool cr = c == '\r';
+        if (c == '\n' && afterCr_) {
+            afterCr_ = false;
+            continue;
+        }
+        afterCr_ = cr;
+        if (cr || c == '\n') {
+            lines.push_back(std::move(partial_));
+            partial_.clear();
+        } else {
+            partial_.push_back(c);
+        }
+    }
+    return lines;
+}
+
+} // namespace ktr::bootsim

@@ -1,0 +1,192 @@
+#include "tools/bootsim/Server.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <iostream>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+namespace ktr::bootsim {
+namespace {
+
+// How long a finished session waits for the loader to read its last reply.
+constexpr std::int64_t kDrainUs = 2'000'000;
+
+int ToPollMs(std::int64_t us) {
+    return static_cast<int>(std::min<std::int64_t>((us + 999) / 1000, 60'000));
+}
+
+void PrintSummary(std::size_t number, const Session &session) {
+    const SessionLog &log = session.Log();
+    std::cerr << "bootsim: session " << number << ": "
+              << (session.Correct()    ? "complete and correct"
+                  : session.Complete() ? "complete, with problems"
+                                       : "incomplete")
+              << " (" << log.dataLines << " data lines, " << log.dataBytes << " bytes, sum "
+              << Hex4(log.imageSum) << ")\n";
+    for (const std::string &problem : log.problems)
+        std::cerr << "bootsim:   " << problem << "\n";
+}
+
+} // namespace
+
+Server::Server(const Options &options, Pty &pty, int stopFd)
+    : options_(options), pty_(pty), stopFd_(stopFd), rate_(options.rate), pacer_(options.pace) {}
+
+std::int64_t Server::NowUs() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start_)
+        .count();
+}
+
+int Server::Run() {
+    StartSession();
+    while (Step()) {
+    }
+    EndSession();
+    if (failed_) return kExitSystem;
+    return Ok() ? kExitUpdateOk : kExitUpdateNotOk;
+}
+
+bool Server::Ok() const {
+    return !finished_.empty() && std::all_of(finished_.begin(), finished_.end(),
+                                             [](const auto &f) { return f.session.Correct(); });
+}
+
+void Server::StartSession() {
+    SessionConfig config;
+    config.table = TableFor(options_.family);
+    config.model = options_.model;
+    config.bootSum = options_.bootSum;
+    config.uleDelayMs = options_.uleDelayMs;
+    config.faults = options_.faults;
+    session_ = std::make_unique<Session>(std::move(config));
+    lastActivityUs_ = NowUs();
+}
+
+void Server::EndSession() {
+    if (!session_) return;
+    actions_.clear();
+    session_->Finish();
+    if (session_->Seen()) {
+        finished_.push_back({std::move(*session_), rate_});
+        PrintSummary(finished_.size(), finished_.back().session);
+    }
+    session_.reset();
+}
+
+bool Server::Step() {
+    if (stopped_ || failed_ || !pty_.IsOpen()) return false;
+    const std::int64_t now = NowUs();
+    RunDueActions(now);
+    if (!pty_.IsOpen() || failed_) return false;
+    HandleLines(now);
+    if (actions_.empty() && (session_->Ended() || IdleExpired(now))) {
+        const bool completed = session_->Complete();
+        if (session_->Ended()) DrainToLoader();
+        if (!options_.repeat || session_->HungUp()) return false;
+        if (session_->Seen()) {
+            EndSession();
+            if (completed) rate_ = options_.rate; // the scanner was switched off and on again
+        }
+        StartSession();
+    }
+    if (actions_.empty() || actions_.front().dueUs > now) Wait(now);
+    return true;
+}
+
+bool Server::IdleExpired(std::int64_t nowUs) const {
+    return options_.idleTimeoutMs != 0 &&
+           nowUs - lastActivityUs_ >= static_cast<std::int64_t>(options_.idleTimeoutMs) * 1000;
+}
+
+void Server::Wait(std::int64_t nowUs) {
+    std::int64_t waitUs = -1;
+    auto earliest = [&](std::int64_t us) { waitUs = waitUs < 0 ? us : std::min(waitUs, us); };
+    if (!actions_.empty()) earliest(std::max<std::int64_t>(0, actions_.front().dueUs - nowUs));
+    if (options_.idleTimeoutMs != 0)
+        earliest(std::max<std::int64_t>(
+            0, lastActivityUs_ + static_cast<std::int64_t>(options_.idleTimeoutMs) * 1000 - nowUs));
+    const bool mayRead = pacer_.Allowance(nowUs, rate_) > 0;
+    if (!mayRead) earliest(pacer_.WaitUs(nowUs));
+
+    pollfd fds[2] = {{stopFd_, POLLIN, 0},
+                     {pty_.Master(), static_cast<short>(mayRead ? POLLIN : 0), 0}};
+    const int n = ::poll(fds, 2, waitUs < 0 ? -1 : ToPollMs(waitUs));
+    if (n < 0 && errno != EINTR) failed_ = true;
+    if (n <= 0) return;
+    if (fds[0].revents != 0) stopped_ = true;
+    if (fds[1].revents != 0) ReadLine(NowUs());
+}
+
+void Server::ReadLine(std::int64_t nowUs) {
+    std::string buffer(pacer_.Allowance(nowUs, rate_), '\0');
+    const ssize_t n = ::read(pty_.Master(), buffer.data(), buffer.size());
+    if (n < 0) {
+        if (errno != EAGAIN && errno != EINTR) {
+            std::cerr << "bootsim: reading the line failed\n";
+            failed_ = true;
+        }
+        return;
+    }
+    buffer.resize(static_cast<std::size_t>(n));
+    lastActivityUs_ = nowUs;
+    pacer_.Consumed(buffer.size(), nowUs, rate_);
+    const LineSettings line = pty_.Settings();
+    if (line.rate != rate_ || !line.eightBitsNoParity) {
+        session_->Noise(buffer.size(), line.rate, rate_, NowMs());
+        return;
+    }
+    for (std::string &text : splitter_.Feed(buffer))
+        lines_.push_back(std::move(text));
+}
+
+void Server::HandleLines(std::int64_t nowUs) {
+    // The boot loader takes the next line only when it has finished answering the last one.
+    while (actions_.empty() && !lines_.empty() && !session_->Ended()) {
+        std::string line = std::move(lines_.front());
+        lines_.pop_front();
+        if (options_.repeat && session_->IsRestart(line)) {
+            EndSession();
+            StartSession();
+        }
+        std::int64_t due = nowUs;
+        for (Action &action : session_->HandleLine(line, rate_, NowMs())) {
+            due += static_cast<std::int64_t>(action.delayMs) * 1000;
+            actions_.push_back({due, std::move(action)});
+        }
+    }
+}
+
+void Server::RunDueActions(std::int64_t nowUs) {
+    while (!actions_.empty() && actions_.front().dueUs <= nowUs && pty_.IsOpen()) {
+        const Action action = std::move(actions_.front().action);
+        actions_.pop_front();
+        lastActivityUs_ = nowUs;
+        switch (action.kind) {
+        case Action::Kind::Write:
+            if (!pty_.WriteAll(action.bytes)) std::cerr << "bootsim: the loader does not read\n";
+            break;
+        case Action::Kind::Break:
+            pty_.SendBreak();
+            break;
+        case Action::Kind::SwitchRate:
+            rate_ = action.rate;
+            break;
+        case Action::Kind::HangUp:
+            pty_.HangUp();
+            break;
+        }
+    }
+}
+
+void Server::DrainToLoader() {
+    const std::int64_t until = NowUs() + kDrainUs;
+    while (pty_.IsOpen() && pty_.UnreadBySlave() > 0 && NowUs() < until && !stopped_) {
+        pollfd stop{stopFd_, POLLIN, 0};
+        if (::poll(&stop, 1, 10) > 0) stopped_ = true;
+    }
+}
+
+} // namespace ktr::bootsim

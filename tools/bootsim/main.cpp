@@ -1,0 +1,38 @@
+// bootsim: plays a scanner's boot loader on a pseudo-terminal (see README-flags or --help).
+#include <exception>
+#include <iostream>
+#include <optional>
+
+#include "tools/bootsim/Options.h"
+#include "tools/bootsim/Pty.h"
+#include "tools/bootsim/Report.h"
+#include "tools/bootsim/Server.h"
+#include "tools/bootsim/StopSignals.h"
+
+int main(int argc, char **argv) {
+    using namespace ktr::bootsim;
+    Options options;
+    if (const auto code = ParseOptions(argc, argv, options)) return *code;
+    try {
+        StopSignals stops;
+        Pty pty;
+        std::optional<SlaveLink> link;
+        if (!options.link.empty()) link.emplace(options.link, pty.SlavePath());
+        std::cout << pty.SlavePath() << std::endl;
+
+        Server server(options, pty, stops.Fd());
+        int code = server.Run();
+        if (!options.report.empty()) {
+            std::string error;
+            if (!WriteReport(options.report, ReportJson(options, server.Sessions(), server.Ok()),
+                             error)) {
+                std::cerr << "bootsim: " << error << "\n";
+                code = kExitSystem;
+            }
+        }
+        return code;
+    } catch (const std::exception &e) {
+        std::cerr << "bootsim: " << e.what() << "\n";
+        return kExitSystem;
+    }
+}
