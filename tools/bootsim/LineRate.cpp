@@ -39,11 +39,8 @@ bool IsKnownRate(int bitsPerSecond) {
                        [&](const auto &row) { return row.second == bitsPerSecond; });
 }
 
-LineSettings SettingsOf(const termios &tio) {
-    LineSettings settings;
-    settings.rate = BitsPerSecond(cfgetospeed(&tio));
-    settings.eightBitsNoParity = (tio.c_cflag & CSIZE) == CS8 && (tio.c_cflag & PARENB) == 0;
-    return settings;
+int RateOf(const termios &tio) {
+    return BitsPerSecond(cfgetospeed(&tio));
 }
 
 std::size_t Pacer::Allowance(std::int64_t nowUs, int rate) const {

@@ -11,12 +11,9 @@ namespace ktr::bootsim {
 int BitsPerSecond(speed_t code);
 bool IsKnownRate(int bitsPerSecond);
 
-// What the loader set on its end of the line.
-struct LineSettings {
-    int rate = 0;
-    bool eightBitsNoParity = true;
-};
-LineSettings SettingsOf(const termios &tio);
+// The rate the loader set on its end of the line (a pty keeps 8 data bits without parity
+// whatever is asked, so the framing cannot differ). 0 for an unusual rate.
+int RateOf(const termios &tio);
 
 class Pacer {
 public:

@@ -62,7 +62,9 @@ void AddBasicOptions(CLI::App &app, Options &o) {
         ->required()
         ->check(CLI::IsMember({410, 508, 640, 880}));
     app.add_option("--model", o.model, "What \"*MDL\" answers")->required();
-    app.add_option("--rate", o.rate, "The simulator's line rate in bit/s (default 9600)")
+    app.add_option("--rate", o.rate,
+                   "The simulator's line rate in bit/s (default 9600); bytes at another rate are "
+                   "noise")
         ->check(CLI::Validator(
             [](std::string &s) {
                 return IsKnownRate(std::atoi(s.c_str())) ? std::string{} : "not a line rate: " + s;

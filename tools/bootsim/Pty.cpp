@@ -60,10 +60,9 @@ Pty::Pty() {
     if (::tcsetattr(slave_.get(), TCSANOW, &tio) != 0) ThrowErrno("tcsetattr");
 }
 
-LineSettings Pty::Settings() const {
+int Pty::LineRate() const {
     termios tio{};
-    if (::tcgetattr(master_.get(), &tio) != 0) return {};
-    return SettingsOf(tio);
+    return ::tcgetattr(master_.get(), &tio) == 0 ? RateOf(tio) : 0;
 }
 
 std::size_t Pty::UnreadBySlave() const {

@@ -37,8 +37,8 @@ public:
     bool IsOpen() const { return master_.get() >= 0; }
     const std::string &SlavePath() const { return slavePath_; }
 
-    // The rate and framing the loader has set on the slave.
-    LineSettings Settings() const;
+    // The rate the loader has set on the slave.
+    int LineRate() const;
     // Bytes written to the loader that it has not read yet.
     std::size_t UnreadBySlave() const;
 

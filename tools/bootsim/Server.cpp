@@ -133,9 +133,9 @@ void Server::ReadLine(std::int64_t nowUs) {
     buffer.resize(static_cast<std::size_t>(n));
     lastActivityUs_ = nowUs;
     pacer_.Consumed(buffer.size(), nowUs, rate_);
-    const LineSettings line = pty_.Settings();
-    if (line.rate != rate_ || !line.eightBitsNoParity) {
-        session_->Noise(buffer.size(), line.rate, rate_, NowMs());
+    const int lineRate = pty_.LineRate();
+    if (lineRate != rate_) {
+        session_->Noise(buffer.size(), lineRate, rate_, NowMs());
         return;
     }
     for (std::string &text : splitter_.Feed(buffer))

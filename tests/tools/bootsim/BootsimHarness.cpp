@@ -122,22 +122,21 @@ int BootsimProcess::Stop(int timeoutMs) {
     return Wait(timeoutMs);
 }
 
-LoaderLine::LoaderLine(const std::string &slavePath, int rate, bool eightBitsNoParity) {
+LoaderLine::LoaderLine(const std::string &slavePath, int rate) {
     fd_ = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) throw std::runtime_error("cannot open " + slavePath);
-    SetRate(rate, eightBitsNoParity);
+    SetRate(rate);
 }
 
 LoaderLine::~LoaderLine() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void LoaderLine::SetRate(int rate, bool eightBitsNoParity) {
+void LoaderLine::SetRate(int rate) {
     termios tio{};
     ::tcgetattr(fd_, &tio);
     ::cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
-    if (!eightBitsNoParity) tio.c_cflag = (tio.c_cflag & ~CSIZE) | CS7 | PARENB;
     ::cfsetispeed(&tio, SpeedCode(rate));
     ::cfsetospeed(&tio, SpeedCode(rate));
     if (::tcsetattr(fd_, TCSANOW, &tio) != 0) throw std::runtime_error("tcsetattr failed");
@@ -215,6 +214,45 @@ nlohmann::json ReadJson(const std::filesystem::path &path) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("no report at " + path.string());
     return nlohmann::json::parse(in);
+}
+
+} // namespace ktr::bootsim::test
+
+namespace ktr::bootsim::test {
+namespace {
+
+bool Expect(LoaderLine &line, const std::string &command, const std::string &reply) {
+    line.Send(command);
+    return line.ReadLine() == reply;
+}
+
+} // namespace
+
+bool Speak880UntilData(LoaderLine &line) {
+    line.Send("");
+    if (!line.ReadLine()) return false;
+    line.Send("*MDL");
+    if (!line.ReadLine()) return false;
+    if (!Expect(line, "*SPD 4", "SPEED 57600 bps")) return false;
+    line.SetRate(57600);
+    return Expect(line, "*PGL 1000000000000000000", "OK") && Expect(line, "*ULE", "OK") &&
+           Expect(line, "*SCB 1", "SCB 1") && Expect(line, "*PRG", "OK");
+}
+
+std::vector<std::string> SendData(LoaderLine &line, const std::vector<std::string> &lines) {
+    for (const std::string &text : lines)
+        line.Send(text);
+    std::vector<std::string> replies;
+    while (replies.size() < 2) {
+        auto reply = line.ReadLine(500);
+        if (!reply) break;
+        replies.push_back(*reply);
+    }
+    return replies;
+}
+
+bool Close880(LoaderLine &line) {
+    return Expect(line, "*PGL 1000000000000000000", "OK") && Expect(line, "*OFF", "OK");
 }
 
 } // namespace ktr::bootsim::test

@@ -44,15 +44,15 @@ private:
     std::string slavePath_;
 };
 
-// The loader's end: the slave opened and set up like a serial port (raw, 8N1, a rate).
+// The loader's end: the slave opened and set up like a serial port (raw, a rate).
 class LoaderLine {
 public:
-    LoaderLine(const std::string &slavePath, int rate, bool eightBitsNoParity = true);
+    LoaderLine(const std::string &slavePath, int rate);
     LoaderLine(const LoaderLine &) = delete;
     LoaderLine &operator=(const LoaderLine &) = delete;
     ~LoaderLine();
 
-    void SetRate(int rate, bool eightBitsNoParity = true);
+    void SetRate(int rate);
     // The text and one carriage return, as the loader sends a command or a firmware line.
     void Send(std::string_view text);
     // The next non-empty reply line, or nothing within timeoutMs.
@@ -71,5 +71,17 @@ private:
 };
 
 nlohmann::json ReadJson(const std::filesystem::path &path);
+
+} // namespace ktr::bootsim::test
+
+namespace ktr::bootsim::test {
+
+// Family 880 up to its data mode: probe, "*MDL", "*SPD 4" (then 57600 bit/s), "*PGL", "*ULE",
+// "*SCB 1", "*PRG"; true when every reply came.
+bool Speak880UntilData(LoaderLine &line);
+// Every line, then the answer to the last: "PROGRAM END" and the sum line, when they come.
+std::vector<std::string> SendData(LoaderLine &line, const std::vector<std::string> &lines);
+// The closing "*PGL" and "*OFF" of family 880.
+bool Close880(LoaderLine &line);
 
 } // namespace ktr::bootsim::test
