@@ -20,13 +20,17 @@ inline std::string LowerAscii(std::string_view s) {
     return r;
 }
 
-inline bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+inline bool IsBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 // Removes leading and trailing bytes of value 0 to 32.
 inline std::string Trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && IsBlankOrControl(s[b])) ++b;
-    while (e > b && IsBlankOrControl(s[e - 1])) --e;
+    while (b < e && IsBlankOrControl(s[b]))
+        ++b;
+    while (e > b && IsBlankOrControl(s[e - 1]))
+        --e;
     return std::string(s.substr(b, e - b));
 }
 

@@ -15,7 +15,8 @@ std::string SampleText(const std::string &model) {
     // Grow the image until the stored file is 1 MiB.
     for (o.dataBytes = 400 * 1024; text.size() < (1u << 20); o.dataBytes += 4096) {
         text.clear();
-        for (const auto &line : ktr::mkfirmware::Generate(o).lines) text += line + "\r\n";
+        for (const auto &line : ktr::mkfirmware::Generate(o).lines)
+            text += line + "\r\n";
     }
     return text;
 }

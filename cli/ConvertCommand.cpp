@@ -29,9 +29,10 @@ bool SameFile(const fs::path &a, const fs::path &b) {
 
 int WriteToStdout(const codec::Lines &lines) {
 #ifdef _WIN32
-    _setmode(_fileno(stdout), _O_BINARY);  // CR LF as written, not CR CR LF
+    _setmode(_fileno(stdout), _O_BINARY); // CR LF as written, not CR CR LF
 #endif
-    for (const auto &line : lines) std::cout << line << "\r\n";
+    for (const auto &line : lines)
+        std::cout << line << "\r\n";
     std::cout.flush();
     return std::cout ? kOk : kOutputFailed;
 }
@@ -55,7 +56,7 @@ int RunConvert(const ConvertOptions &options) {
     if (!codec::SaveCrLfLines(out, input->sentLines, &why)) {
         std::cerr << "ktr_ldr_cli: cannot write " << out.string() << ": " << why << "\n";
         std::error_code ec;
-        fs::remove(out, ec);  // no half-written output stays behind
+        fs::remove(out, ec); // no half-written output stays behind
         return kOutputFailed;
     }
     return kOk;
@@ -64,9 +65,11 @@ int RunConvert(const ConvertOptions &options) {
 } // namespace
 
 void AddConvertCommand(CLI::App &app, int &exitCode) {
-    auto *cmd = app.add_subcommand("convert", "Write the lines the file's family sends to the scanner");
+    auto *cmd =
+        app.add_subcommand("convert", "Write the lines the file's family sends to the scanner");
     auto options = std::make_shared<ConvertOptions>();
-    cmd->add_option("FILE", options->file, "firmware file (.scn or .mot); never written to")->required();
+    cmd->add_option("FILE", options->file, "firmware file (.scn or .mot); never written to")
+        ->required();
     cmd->add_option("-o,--output", options->out, "output file (default: standard output)");
     cmd->add_flag("--force", options->force, "replace an existing output file");
     cmd->callback([options, &exitCode] { exitCode = RunConvert(*options); });

@@ -5,18 +5,18 @@ namespace ktr::cli {
 
 enum ExitCode : int {
     kOk = 0,
-    kFailure = 1,         // anything not listed below
-    kFileProblem = 2,     // update: any problem with the firmware file; info/convert: file missing
-    kCommError = 3,       // no boot loader answered
+    kFailure = 1,     // anything not listed below
+    kFileProblem = 2, // update: any problem with the firmware file; info/convert: file missing
+    kCommError = 3,   // no boot loader answered
     kWrongModel = 4,
     kProgramError = 5,
-    kChecksum = 6,        // either checksum text
-    kPortOpen = 7,        // the port cannot be opened
-    kFileUnreadable = 8,  // the file exists but cannot be read
-    kFileEmpty = 9,       // the file holds no line
-    kFileMalformed = 10,  // a data record that cannot be converted
-    kOutputFailed = 11,   // the output file cannot be written
-    kUsage = 64,          // bad command line
+    kChecksum = 6,       // either checksum text
+    kPortOpen = 7,       // the port cannot be opened
+    kFileUnreadable = 8, // the file exists but cannot be read
+    kFileEmpty = 9,      // the file holds no line
+    kFileMalformed = 10, // a data record that cannot be converted
+    kOutputFailed = 11,  // the output file cannot be written
+    kUsage = 64,         // bad command line
     kCancelled = 130,
 };
 

@@ -20,9 +20,11 @@ std::optional<FirmwareInput> LoadFirmwareInput(const std::filesystem::path &path
     auto loaded = codec::LoadTextLines(path);
     switch (loaded.error) {
     case codec::LoadError::Missing:
-        return Fail(exitCode, kFileProblem, "firmware file " + name + " not found (" + loaded.detail + ")");
+        return Fail(exitCode, kFileProblem,
+                    "firmware file " + name + " not found (" + loaded.detail + ")");
     case codec::LoadError::Unreadable:
-        return Fail(exitCode, kFileUnreadable, "cannot read firmware file " + name + ": " + loaded.detail);
+        return Fail(exitCode, kFileUnreadable,
+                    "cannot read firmware file " + name + ": " + loaded.detail);
     case codec::LoadError::None:
         break;
     }
@@ -38,9 +40,9 @@ std::optional<FirmwareInput> LoadFirmwareInput(const std::filesystem::path &path
     if (!converted.malformed.empty()) {
         const auto first = converted.malformed.front();
         return Fail(exitCode, kFileMalformed,
-                    "firmware file " + name + " cannot be converted: line " + std::to_string(first + 1) +
-                        " is not a complete S-record (" + std::to_string(converted.malformed.size()) +
-                        " such line(s))");
+                    "firmware file " + name + " cannot be converted: line " +
+                        std::to_string(first + 1) + " is not a complete S-record (" +
+                        std::to_string(converted.malformed.size()) + " such line(s))");
     }
     input.fileLines = std::move(loaded.lines);
     input.sentLines = std::move(converted.lines);

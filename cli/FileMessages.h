@@ -15,8 +15,8 @@ struct FirmwareInput {
     std::string modelName;
     update::Route route;
     update::FirmwarePlan plan;
-    codec::Lines fileLines;  // as stored
-    codec::Lines sentLines;  // as the family sends them
+    codec::Lines fileLines; // as stored
+    codec::Lines sentLines; // as the family sends them
 };
 
 // Loads and plans the file; on failure prints "ktr_ldr_cli: ..." to standard error and stores

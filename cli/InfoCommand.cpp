@@ -15,7 +15,8 @@ constexpr int kWireRates[] = {38400, 57600, 115200};
 // Bytes on the wire in the data phase: every line and its carriage return.
 std::size_t WireBytes(const codec::Lines &lines) {
     std::size_t bytes = 0;
-    for (const auto &line : lines) bytes += line.size() + 1;
+    for (const auto &line : lines)
+        bytes += line.size() + 1;
     return bytes;
 }
 
@@ -33,7 +34,8 @@ int RunInfo(const std::filesystem::path &file) {
     const auto &lines = input->sentLines;
     const std::size_t bytes = WireBytes(lines);
     std::cout << "File:          " << input->path.string() << "\n"
-              << "Model name:    " << (input->modelName.empty() ? "(none)" : input->modelName) << "\n"
+              << "Model name:    " << (input->modelName.empty() ? "(none)" : input->modelName)
+              << "\n"
               << "Family:        " << update::FamilyName(input->route.family) << "\n"
               << "Instructions:  " << input->route.instruction << "\n"
               << "Handling:      " << update::Describe(input->plan) << "\n"
@@ -49,7 +51,8 @@ int RunInfo(const std::filesystem::path &file) {
 } // namespace
 
 void AddInfoCommand(CLI::App &app, int &exitCode) {
-    auto *cmd = app.add_subcommand("info", "Show model, family, handling, sum and wire time of a firmware file");
+    auto *cmd = app.add_subcommand(
+        "info", "Show model, family, handling, sum and wire time of a firmware file");
     auto file = std::make_shared<std::string>();
     cmd->add_option("FILE", *file, "firmware file (.scn or .mot)")->required();
     cmd->callback([file, &exitCode] { exitCode = RunInfo(*file); });

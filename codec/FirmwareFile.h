@@ -16,13 +16,13 @@ Lines SplitTextLines(std::string_view text);
 
 enum class LoadError {
     None,
-    Missing,     // no such file (or it is a folder)
-    Unreadable,  // exists but cannot be opened or read
+    Missing,    // no such file (or it is a folder)
+    Unreadable, // exists but cannot be opened or read
 };
 
 struct LoadResult {
     LoadError error = LoadError::None;
-    std::string detail;  // the system's reason when error != None
+    std::string detail; // the system's reason when error != None
     Lines lines;
 };
 
@@ -31,16 +31,17 @@ LoadResult LoadTextLines(const std::filesystem::path &path);
 
 // Writes each line followed by CR LF, replacing any file of that name. Returns false (with the
 // system's reason in detail) when the file cannot be written completely.
-bool SaveCrLfLines(const std::filesystem::path &path, const Lines &lines, std::string *detail = nullptr);
+bool SaveCrLfLines(const std::filesystem::path &path, const Lines &lines,
+                   std::string *detail = nullptr);
 
 enum class Variant {
-    A,            // ConvertLineA with a key row
-    BNoLineFeed,  // ConvertLineB, then every line feed removed from the result
+    A,           // ConvertLineA with a key row
+    BNoLineFeed, // ConvertLineB, then every line feed removed from the result
 };
 
 struct ConvertedLines {
     Lines lines;
-    std::vector<std::size_t> malformed;  // 0-based indexes of data records left unconverted
+    std::vector<std::size_t> malformed; // 0-based indexes of data records left unconverted
 };
 
 // Converts every line (variant A uses keyRow). Lines that are not data records are kept as they

@@ -11,7 +11,8 @@ constexpr std::uint8_t kNotHex = 0xFF;
 constexpr std::array<std::uint8_t, 256> MakeHexTable() {
     std::array<std::uint8_t, 256> table{};
     table.fill(kNotHex);
-    for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 10; ++i)
+        table['0' + i] = static_cast<std::uint8_t>(i);
     for (int i = 0; i < 6; ++i) {
         table['a' + i] = static_cast<std::uint8_t>(10 + i);
         table['A' + i] = static_cast<std::uint8_t>(10 + i);
@@ -20,7 +21,9 @@ constexpr std::array<std::uint8_t, 256> MakeHexTable() {
 }
 constexpr auto kHexTable = MakeHexTable();
 
-std::uint8_t HexOf(char c) { return kHexTable[static_cast<unsigned char>(c)]; }
+std::uint8_t HexOf(char c) {
+    return kHexTable[static_cast<unsigned char>(c)];
+}
 
 bool AllHex(std::string_view s) {
     for (char c : s)
@@ -44,22 +47,33 @@ std::uint8_t ByteAt(std::string_view line, std::size_t pos) {
 
 std::uint8_t TypeOf(char digit) {
     switch (digit) {
-    case '0': return 0;
-    case '1': return 1;
-    case '2': return 2;
-    case '3': return 3;
-    case '5': return 5;
-    case '6': return 6;
-    case '7': return 7;
-    case '8': return 8;
-    case '9': return 9;
-    default: return kNotARecord;
+    case '0':
+        return 0;
+    case '1':
+        return 1;
+    case '2':
+        return 2;
+    case '3':
+        return 3;
+    case '5':
+        return 5;
+    case '6':
+        return 6;
+    case '7':
+        return 7;
+    case '8':
+        return 8;
+    case '9':
+        return 9;
+    default:
+        return kNotARecord;
     }
 }
 
 // Writes value as digits upper-case hex digits at out, most significant first; returns the end.
 char *PutHex(char *out, std::uint32_t value, int digits) {
-    for (int i = digits - 1; i >= 0; --i, value >>= 4) out[i] = kHexDigits[value & 0xF];
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        out[i] = kHexDigits[value & 0xF];
     return out + digits;
 }
 
@@ -77,25 +91,44 @@ std::uint8_t HexDigitValue(char c) {
 
 std::uint32_t HexToInt(std::string_view text) {
     std::uint32_t value = 0;
-    for (char c : text) value = value * 16 + HexDigitValue(c);
+    for (char c : text)
+        value = value * 16 + HexDigitValue(c);
     return value;
 }
 
 int AddressDigits(std::uint8_t type) {
     switch (type) {
-    case 0: case 1: case 5: case 9: return 4;
-    case 2: case 6: case 8: return 6;
-    case 3: case 7: return 8;
-    default: return 0;
+    case 0:
+    case 1:
+    case 5:
+    case 9:
+        return 4;
+    case 2:
+    case 6:
+    case 8:
+        return 6;
+    case 3:
+    case 7:
+        return 8;
+    default:
+        return 0;
     }
 }
 
 std::uint8_t DataLength(const TSRecord &rec) {
     switch (rec.type) {
-    case 0: case 1: case 9: return static_cast<std::uint8_t>(rec.count - 3);
-    case 2: case 8: return static_cast<std::uint8_t>(rec.count - 4);
-    case 3: case 7: return static_cast<std::uint8_t>(rec.count - 5);
-    default: return 0;
+    case 0:
+    case 1:
+    case 9:
+        return static_cast<std::uint8_t>(rec.count - 3);
+    case 2:
+    case 8:
+        return static_cast<std::uint8_t>(rec.count - 4);
+    case 3:
+    case 7:
+        return static_cast<std::uint8_t>(rec.count - 5);
+    default:
+        return 0;
     }
 }
 
@@ -105,7 +138,8 @@ std::uint8_t RecordChecksum(const TSRecord &rec) {
     sum += (rec.address >> 16) & 0xFF;
     sum += (rec.address >> 8) & 0xFF;
     sum += rec.address & 0xFF;
-    for (unsigned i = 0; i < rec.dataLength; ++i) sum += rec.data[i];
+    for (unsigned i = 0; i < rec.dataLength; ++i)
+        sum += rec.data[i];
     return static_cast<std::uint8_t>(~sum & 0xFF);
 }
 
@@ -115,7 +149,7 @@ bool ParseRecord(std::string_view line, TSRecord &rec) {
         return false;
     }
     std::uint8_t type = line.size() > 1 ? TypeOf(line[1]) : kNotARecord;
-    if (type == 5 || type == 6) type = kNotARecord;  // the converter knows no S5/S6
+    if (type == 5 || type == 6) type = kNotARecord; // the converter knows no S5/S6
     rec.type = type;
     if (type == 0 || type == kNotARecord) return false;
 
@@ -124,7 +158,8 @@ bool ParseRecord(std::string_view line, TSRecord &rec) {
     rec.address = HexToInt(Field(line, 4, digits));
     rec.dataLength = DataLength(rec);
     std::size_t pos = 4 + static_cast<std::size_t>(digits);
-    for (unsigned i = 0; i < rec.dataLength; ++i, pos += 2) rec.data[i] = ByteAt(line, pos);
+    for (unsigned i = 0; i < rec.dataLength; ++i, pos += 2)
+        rec.data[i] = ByteAt(line, pos);
     rec.checksum = ByteAt(line, pos);
     return type >= 1 && type <= 3;
 }
@@ -139,7 +174,7 @@ bool IsConvertible(std::string_view line) {
     const std::size_t header = 4 + static_cast<std::size_t>(digits);
     if (line.size() < header || !AllHex(line.substr(2, header - 2))) return false;
     const unsigned count = HexToInt(line.substr(2, 2));
-    const unsigned overhead = static_cast<unsigned>(digits) / 2 + 1;  // address and checksum bytes
+    const unsigned overhead = static_cast<unsigned>(digits) / 2 + 1; // address and checksum bytes
     if (count < overhead) return false;
     const std::size_t length = RecordLength(digits, static_cast<std::uint8_t>(count - overhead));
     return line.size() >= length && AllHex(line.substr(header, length - header));
@@ -166,7 +201,8 @@ std::optional<TSRecord> ReadRecordStrict(std::string_view line, std::string *err
     if (line.size() < length) return fail("record shorter than its byte count");
     if (line.size() > length) return fail("characters after the checksum");
     std::size_t pos = header;
-    for (unsigned i = 0; i < rec.dataLength; ++i, pos += 2) rec.data[i] = ByteAt(line, pos);
+    for (unsigned i = 0; i < rec.dataLength; ++i, pos += 2)
+        rec.data[i] = ByteAt(line, pos);
     rec.checksum = ByteAt(line, pos);
     if (rec.checksum != RecordChecksum(rec)) return fail("checksum mismatch");
     if (error) error->clear();
@@ -181,7 +217,8 @@ std::string FormatRecord(const TSRecord &rec, std::uint8_t checksum) {
     *p++ = static_cast<char>('0' + rec.type);
     p = PutHex(p, rec.count, 2);
     p = PutHex(p, rec.address, digits);
-    for (unsigned i = 0; i < rec.dataLength; ++i) p = PutHex(p, rec.data[i], 2);
+    for (unsigned i = 0; i < rec.dataLength; ++i)
+        p = PutHex(p, rec.data[i], 2);
     PutHex(p, checksum, 2);
     return out;
 }

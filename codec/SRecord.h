@@ -18,11 +18,11 @@ constexpr std::uint8_t kNotARecord = 0xFF;
 
 struct TSRecord {
     std::uint8_t type = kNotARecord;
-    std::uint8_t count = 0;     // byte-count field as read: address, data and checksum bytes
-    std::uint32_t address = 0;  // address field as read
+    std::uint8_t count = 0;    // byte-count field as read: address, data and checksum bytes
+    std::uint32_t address = 0; // address field as read
     std::array<std::uint8_t, 256> data{};
-    std::uint8_t dataLength = 0;  // DataLength(): count minus address bytes minus 1, in 8 bits
-    std::uint8_t checksum = 0;    // checksum field as read (never verified by the converter)
+    std::uint8_t dataLength = 0; // DataLength(): count minus address bytes minus 1, in 8 bits
+    std::uint8_t checksum = 0;   // checksum field as read (never verified by the converter)
 };
 
 // 0..9 for '0'..'9', 10..15 for 'a'..'f' and 'A'..'F', 0 for any other character.

@@ -15,11 +15,11 @@
 namespace ktr::codec {
 
 struct KeyRange {
-    std::uint32_t low;   // inclusive
-    std::uint32_t high;  // inclusive
+    std::uint32_t low;  // inclusive
+    std::uint32_t high; // inclusive
 };
 
-using KeyString = std::array<char, 32>;  // zero-padded key string
+using KeyString = std::array<char, 32>; // zero-padded key string
 
 extern const std::array<KeyString, 4> KeyTable;
 extern const std::array<KeyRange, 13> KeyRangesA;
@@ -37,7 +37,7 @@ constexpr int kKeyRow410 = 2;
 
 // Key byte for an absolute address; outside every range: the first byte of row 0 (A) or of KeyB.
 std::uint8_t KeyCharA(std::uint32_t address, int keyRow);
-std::uint8_t KeyCharA(std::uint32_t address);  // with KeyRow
+std::uint8_t KeyCharA(std::uint32_t address); // with KeyRow
 std::uint8_t KeyCharB(std::uint32_t address);
 
 // data[i] = (data[i] + key(address + i) + 1) mod 256 for each data byte.
@@ -49,7 +49,7 @@ void ScrambleB(TSRecord &rec);
 
 // One line in, the converted line out (the input carries no line terminator).
 std::string ConvertLineA(std::string_view line, int keyRow);
-std::string ConvertLineA(std::string_view line);  // with KeyRow
+std::string ConvertLineA(std::string_view line); // with KeyRow
 std::string ConvertLineB(std::string_view line);
 
 } // namespace ktr::codec

@@ -12,9 +12,9 @@ public:
 
     const std::string &Punc() const { return FPunc; }
     void SetPunc(std::string punc) { FPunc = std::move(punc); }
-    bool Belong() const { return FBelong; }   // each token but the last keeps its delimiter
+    bool Belong() const { return FBelong; } // each token but the last keeps its delimiter
     void SetBelong(bool belong) { FBelong = belong; }
-    bool Remove() const { return FRemove; }   // strip one quote from each end of every token
+    bool Remove() const { return FRemove; } // strip one quote from each end of every token
     void SetRemove(bool remove) { FRemove = remove; }
 
     // Splits value into the tokens and rewinds NextToken. An empty value changes nothing.

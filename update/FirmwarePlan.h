@@ -10,10 +10,10 @@
 namespace ktr::update {
 
 struct FirmwarePlan {
-    bool convert = false;                   // false: the lines are sent as stored
+    bool convert = false; // false: the lines are sent as stored
     codec::Variant variant = codec::Variant::A;
-    int keyRow = 0;                         // variant A only
-    std::string tempExtension;              // the temporary plain file's extension (".mot", ".tmp")
+    int keyRow = 0;            // variant A only
+    std::string tempExtension; // the temporary plain file's extension (".mot", ".tmp")
 };
 
 // 410: always variant A, key row 2, temporary file with the extension ".mot";

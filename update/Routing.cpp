@@ -9,7 +9,7 @@ namespace ktr::update {
 namespace {
 
 struct RouteRow {
-    std::initializer_list<std::string_view> names;  // upper case
+    std::initializer_list<std::string_view> names; // upper case
     Route route;
 };
 
@@ -27,13 +27,15 @@ constexpr Route kDefaultRoute{Family::F880, 'B', true};
 const std::string kConnectSerial =
     "1. Connect the Scanner to your PC using the serial (RS232C) interface cable included with "
     "your\n   scanner or the KC-91 cable available separately.\n";
-const std::string kRemoveBatteries = "   IMPORTANT! REMOVE THE BATTERIES FROM YOUR SCANNER BEFORE PROCEEDING.\n";
-const std::string kBlankWithBacklight = "   The scanner's display remains blank and the backlight turns on.";
+const std::string kRemoveBatteries =
+    "   IMPORTANT! REMOVE THE BATTERIES FROM YOUR SCANNER BEFORE PROCEEDING.\n";
+const std::string kBlankWithBacklight =
+    "   The scanner's display remains blank and the backlight turns on.";
 
 const std::array<std::string, 5> kInstructionTexts = {
     // A
-    kConnectSerial +
-        "2. Turn off the scanner. Then, turn on power while holding 'L/O' and '6' at the same time.",
+    kConnectSerial + "2. Turn off the scanner. Then, turn on power while holding 'L/O' and '6' at "
+                     "the same time.",
     // B
     kConnectSerial + kRemoveBatteries +
         "2. Insert the AC adaptor plug, while holding 'L/O' and '6'.\n" + kBlankWithBacklight,
@@ -52,7 +54,8 @@ const std::array<std::string, 5> kInstructionTexts = {
     "time.\n   The Remote Head's display remains blank and the backlight turns on.",
     // E
     kConnectSerial + kRemoveBatteries +
-        "2. Insert the AC adaptor plug, while holding 'L/O' 'SCAN' and '6'.\n" + kBlankWithBacklight,
+        "2. Insert the AC adaptor plug, while holding 'L/O' 'SCAN' and '6'.\n" +
+        kBlankWithBacklight,
 };
 
 const std::string kWarningText =
@@ -69,10 +72,14 @@ const std::string kChecksumFailedText =
 
 const char *FamilyName(Family family) {
     switch (family) {
-    case Family::F410: return "410";
-    case Family::F508: return "508";
-    case Family::F640: return "640";
-    case Family::F880: return "880";
+    case Family::F410:
+        return "410";
+    case Family::F508:
+        return "508";
+    case Family::F640:
+        return "640";
+    case Family::F880:
+        return "880";
     }
     return "880";
 }
@@ -102,7 +109,11 @@ const std::string &InstructionText(char letter) {
     return kInstructionTexts[index >= 0 && index < 5 ? static_cast<std::size_t>(index) : 1];
 }
 
-const std::string &WarningText() { return kWarningText; }
-const std::string &ChecksumFailedText() { return kChecksumFailedText; }
+const std::string &WarningText() {
+    return kWarningText;
+}
+const std::string &ChecksumFailedText() {
+    return kChecksumFailedText;
+}
 
 } // namespace ktr::update

@@ -12,8 +12,8 @@ const char *FamilyName(Family family);
 
 struct Route {
     Family family;
-    char instruction;     // 'A' .. 'E'
-    bool baudSelectable;  // the user may choose the transfer rate (guided mode)
+    char instruction;    // 'A' .. 'E'
+    bool baudSelectable; // the user may choose the transfer rate (guided mode)
 };
 
 // Looks the upper-cased model name up in the routing table; every name no row holds (the empty

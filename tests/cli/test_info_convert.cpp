@@ -16,7 +16,8 @@ class CliFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("ktr_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("ktr_cli_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -37,7 +38,8 @@ protected:
 
     static std::string CrLf(const ktr::codec::Lines &lines) {
         std::string s;
-        for (const auto &l : lines) s += l + "\r\n";
+        for (const auto &l : lines)
+            s += l + "\r\n";
         return s;
     }
 
@@ -46,17 +48,16 @@ protected:
 };
 
 TEST_F(CliFiles, ConvertWritesExactlyWhatEachFamilySends) {
-    const std::pair<const char *, bool> models[] = {{"MX410K", true},  {"MX410K", false},
-                                                    {"LTX-508", true}, {"MR-317V", true},
-                                                    {"TX-508", false}, {"MX-QK52", true},
-                                                    {"MX-QK52", false}, {"KLR880V", true}};
+    const std::pair<const char *, bool> models[] = {
+        {"MX410K", true},  {"MX410K", false}, {"LTX-508", true},  {"MR-317V", true},
+        {"TX-508", false}, {"MX-QK52", true}, {"MX-QK52", false}, {"KLR880V", true}};
     for (const auto &[model, scrambled] : models) {
         const fs::path file = Write(model, scrambled);
         const std::string before = ReadFile(file);
         const auto r = RunCli("convert " + Quoted(file), dir);
         EXPECT_EQ(r.rc, 0) << model << r.err;
         EXPECT_EQ(r.out, CrLf(sample.plainLines)) << model;
-        EXPECT_EQ(ReadFile(file), before) << model;  // never written to
+        EXPECT_EQ(ReadFile(file), before) << model; // never written to
     }
 }
 
@@ -72,7 +73,7 @@ TEST_F(CliFiles, ConvertToAFileAndItsRefusals) {
     EXPECT_NE(r.err.find("firmware file itself"), std::string::npos);
     EXPECT_EQ(ReadFile(file), before);
 
-    r = RunCli("convert " + Quoted(file) + " -o " + Quoted(out), dir);  // exists
+    r = RunCli("convert " + Quoted(file) + " -o " + Quoted(out), dir); // exists
     EXPECT_EQ(r.rc, ktr::cli::kUsage);
     EXPECT_NE(r.err.find("--force"), std::string::npos);
 }
@@ -85,9 +86,9 @@ TEST_F(CliFiles, InfoDescribesTheFile) {
     std::snprintf(sum, sizeof sum, "%04X", sample.plainSum);
     for (const std::string &expected : std::vector<std::string>{
              "Model name:    MX410K\n", "Family:        410\n", "Instructions:  C\n",
-          "Handling:      converted: variant A, key row 2\n",
-          "Lines:         " + std::to_string(sample.lines.size()) + "\n",
-          "Expected sum:  " + std::string(sum) + "\n", "115200 bit/s: "})
+             "Handling:      converted: variant A, key row 2\n",
+             "Lines:         " + std::to_string(sample.lines.size()) + "\n",
+             "Expected sum:  " + std::string(sum) + "\n", "115200 bit/s: "})
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\nin:\n" << r.out;
 
     const auto plain = RunCli("info " + Quoted(Write("KTN42")), dir);
@@ -97,14 +98,15 @@ TEST_F(CliFiles, InfoDescribesTheFile) {
 
 TEST_F(CliFiles, BadFilesAndUsageGetDistinctCodes) {
     EXPECT_EQ(RunCli("info " + Quoted(dir / "KLR880V_none.scn"), dir).rc, ktr::cli::kFileProblem);
-    EXPECT_EQ(RunCli("convert " + Quoted(dir), dir).rc, ktr::cli::kFileProblem);  // a folder
+    EXPECT_EQ(RunCli("convert " + Quoted(dir), dir).rc, ktr::cli::kFileProblem); // a folder
 
     ASSERT_TRUE(ktr::codec::SaveCrLfLines(dir / "KLR880V_empty.scn", {}));
     const auto empty = RunCli("info " + Quoted(dir / "KLR880V_empty.scn"), dir);
     EXPECT_EQ(empty.rc, ktr::cli::kFileEmpty);
     EXPECT_NE(empty.err.find("empty"), std::string::npos);
 
-    ASSERT_TRUE(ktr::codec::SaveCrLfLines(dir / "MX410K_bad.scn", {"S00600004844521B", "S2050FF0"}));
+    ASSERT_TRUE(
+        ktr::codec::SaveCrLfLines(dir / "MX410K_bad.scn", {"S00600004844521B", "S2050FF0"}));
     const auto bad = RunCli("convert " + Quoted(dir / "MX410K_bad.scn"), dir);
     EXPECT_EQ(bad.rc, ktr::cli::kFileMalformed);
     EXPECT_NE(bad.err.find("line 2"), std::string::npos);

@@ -13,15 +13,20 @@ struct LineCase {
     std::string out;
 };
 
-std::ostream &operator<<(std::ostream &os, const LineCase &c) { return os << c.name; }
-std::string CaseName(const ::testing::TestParamInfo<LineCase> &info) { return info.param.name; }
+std::ostream &operator<<(std::ostream &os, const LineCase &c) {
+    return os << c.name;
+}
+std::string CaseName(const ::testing::TestParamInfo<LineCase> &info) {
+    return info.param.name;
+}
 
 // Lines that are not data records come back byte for byte, whatever the variant or key row.
 class PassThrough : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(PassThrough, KeptToTheByte) {
     const std::string &line = GetParam().in;
-    for (int row = 0; row < 4; ++row) EXPECT_EQ(ConvertLineA(line, row), line);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(ConvertLineA(line, row), line);
     EXPECT_EQ(ConvertLineB(line), line);
 }
 
@@ -32,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"s7", "S70500000000fa  trailing", ""},
                       LineCase{"s8", "S804000000FB", ""}, LineCase{"s9", "S9030000FC", ""},
                       LineCase{"s4", "S4050FF00000AA", ""}, LineCase{"s5", "S5030001FB", ""},
-                      LineCase{"s6", "S6040FF000FA", ""}, LineCase{"not_a_digit", "SX050FF00000AA", ""},
+                      LineCase{"s6", "S6040FF000FA", ""},
+                      LineCase{"not_a_digit", "SX050FF00000AA", ""},
                       LineCase{"lower_case_s", "s2050FF00000AA", ""},
                       LineCase{"no_s", "hello, world", ""}, LineCase{"lone_s", "S", ""},
                       LineCase{"long_text", std::string(3000, 'Q'), ""}),
@@ -41,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Expected values worked out by hand: byte + key + 1, checksum = ~(count + address bytes + data).
 class Convert : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(Convert, VariantARow2) { EXPECT_EQ(ConvertLineA(GetParam().in, kKeyRow410), GetParam().out); }
+TEST_P(Convert, VariantARow2) {
+    EXPECT_EQ(ConvertLineA(GetParam().in, kKeyRow410), GetParam().out);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Codec, Convert,
@@ -131,7 +139,8 @@ TEST(Codec, LongestRecordRoundTrip) {
     rec.address = 0x000FEF80;
     rec.dataLength = DataLength(rec);
     ASSERT_EQ(rec.dataLength, 250);
-    for (int i = 0; i < rec.dataLength; ++i) rec.data[i] = static_cast<std::uint8_t>(i * 7);
+    for (int i = 0; i < rec.dataLength; ++i)
+        rec.data[i] = static_cast<std::uint8_t>(i * 7);
     const std::string plain = FormatRecord(rec, RecordChecksum(rec));
     TSRecord scrambled = rec;
     ScrambleA(scrambled, kKeyRow410);

@@ -19,7 +19,9 @@ struct SplitCase {
 
 class Split : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(Split, LineEndsAndZeroByte) { EXPECT_EQ(SplitTextLines(GetParam().text), GetParam().lines); }
+TEST_P(Split, LineEndsAndZeroByte) {
+    EXPECT_EQ(SplitTextLines(GetParam().text), GetParam().lines);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     FirmwareFile, Split,
@@ -55,14 +57,15 @@ TEST_F(TempDir, SaveThenLoadRoundTripsWithCrLf) {
 
 TEST_F(TempDir, MissingFileAndFolderAreReported) {
     EXPECT_EQ(LoadTextLines(dir / "none.scn").error, LoadError::Missing);
-    EXPECT_EQ(LoadTextLines(dir).error, LoadError::Missing);  // a folder is not a file
+    EXPECT_EQ(LoadTextLines(dir).error, LoadError::Missing); // a folder is not a file
     std::string why;
-    EXPECT_FALSE(SaveCrLfLines(dir, {"x"}, &why));  // cannot write over a folder
+    EXPECT_FALSE(SaveCrLfLines(dir, {"x"}, &why)); // cannot write over a folder
     EXPECT_FALSE(why.empty());
 }
 
 TEST(FirmwareFile, ConvertLinesListsMalformedRecordsAndKeepsThem) {
-    const Lines in = {"S00600004844521B", "S2050FF00000EE", "S2050FF0", "S9030000FC", "S2030FF00000EE"};
+    const Lines in = {"S00600004844521B", "S2050FF00000EE", "S2050FF0", "S9030000FC",
+                      "S2030FF00000EE"};
     const auto a = ConvertLines(in, Variant::A, 2);
     EXPECT_EQ(a.lines, (Lines{"S00600004844521B", "S2050FF00058A3", "S2050FF0", "S9030000FC",
                               "S2030FF00000EE"}));
@@ -93,9 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
     FirmwareFile, Strict,
     ::testing::Values(StrictCase{"S2050FF00058A3", true}, StrictCase{"S2050ff00058a3", true},
                       StrictCase{"S00600004844521B", true}, StrictCase{"S9030000FC", true},
-                      StrictCase{"S2050FF00058A4", false},   // wrong checksum
-                      StrictCase{"S2050FF00058A3 ", false},  // trailing character
-                      StrictCase{"S2050FF00058", false},     // short
+                      StrictCase{"S2050FF00058A4", false},  // wrong checksum
+                      StrictCase{"S2050FF00058A3 ", false}, // trailing character
+                      StrictCase{"S2050FF00058", false},    // short
                       StrictCase{"S4030000FC", false}, StrictCase{"S2030FF000", false},
                       StrictCase{"X2050FF00058A3", false}, StrictCase{"", false}));
 

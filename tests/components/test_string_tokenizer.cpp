@@ -14,7 +14,7 @@ struct SplitCase {
     bool remove = true;
     bool belong = false;
     Tokens tokens;
-    std::string rejoined;  // GetText() afterwards
+    std::string rejoined; // GetText() afterwards
 };
 
 class Split : public ::testing::TestWithParam<SplitCase> {};
@@ -36,13 +36,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SplitCase{"plain", "a,b,c", ",", true, false, {"a", "b", "c"}, "a,b,c"},
         SplitCase{"trailing_comma", "a,b,", ",", true, false, {"a", "b", ""}, "a,b,"},
-        SplitCase{"quoted_middle", "x,\"y,z\",w", ",", true, false, {"x", "y,z", "w"}, "x,\"y,z\",w"},
+        SplitCase{
+            "quoted_middle", "x,\"y,z\",w", ",", true, false, {"x", "y,z", "w"}, "x,\"y,z\",w"},
         SplitCase{"quoted_at_end", "a,\"b,c\"", ",", true, false, {"a", "b,c", ""}, "a,\"b,c\","},
         SplitCase{"unclosed_quote", "\"a,b", ",", true, false, {"a,", "b"}, "\"a,\",b"},
         SplitCase{"lone_quote_field", "\",x\",y", ",", true, false, {",x", "y"}, "\",x\",y"},
-        SplitCase{"semicolon_ignores_quotes", "\"y;z\";w", ";", true, false, {"y", "z", "w"}, "y;z;w"},
+        SplitCase{
+            "semicolon_ignores_quotes", "\"y;z\";w", ";", true, false, {"y", "z", "w"}, "y;z;w"},
         SplitCase{"multi_char_delimiter", "a<>b<>c", "<>", true, false, {"a", "b", "c"}, "a<>b<>c"},
-        SplitCase{"keep_quotes", "x,\"y,z\",w", ",", false, false, {"x", "\"y,z\"", "w"},
+        SplitCase{"keep_quotes",
+                  "x,\"y,z\",w",
+                  ",",
+                  false,
+                  false,
+                  {"x", "\"y,z\"", "w"},
                   "x,\"\"y,z\"\",w"},
         SplitCase{"belong", "a,b", ",", true, true, {"a,", "b"}, "\"a,\",b"},
         SplitCase{"belong_semicolon_doubles", "a;b", ";", true, true, {"a;", "b"}, "a;;b"},
@@ -67,7 +74,7 @@ TEST(Tokenizer, NextTokenPastTheEndStaysEmpty) {
     EXPECT_FALSE(t.HasMoreTokens());
     EXPECT_EQ(t.NextToken(), "");
     EXPECT_EQ(t.NextToken(), "");
-    t.SetText("c,d");  // a new text rewinds
+    t.SetText("c,d"); // a new text rewinds
     EXPECT_EQ(t.NextToken(), "c");
 }
 

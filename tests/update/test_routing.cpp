@@ -28,15 +28,21 @@ TEST_P(Routing, ExactUpperCasedNames) {
 INSTANTIATE_TEST_SUITE_P(
     Table, Routing,
     ::testing::Values(
-        RouteCase{"MX410K", Family::F410, 'C', false}, RouteCase{"mx910k", Family::F410, 'C', false},
-        RouteCase{"PMX410K", Family::F410, 'C', false}, RouteCase{"PMX910K", Family::F410, 'C', false},
-        RouteCase{"LTX-508", Family::F508, 'B', false}, RouteCase{"TX-508", Family::F508, 'E', false},
-        RouteCase{"Mr-317v", Family::F508, 'B', false}, RouteCase{"MX-QK52", Family::F640, 'D', false},
-        RouteCase{"KLR880V", Family::F880, 'A', true}, RouteCase{"kLr880v", Family::F880, 'A', true},
-        RouteCase{"KTN42", Family::F880, 'A', true}, RouteCase{"PKLR880V", Family::F880, 'A', true},
+        RouteCase{"MX410K", Family::F410, 'C', false},
+        RouteCase{"mx910k", Family::F410, 'C', false},
+        RouteCase{"PMX410K", Family::F410, 'C', false},
+        RouteCase{"PMX910K", Family::F410, 'C', false},
+        RouteCase{"LTX-508", Family::F508, 'B', false},
+        RouteCase{"TX-508", Family::F508, 'E', false},
+        RouteCase{"Mr-317v", Family::F508, 'B', false},
+        RouteCase{"MX-QK52", Family::F640, 'D', false},
+        RouteCase{"KLR880V", Family::F880, 'A', true},
+        RouteCase{"kLr880v", Family::F880, 'A', true}, RouteCase{"KTN42", Family::F880, 'A', true},
+        RouteCase{"PKLR880V", Family::F880, 'A', true},
         // Near misses go to the default row: equality, not prefix or suffix.
         RouteCase{"MX410K-2", Family::F880, 'B', true}, RouteCase{"MX410", Family::F880, 'B', true},
-        RouteCase{"XLTX-508", Family::F880, 'B', true}, RouteCase{"TX-5080", Family::F880, 'B', true},
+        RouteCase{"XLTX-508", Family::F880, 'B', true},
+        RouteCase{"TX-5080", Family::F880, 'B', true},
         RouteCase{"MX-QK52 ", Family::F880, 'B', true}, RouteCase{"", Family::F880, 'B', true}));
 
 TEST(ModelName, FileNameUpToFirstUnderscore) {
@@ -51,42 +57,49 @@ TEST(ModelName, FileNameUpToFirstUnderscore) {
         {"/home/u/fw_dir/plain.mot", ""},
         {"KLR880V_", "KLR880V"},
     };
-    for (const auto &[path, model] : cases) EXPECT_EQ(ModelNameFromPath(path), model) << path;
+    for (const auto &[path, model] : cases)
+        EXPECT_EQ(ModelNameFromPath(path), model) << path;
 }
 
 TEST(Texts, ExactBytes) {
-    EXPECT_EQ(InstructionText('A'),
-              "1. Connect the Scanner to your PC using the serial (RS232C) interface cable included "
-              "with your\n   scanner or the KC-91 cable available separately.\n2. Turn off the "
-              "scanner. Then, turn on power while holding 'L/O' and '6' at the same time.");
-    EXPECT_EQ(InstructionText('B'),
-              "1. Connect the Scanner to your PC using the serial (RS232C) interface cable included "
-              "with your\n   scanner or the KC-91 cable available separately.\n   IMPORTANT! REMOVE "
-              "THE BATTERIES FROM YOUR SCANNER BEFORE PROCEEDING.\n2. Insert the AC adaptor plug, "
-              "while holding 'L/O' and '6'.\n   The scanner's display remains blank and the "
-              "backlight turns on.");
-    EXPECT_EQ(InstructionText('C'),
-              "1. Connect your Scanner to your PC using the standard PC interface cable.\n   "
-              "Important! Keep your Scanner connected to external power until you complete this "
-              "procedure.\n2. Turn off the scanner. Then, turn on power while holding 'L/O' 'SCAN' "
-              "and '6' (3 keys) at\n   the same time.\n   The scanner's display remains blank (this "
-              "is normal).\n3. When you are ready, click OK to begin.");
-    EXPECT_EQ(InstructionText('D'),
-              "1. Connect the Remote Head to your PC using the serial (RS232C) interface cable "
-              "included with\n   your scanner or the KC-91 cable available separately.\n2. Turn off "
-              "the Remote Head. Then, turn on power while holding 'L/O' and '6' at the same time.\n "
-              "  The Remote Head's display remains blank and the backlight turns on.");
-    EXPECT_EQ(InstructionText('E'),
-              "1. Connect the Scanner to your PC using the serial (RS232C) interface cable included "
-              "with your\n   scanner or the KC-91 cable available separately.\n   IMPORTANT! REMOVE "
-              "THE BATTERIES FROM YOUR SCANNER BEFORE PROCEEDING.\n2. Insert the AC adaptor plug, "
-              "while holding 'L/O' 'SCAN' and '6'.\n   The scanner's display remains blank and the "
-              "backlight turns on.");
-    EXPECT_EQ(WarningText(),
-              "\n\nWARNING!!\n* Do not unplug the AC adaptor while updating the firmware.\n* Update "
-              "Complete! is shown when update finishes normally.\n* Update is not completed if an "
-              "error message appears or \"Cancel\" is pressed on the PC\n  during the update "
-              "process.\n  Unplug the AC adaptor and start from step 1 to try again.");
+    EXPECT_EQ(
+        InstructionText('A'),
+        "1. Connect the Scanner to your PC using the serial (RS232C) interface cable included "
+        "with your\n   scanner or the KC-91 cable available separately.\n2. Turn off the "
+        "scanner. Then, turn on power while holding 'L/O' and '6' at the same time.");
+    EXPECT_EQ(
+        InstructionText('B'),
+        "1. Connect the Scanner to your PC using the serial (RS232C) interface cable included "
+        "with your\n   scanner or the KC-91 cable available separately.\n   IMPORTANT! REMOVE "
+        "THE BATTERIES FROM YOUR SCANNER BEFORE PROCEEDING.\n2. Insert the AC adaptor plug, "
+        "while holding 'L/O' and '6'.\n   The scanner's display remains blank and the "
+        "backlight turns on.");
+    EXPECT_EQ(
+        InstructionText('C'),
+        "1. Connect your Scanner to your PC using the standard PC interface cable.\n   "
+        "Important! Keep your Scanner connected to external power until you complete this "
+        "procedure.\n2. Turn off the scanner. Then, turn on power while holding 'L/O' 'SCAN' "
+        "and '6' (3 keys) at\n   the same time.\n   The scanner's display remains blank (this "
+        "is normal).\n3. When you are ready, click OK to begin.");
+    EXPECT_EQ(
+        InstructionText('D'),
+        "1. Connect the Remote Head to your PC using the serial (RS232C) interface cable "
+        "included with\n   your scanner or the KC-91 cable available separately.\n2. Turn off "
+        "the Remote Head. Then, turn on power while holding 'L/O' and '6' at the same time.\n "
+        "  The Remote Head's display remains blank and the backlight turns on.");
+    EXPECT_EQ(
+        InstructionText('E'),
+        "1. Connect the Scanner to your PC using the serial (RS232C) interface cable included "
+        "with your\n   scanner or the KC-91 cable available separately.\n   IMPORTANT! REMOVE "
+        "THE BATTERIES FROM YOUR SCANNER BEFORE PROCEEDING.\n2. Insert the AC adaptor plug, "
+        "while holding 'L/O' 'SCAN' and '6'.\n   The scanner's display remains blank and the "
+        "backlight turns on.");
+    EXPECT_EQ(
+        WarningText(),
+        "\n\nWARNING!!\n* Do not unplug the AC adaptor while updating the firmware.\n* Update "
+        "Complete! is shown when update finishes normally.\n* Update is not completed if an "
+        "error message appears or \"Cancel\" is pressed on the PC\n  during the update "
+        "process.\n  Unplug the AC adaptor and start from step 1 to try again.");
 }
 
 struct PlanCase {
@@ -102,10 +115,10 @@ TEST(FirmwarePlan, EachFamilyTreatsTheFileItsOwnWay) {
     using ktr::codec::Variant;
     const PlanCase cases[] = {
         {Family::F410, "MX410K", "MX410K_1.scn", true, Variant::A, 2},
-        {Family::F410, "MX410K", "MX410K_1.mot", true, Variant::A, 2},  // 410 always converts
+        {Family::F410, "MX410K", "MX410K_1.mot", true, Variant::A, 2}, // 410 always converts
         {Family::F508, "LTX-508", "LTX-508_1.scn", true, Variant::A, 1},
         {Family::F508, "MR-317V", "MR-317V_1.scn", true, Variant::A, 0},
-        {Family::F508, "mr-317v", "mr-317v_1.scn", true, Variant::A, 1},  // exact, case-sensitive
+        {Family::F508, "mr-317v", "mr-317v_1.scn", true, Variant::A, 1}, // exact, case-sensitive
         {Family::F508, "LTX-508", "LTX-508_1.MoT", false, Variant::A, 0},
         {Family::F640, "MX-QK52", "MX-QK52_1.scn", true, Variant::BNoLineFeed, 0},
         {Family::F640, "MX-QK52", "MX-QK52_1.mot", false, Variant::A, 0},
@@ -125,9 +138,14 @@ TEST(FirmwarePlan, EachFamilyTreatsTheFileItsOwnWay) {
 TEST(FirmwarePlan, ExpectedSumEndsTwoCharactersBeforeTheLineEnd) {
     const std::pair<const char *, const char *> cases[] = {
         {"S01700004B54522073616D706C65204D583431304B20023658", "0236"},
-        {"123456", "1234"}, {"12345", "1234"}, {"1234", "1234"}, {"123", "123"}, {"", ""},
+        {"123456", "1234"},
+        {"12345", "1234"},
+        {"1234", "1234"},
+        {"123", "123"},
+        {"", ""},
         {"abcdefg", "bcde"}};
-    for (const auto &[line, sum] : cases) EXPECT_EQ(ExpectedSumOf(line), sum) << line;
+    for (const auto &[line, sum] : cases)
+        EXPECT_EQ(ExpectedSumOf(line), sum) << line;
 }
 
 } // namespace

@@ -18,10 +18,11 @@ using codec::TSRecord;
 // records straddle it), below the lowest range and across the top of the highest one.
 std::vector<std::uint32_t> SegmentStarts(int width, int recordBytes) {
     if (width == 1) return {0x0100, 0x4000, 0x8000, 0xC000};
-    std::vector<std::uint32_t> lows = {0x0100, 0x7F000, 0x80000, 0x90000, 0xA0000, 0xB0000, 0xC0000,
-                                       0xD0000, 0xE0000, 0xF0000, 0xF8000, 0xFA000, 0xFC000,
-                                       0xFE000, 0xFF000, 0xFFF80};
-    for (auto &low : lows) low -= static_cast<std::uint32_t>(recordBytes / 2);
+    std::vector<std::uint32_t> lows = {0x0100,  0x7F000, 0x80000, 0x90000, 0xA0000, 0xB0000,
+                                       0xC0000, 0xD0000, 0xE0000, 0xF0000, 0xF8000, 0xFA000,
+                                       0xFC000, 0xFE000, 0xFF000, 0xFFF80};
+    for (auto &low : lows)
+        low -= static_cast<std::uint32_t>(recordBytes / 2);
     return lows;
 }
 
@@ -41,7 +42,9 @@ TSRecord MakeRecord(std::uint8_t type, std::uint32_t address, const std::uint8_t
     return rec;
 }
 
-std::string Line(const TSRecord &rec) { return codec::FormatRecord(rec, codec::RecordChecksum(rec)); }
+std::string Line(const TSRecord &rec) {
+    return codec::FormatRecord(rec, codec::RecordChecksum(rec));
+}
 
 // The stored form of a plain data record, as the family's conversion expects to find it.
 std::string StoredLine(TSRecord rec, const update::FirmwarePlan &plan) {
@@ -87,7 +90,8 @@ Sample Generate(const Options &options) {
     for (std::size_t s = 0; s < starts.size() && left > 0; ++s) {
         const bool last = s + 1 == starts.size();
         const std::size_t room = last ? left : starts[s + 1] - starts[s];
-        std::size_t share = last ? left : std::min({left, room, options.dataBytes / starts.size() + 1});
+        std::size_t share =
+            last ? left : std::min({left, room, options.dataBytes / starts.size() + 1});
         left -= share;
         for (std::uint32_t address = starts[s]; share > 0;) {
             const int n = static_cast<int>(std::min<std::size_t>(share, options.recordBytes));
@@ -96,7 +100,8 @@ Sample Generate(const Options &options) {
                 bytes[i] = static_cast<std::uint8_t>(random() & 0xFF);
                 sample.plainSum = static_cast<std::uint16_t>(sample.plainSum + bytes[i]);
             }
-            const TSRecord rec = MakeRecord(RecordType(options.addressWidth, address, s), address, bytes, n);
+            const TSRecord rec =
+                MakeRecord(RecordType(options.addressWidth, address, s), address, bytes, n);
             plain.push_back(Line(rec));
             stored.push_back(StoredLine(rec, plan));
             address += static_cast<std::uint32_t>(n);

@@ -14,18 +14,18 @@
 namespace ktr::mkfirmware {
 
 struct Options {
-    std::string model = "KLR880V";  // decides the family and so the scrambling
-    bool scrambled = true;          // ".scn": scrambled as the family's conversion expects
+    std::string model = "KLR880V"; // decides the family and so the scrambling
+    bool scrambled = true;         // ".scn": scrambled as the family's conversion expects
     std::uint32_t seed = 1;
-    std::size_t dataBytes = 8192;   // plain data bytes in all
-    int recordBytes = 32;           // data bytes per record (1..250)
-    int addressWidth = 0;           // 0: a mix of S1, S2 and S3 records; 1, 2 or 3: only that type
+    std::size_t dataBytes = 8192; // plain data bytes in all
+    int recordBytes = 32;         // data bytes per record (1..250)
+    int addressWidth = 0;         // 0: a mix of S1, S2 and S3 records; 1, 2 or 3: only that type
 };
 
 struct Sample {
-    codec::Lines lines;        // the file's lines, as stored
-    codec::Lines plainLines;   // the lines the scanner must receive (descrambled)
-    std::uint16_t plainSum = 0;  // 16-bit sum of the plain data bytes
+    codec::Lines lines;         // the file's lines, as stored
+    codec::Lines plainLines;    // the lines the scanner must receive (descrambled)
+    std::uint16_t plainSum = 0; // 16-bit sum of the plain data bytes
     std::size_t dataBytes = 0;
 };
 

@@ -12,11 +12,14 @@ int main(int argc, char **argv) {
     bool mot = false;
 
     CLI::App app{"mkfirmware - synthetic scanner firmware files for tests and demos"};
-    app.add_option("--model", options.model, "model name (decides family and scrambling)")->required();
+    app.add_option("--model", options.model, "model name (decides family and scrambling)")
+        ->required();
     app.add_option("--seed", options.seed, "seed of the data bytes");
     app.add_option("--bytes", options.dataBytes, "plain data bytes in all");
-    app.add_option("--record-bytes", options.recordBytes, "data bytes per record")->check(CLI::Range(1, 250));
-    app.add_option("--width", options.addressWidth, "0: mixed S1/S2/S3, or only 1, 2 or 3")->check(CLI::Range(0, 3));
+    app.add_option("--record-bytes", options.recordBytes, "data bytes per record")
+        ->check(CLI::Range(1, 250));
+    app.add_option("--width", options.addressWidth, "0: mixed S1/S2/S3, or only 1, 2 or 3")
+        ->check(CLI::Range(0, 3));
     app.add_flag("--mot", mot, "write a .mot file instead of .scn");
     app.add_option("-o,--output", out, "output file (default: DIR/<model>_V1_00.scn|.mot)");
     app.add_option("-d,--dir", dir, "output folder when -o is not given");

@@ -49,7 +49,8 @@ TEST_P(Generated, RoundTripsThroughTheFamilysConversion) {
         if (GetParam().width) {
             EXPECT_EQ(rec->type, GetParam().width);
         }
-        for (int i = 0; i < rec->dataLength; ++i) sum = static_cast<std::uint16_t>(sum + rec->data[i]);
+        for (int i = 0; i < rec->dataLength; ++i)
+            sum = static_cast<std::uint16_t>(sum + rec->data[i]);
         bytes += rec->dataLength;
     }
     EXPECT_EQ(bytes, 5000u);
@@ -59,13 +60,13 @@ TEST_P(Generated, RoundTripsThroughTheFamilysConversion) {
     EXPECT_EQ(update::ExpectedSumOf(sample.lines.front()), hex);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Families, Generated,
-    ::testing::Values(GenCase{"MX410K", true, 0}, GenCase{"MX410K", false, 2},
-                      GenCase{"LTX-508", true, 0}, GenCase{"MR-317V", true, 3},
-                      GenCase{"TX-508", false, 0}, GenCase{"MX-QK52", true, 0},
-                      GenCase{"MX-QK52", false, 2}, GenCase{"KLR880V", true, 0},
-                      GenCase{"KLR880V", true, 1}, GenCase{"SOMETHING", true, 3}));
+INSTANTIATE_TEST_SUITE_P(Families, Generated,
+                         ::testing::Values(GenCase{"MX410K", true, 0}, GenCase{"MX410K", false, 2},
+                                           GenCase{"LTX-508", true, 0}, GenCase{"MR-317V", true, 3},
+                                           GenCase{"TX-508", false, 0}, GenCase{"MX-QK52", true, 0},
+                                           GenCase{"MX-QK52", false, 2},
+                                           GenCase{"KLR880V", true, 0}, GenCase{"KLR880V", true, 1},
+                                           GenCase{"SOMETHING", true, 3}));
 
 TEST(Generated, SameSeedSameFileOtherSeedOtherData) {
     mkfirmware::Options o;
