@@ -12,6 +12,7 @@ int main(int argc, char **argv) {
 
     AddInfoCommand(app, exitCode);
     AddConvertCommand(app, exitCode);
+    AddPortsCommand(app, exitCode);
 
     try {
         app.parse(argc, argv);

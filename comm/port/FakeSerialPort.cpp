@@ -215,6 +215,10 @@ bool FakeSerialPort::SetCommState(const Dcb &dcb) {
     line_->Record("SetCommState(" + DescribeDcb(dcb) + ")");
     if (!mine_ || line_->Fails("SetCommState")) return false;
     line_->dcb_ = dcb;
+    // Like the Windows driver: the control modes set the lines (toggle mode leaves RTS alone).
+    line_->dtr_ = (dcb.Flags & dcb::DtrControlMask) != 0;
+    const std::uint32_t rts = dcb.Flags & dcb::RtsControlMask;
+    if (rts != dcb::RtsControlToggle) line_->rts_ = rts != 0;
     return true;
 }
 
@@ -333,6 +337,7 @@ int FakeSerialPort::Write(const char *data, int count) {
     if (l.txAborts_ != aborts || l.stallWrites_) return 0;
     int n = l.writeLimit_ > 0 ? std::min(count, l.writeLimit_) : count;
     l.written_.append(data, static_cast<std::size_t>(n));
+    l.Record(Format("Write(%d)", n));
     l.changed_.notify_all();
     return n;
 }

@@ -43,6 +43,8 @@ public:
     void LineError(std::uint32_t ceFlags);  // kEvErr, reported by ClearCommError
     void Unplug();                          // waits end with Gone; reads and writes fail
 
+    // Set-up calls and completed writes ("Write(2048)") in order; waits, reads and error
+    // queries are not recorded.
     std::vector<std::string> Calls() const;
     void ClearCalls();
     std::string Written() const;
@@ -68,7 +70,9 @@ private:
     std::vector<std::string> calls_;
     std::string written_;
     std::string input_;
-    Dcb dcb_;
+    // A device that starts at 1200 bit/s, 7 data bits, even parity, 2 stop bits, so that every
+    // step of an opening shows in the block.
+    Dcb dcb_{1200, dcb::fBinary, 0, 0, 7, 2, 2, 1, 2};
     CommTimeouts timeouts_;
     std::uint32_t mask_ = 0;
     std::uint32_t pendingEvents_ = 0;

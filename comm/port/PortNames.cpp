@@ -21,15 +21,19 @@ std::optional<PortArgument> ParsePortArgument(const std::string &text) {
     return std::nullopt;
 }
 
-std::vector<int> ProbePorts(const std::function<std::unique_ptr<SerialPort>()> &makePort) {
+std::vector<int> ProbePorts(const std::function<std::unique_ptr<SerialPort>()> &makePort,
+                            const PortRefused &refused) {
     std::vector<int> found;
     for (int n = 0; n <= 254; ++n) {
         const std::string device = PortDeviceName(n);
         if (device.empty()) continue;
         auto port = makePort();
-        if (port->Open(device)) {
+        const OpenResult result = port->Open(device);
+        if (result) {
             found.push_back(n);
             port->Close();
+        } else if (refused && result.error != OpenError::NotFound) {
+            refused(n, result);
         }
     }
     return found;

@@ -164,7 +164,8 @@ OpenResult PosixSerialPort::Open(const std::string &device) {
     if (::tcgetattr(fd, &tio) != 0) return fail(OpenFailure(errno, device));
     ::cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
-    tio.c_cc[VMIN] = 0;
+    // Non-blocking with VMIN 1: an empty queue reads EAGAIN, and 0 means a hang-up.
+    tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
     if (::tcsetattr(fd, TCSANOW, &tio) != 0) return fail(OpenFailure(errno, device));
     int pipeFds[2];

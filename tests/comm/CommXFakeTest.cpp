@@ -1,0 +1,487 @@
+// TCommX on the scripted port: the calls it makes to the system, the line settings, the data
+// path and the events. The component's fixed waits run on a virtual clock. The port directory
+// is /ports (set for this test), so COMn opens "/ports/comN".
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "comm/CommX.h"
+#include "comm/port/FakeSerialPort.h"
+
+namespace ktr::comm {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class FakeComm : public ::testing::Test {
+protected:
+    EventLoop loop;
+    VirtualClock clock;
+    std::shared_ptr<FakeLine> line = std::make_shared<FakeLine>();
+    TCommX comm{loop, line->Factory(), clock};
+
+    bool RunUntil(const std::function<bool()> &done) { return loop.runUntil(done, 3000); }
+    void OpenFresh() {
+        comm.PortOpen();
+        line->ClearCalls();
+    }
+    bool Recorded(const std::string &call) {
+        auto calls = line->Calls();
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+    std::string LastCall() { return line->Calls().back(); }
+};
+
+constexpr std::uintptr_t kInvalid = ~std::uintptr_t{0};
+
+TEST_F(FakeComm, OpenAppliesEveryStoredSettingInOrder) {
+    EXPECT_EQ(comm.Handle(), kInvalid);
+    comm.PortOpen();
+    const Calls expected = {
+        "Open(/ports/com1)",
+        "SetupComm(2048,2048)",
+        "Purge(5)",
+        "Purge(10)",
+        "GetCommState",
+        "SetCommState(baud=9600 size=7 parity=2 stop=2 flags=0x0001 xonlim=0 xofflim=0 xon=1 "
+        "xoff=2)",
+        "SetCommState(baud=9600 size=8 parity=2 stop=2 flags=0x0001 xonlim=0 xofflim=0 xon=1 "
+        "xoff=2)",
+        "SetCommState(baud=9600 size=8 parity=0 stop=2 flags=0x0001 xonlim=0 xofflim=0 xon=1 "
+        "xoff=2)",
+        "SetCommState(baud=9600 size=8 parity=0 stop=0 flags=0x0001 xonlim=0 xofflim=0 xon=1 "
+        "xoff=2)",
+        "SetCommState(baud=9600 size=8 parity=0 stop=0 flags=0x2017 xonlim=512 xofflim=512 xon=1 "
+        "xoff=2)",
+        "GetCommTimeouts",
+        "SetCommTimeouts(4294967295,0,3000,0,3000)",
+        "SetCommState(baud=9600 size=8 parity=0 stop=0 flags=0x2017 xonlim=512 xofflim=512 "
+        "xon=17 xoff=2)",
+        "SetCommState(baud=9600 size=8 parity=0 stop=0 flags=0x2017 xonlim=512 xofflim=512 "
+        "xon=17 xoff=19)",
+        "SetCommMask(0xC1)",
+    };
+    EXPECT_EQ(line->Calls(), expected);
+    EXPECT_TRUE(comm.IsOpen());
+    EXPECT_NE(comm.Handle(), kInvalid);
+}
+
+TEST_F(FakeComm, CloseDropsDtrAndRtsPurgesAndClosesOnce) {
+    comm.SetFlowCtrl(cfcNone);
+    OpenFresh();
+    EXPECT_TRUE(line->Dtr());
+    EXPECT_TRUE(line->Rts());
+    comm.PortClose();
+    const Calls expected = {"Escape(CLRDTR)", "Escape(CLRRTS)", "Purge(5)", "Purge(10)",
+                            "SetCommMask(0x0)", "Close"};
+    EXPECT_EQ(line->Calls(), expected);
+    EXPECT_FALSE(line->Dtr());
+    EXPECT_FALSE(line->Rts());
+    EXPECT_EQ(comm.Handle(), kInvalid);
+
+    line->ClearCalls();
+    comm.PortClose(); // closed: touches nothing
+    EXPECT_TRUE(line->Calls().empty());
+}
+
+TEST_F(FakeComm, NeverOpenedComponentTouchesNoPort) {
+    {
+        TCommX idle(loop, line->Factory(), clock);
+    }
+    EXPECT_TRUE(line->Calls().empty());
+}
+
+TEST_F(FakeComm, FlagWordAndLimitsForEveryFlowCtrl) {
+    const struct {
+        int flow;
+        std::uint32_t flags;
+    } cases[] = {{cfcRtsCts, 0x2017}, {cfcDtrDsr, 0x102B}, {cfcXonXoff, 0x1313},
+                 {cfcHalfHigh, 0x0013}, {cfcHalfLow, 0x1013}, {cfcNone, 0x1013},
+                 {9, 0x1013}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flow);
+        comm.SetFlowCtrl(static_cast<TCommFlowCtrls>(c.flow));
+        comm.PortOpen();
+        EXPECT_EQ(line->State().Flags, c.flags);
+        EXPECT_EQ(line->State().XonLim, 512);
+        EXPECT_EQ(line->State().XoffLim, 512);
+        comm.PortClose();
+    }
+}
+
+TEST_F(FakeComm, SettersWhileClosedOnlyStoreAndOpenAppliesThem) {
+    comm.SetBitRate(57600);
+    comm.SetCharSize(7);
+    comm.SetParityBit(cpbEven);
+    comm.SetStopBit(csb1p5);
+    comm.SetFlowCtrl(cfcXonXoff);
+    comm.SetTimeOutTrans(700);
+    comm.SetTimeOutReceive(500);
+    comm.SetXonChar('A');
+    comm.SetXoffChar('B');
+    comm.SetBufLenTrans(3000);
+    comm.SetBufLenReceive(1000);
+    EXPECT_TRUE(line->Calls().empty());
+    EXPECT_EQ(comm.BitRate(), 57600);
+    EXPECT_EQ(comm.TimeOutReceive(), 500);
+
+    comm.PortOpen();
+    const Dcb expected{57600, 0x1313, 250, 250, 7, 2, 1, 'A', 'B'};
+    EXPECT_EQ(DescribeDcb(line->State()), DescribeDcb(expected));
+    EXPECT_EQ(line->Timeouts(), (CommTimeouts{kMaxDword, 0, 500, 0, 700}));
+    EXPECT_TRUE(Recorded("SetupComm(1000,3000)"));
+}
+
+TEST_F(FakeComm, SettersWhileOpenApplyAtOnce) {
+    OpenFresh();
+    const struct {
+        std::function<void()> set;
+        std::string call;
+    } cases[] = {
+        {[&] { comm.SetBitRate(115200); }, "baud=115200 size=8"},
+        {[&] { comm.SetCharSize(7); }, "size=7 parity=0"},
+        {[&] { comm.SetParityBit(cpbOdd); }, "parity=1 stop=0"},
+        {[&] { comm.SetStopBit(csb2); }, "stop=2 flags"},
+        {[&] { comm.SetFlowCtrl(cfcDtrDsr); }, "flags=0x102B"},
+        {[&] { comm.SetXonChar(5); }, "xon=5 "},
+        {[&] { comm.SetXoffChar(6); }, "xoff=6)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.call);
+        c.set();
+        EXPECT_NE(LastCall().find(c.call), std::string::npos) << LastCall();
+    }
+    comm.SetTimeOutTrans(100);
+    EXPECT_EQ(LastCall(), "SetCommTimeouts(4294967295,0,3000,0,100)");
+    comm.SetTimeOutReceive(200);
+    EXPECT_EQ(LastCall(), "SetCommTimeouts(4294967295,0,200,0,100)");
+    comm.SetBufLenTrans(1024);
+    EXPECT_EQ(LastCall(), "SetupComm(2048,1024)");
+}
+
+TEST_F(FakeComm, BufLenReceiveWhileOpenResizesQueuesAndLimits) {
+    OpenFresh();
+    comm.SetBufLenReceive(4000);
+    const Calls calls = line->Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "SetupComm(4000,2048)");
+    EXPECT_EQ(line->State().XonLim, 1000);
+    EXPECT_EQ(line->State().XoffLim, 1000);
+}
+
+TEST_F(FakeComm, OutOfRangeParityAndStopOrdinalsAreStoredOnly) {
+    OpenFresh();
+    comm.SetParityBit(static_cast<TCommParityBits>(7));
+    comm.SetStopBit(static_cast<TCommStopBits>(-1));
+    EXPECT_TRUE(line->Calls().empty());
+    EXPECT_EQ(comm.ParityBit(), 7);
+}
+
+TEST_F(FakeComm, RefusedSettingRaisesItsMessageAndKeepsTheValue) {
+    OpenFresh();
+    const struct {
+        const char *failing;
+        std::function<void()> set;
+        const char *message;
+    } cases[] = {
+        {"SetCommState", [&] { comm.SetBitRate(19200); }, kMsgBitRate},
+        {"SetCommState", [&] { comm.SetCharSize(6); }, kMsgCharSize},
+        {"SetCommState", [&] { comm.SetParityBit(cpbOdd); }, kMsgParity},
+        {"SetCommState", [&] { comm.SetStopBit(csb2); }, kMsgStopBit},
+        {"SetCommState", [&] { comm.SetFlowCtrl(cfcNone); }, kMsgFlowCtrl},
+        {"SetCommState", [&] { comm.SetXonChar(1); }, kMsgXonChar},
+        {"SetCommState", [&] { comm.SetXoffChar(2); }, kMsgXoffChar},
+        {"SetCommTimeouts", [&] { comm.SetTimeOutTrans(1); }, kMsgTimeOut},
+        {"SetupComm", [&] { comm.SetBufLenTrans(1); }, kMsgBuffer},
+        {"SetupComm", [&] { comm.SetBufLenReceive(1); }, kMsgBuffer},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        line->FailNext(c.failing);
+        try {
+            c.set();
+            ADD_FAILURE() << "no ECommError";
+        } catch (const ECommError &e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    EXPECT_EQ(comm.BitRate(), 19200);
+    EXPECT_EQ(comm.FlowCtrl(), cfcNone);
+    EXPECT_EQ(comm.BufLenReceive(), 1);
+    EXPECT_TRUE(comm.IsOpen());
+}
+
+TEST_F(FakeComm, FailureDuringOpenClosesThePortAgain) {
+    line->FailNext("SetCommState");
+    try {
+        comm.PortOpen();
+        FAIL() << "no ECommError";
+    } catch (const ECommError &e) {
+        EXPECT_STREQ(e.what(), kMsgBitRate);
+    }
+    EXPECT_FALSE(comm.IsOpen());
+    EXPECT_FALSE(line->IsOpen());
+    EXPECT_EQ(LastCall(), "Close");
+    EXPECT_EQ(comm.Handle(), kInvalid);
+    comm.PortOpen(); // and it can be opened again
+    EXPECT_TRUE(comm.IsOpen());
+}
+
+TEST_F(FakeComm, SecondOpenRaisesAndLeavesTheFirstIntact) {
+    OpenFresh();
+    try {
+        comm.PortOpen();
+        FAIL() << "no ECommError";
+    } catch (const ECommError &e) {
+        EXPECT_STREQ(e.what(), kMsgAlreadyOpen);
+    }
+    EXPECT_TRUE(line->Calls().empty());
+    EXPECT_TRUE(comm.IsOpen());
+    EXPECT_TRUE(comm.TransString("still open"));
+    EXPECT_TRUE(RunUntil([&] { return line->Written() == "still open"; }));
+}
+
+TEST_F(FakeComm, PortThatCannotBeOpenedRaisesWithAHint) {
+    line->AddDevice("/ports/com2");
+    line->SetOpenError("/ports/com3", OpenError::Busy);
+    for (int port : {1, 3}) {
+        SCOPED_TRACE(port);
+        comm.SetPortNo(port);
+        try {
+            comm.PortOpen();
+            FAIL() << "no ECommError";
+        } catch (const ECommError &e) {
+            EXPECT_STREQ(e.what(), kMsgCannotOpen);
+            EXPECT_NE(e.Hint().find("/ports/com" + std::to_string(port)), std::string::npos);
+        }
+        EXPECT_EQ(comm.Handle(), kInvalid);
+        EXPECT_FALSE(comm.IsOpen());
+    }
+}
+
+TEST_F(FakeComm, PortNoWhileOpenMovesToTheNewPort) {
+    line->AddDevice("/ports/com1");
+    line->AddDevice("/ports/com2");
+    OpenFresh();
+    comm.SetPortNo(2);
+    Calls calls = line->Calls();
+    auto close = std::find(calls.begin(), calls.end(), "Close");
+    auto open = std::find(calls.begin(), calls.end(), "Open(/ports/com2)");
+    ASSERT_NE(close, calls.end());
+    EXPECT_EQ(open, close + 1);
+    EXPECT_TRUE(comm.IsOpen());
+
+    // A new port that cannot be opened leaves the component closed, with the error raised.
+    EXPECT_THROW(comm.SetPortNo(4), ECommError);
+    EXPECT_FALSE(comm.IsOpen());
+    EXPECT_FALSE(line->IsOpen());
+    EXPECT_EQ(comm.PortNo(), 4);
+}
+
+TEST_F(FakeComm, BitRateBelowTenIsRefused) {
+    for (int rate : {9, 0, -9600}) {
+        SCOPED_TRACE(rate);
+        comm.SetBitRate(rate); // closed: stored only
+        EXPECT_EQ(comm.BitRate(), rate);
+        EXPECT_THROW(comm.PortOpen(), ECommError);
+        EXPECT_FALSE(comm.IsOpen());
+    }
+    comm.SetBitRate(10); // the lowest rate that works: a guard time of 1001 ms
+    OpenFresh();
+    EXPECT_THROW(comm.SetBitRate(5), ECommError);
+    EXPECT_TRUE(line->Calls().empty()); // the line keeps its rate
+    EXPECT_EQ(line->State().BaudRate, 10u);
+}
+
+TEST_F(FakeComm, DataCallsOnAClosedPortFail) {
+    char buffer[4];
+    EXPECT_FALSE(comm.TransString("x"));
+    EXPECT_TRUE(comm.TransString("")); // nothing to send is always done
+    EXPECT_EQ(comm.ReceiveChar(), -1);
+    EXPECT_EQ(comm.ReceiveBlock(buffer, 4), -1);
+    EXPECT_EQ(comm.GetTransLength(), 0);
+    EXPECT_EQ(comm.GetReceiveLength(), 0);
+    EXPECT_FALSE(comm.IsCtsSignal());
+    comm.SendBreak();
+    comm.ClearTransBuf();
+    comm.SetRtsSignal(true);
+    EXPECT_TRUE(line->Calls().empty());
+}
+
+TEST_F(FakeComm, TransBlockQueuesChunksOfBufLenTransAndCountsThemAtOnce) {
+    OpenFresh();
+    line->HoldWrites(true);
+    std::string data(5000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(comm.TransBlock(data.data(), static_cast<int>(data.size())));
+    EXPECT_EQ(comm.GetTransLength(), 5000);
+    line->HoldWrites(false);
+    EXPECT_TRUE(RunUntil([&] { return comm.GetTransLength() == 0; }));
+    EXPECT_EQ(line->Written(), data);
+    EXPECT_EQ(line->Calls(), (Calls{"Write(2048)", "Write(2048)", "Write(904)"}));
+}
+
+TEST_F(FakeComm, AtMost32BlocksAreQueued) {
+    comm.SetBufLenTrans(1);
+    OpenFresh();
+    line->HoldWrites(true);
+    const std::string data = "0123456789abcdefghijklmnopqrstuvwxyzABCD"; // 40 one-byte blocks
+    std::atomic<bool> returned{false};
+    bool queued = false;
+    std::thread sender([&] {
+        queued = comm.TransString(data);
+        returned = true;
+    });
+    EXPECT_TRUE(RunUntil([&] { return comm.GetTransLength() == 32; }));
+    loop.runFor(50);
+    EXPECT_FALSE(returned);
+    EXPECT_EQ(comm.GetTransLength(), 32);
+    line->HoldWrites(false);
+    sender.join();
+    EXPECT_TRUE(queued);
+    EXPECT_TRUE(RunUntil([&] { return line->Written() == data; }));
+}
+
+TEST_F(FakeComm, ShortWritesGoOnWithTheRestOfTheBlock) {
+    OpenFresh();
+    line->LimitWrites(300);
+    const std::string data(1000, 'x');
+    ASSERT_TRUE(comm.TransString(data));
+    EXPECT_TRUE(RunUntil([&] { return comm.GetTransLength() == 0; }));
+    EXPECT_EQ(line->Written(), data);
+}
+
+TEST_F(FakeComm, ABlockTheLineDoesNotTakeIsReportedNotDroppedSilently) {
+    std::vector<int> errors;
+    comm.SetOnError([&](TCustomCommX &, int state) { errors.push_back(state); });
+    OpenFresh();
+    line->StallWrites(true);
+    ASSERT_TRUE(comm.TransString("lost"));
+    EXPECT_TRUE(RunUntil([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors, std::vector<int>{kErrorTransTimeout});
+    EXPECT_TRUE(RunUntil([&] { return comm.GetTransLength() == 0; }));
+}
+
+TEST_F(FakeComm, ClearTransBufDropsEverythingQueued) {
+    OpenFresh();
+    line->HoldWrites(true);
+    ASSERT_TRUE(comm.TransString(std::string(10000, 'q')));
+    comm.ClearTransBuf();
+    EXPECT_EQ(comm.GetTransLength(), 0);
+    line->HoldWrites(false);
+    ASSERT_TRUE(comm.TransString("next"));
+    EXPECT_TRUE(RunUntil([&] { return comm.GetTransLength() == 0; }));
+    EXPECT_EQ(line->Written(), "next");
+}
+
+TEST_F(FakeComm, EventsRunOnTheOwnerThread) {
+    const auto owner = std::this_thread::get_id();
+    std::string received;
+    std::vector<int> sizes, errors;
+    int breaks = 0;
+    bool elsewhere = false;
+    comm.SetOnReceive([&](TCustomCommX &sender, int size) {
+        elsewhere |= std::this_thread::get_id() != owner;
+        sizes.push_back(size);
+        std::string chunk(static_cast<std::size_t>(size), '\0');
+        EXPECT_EQ(sender.ReceiveBlock(chunk.data(), size), size);
+        received += chunk;
+    });
+    comm.SetOnBreak([&](TCustomCommX &) {
+        elsewhere |= std::this_thread::get_id() != owner;
+        ++breaks;
+    });
+    comm.SetOnError([&](TCustomCommX &, int state) {
+        elsewhere |= std::this_thread::get_id() != owner;
+        errors.push_back(state);
+    });
+    OpenFresh();
+    line->Receive("HELLO");
+    EXPECT_TRUE(RunUntil([&] { return received == "HELLO"; }));
+    EXPECT_EQ(sizes, std::vector<int>{5});
+    line->Break();
+    EXPECT_TRUE(RunUntil([&] { return breaks == 1; }));
+    line->LineError(kCeFrame | kCeRxOver);
+    EXPECT_TRUE(RunUntil([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors, std::vector<int>{static_cast<int>(kCeFrame)}); // only 0x0E is reported
+    EXPECT_FALSE(elsewhere);
+}
+
+TEST_F(FakeComm, NoReceiveEventForAnEmptyQueue) {
+    int events = 0;
+    comm.SetOnReceive([&](TCustomCommX &, int) { ++events; });
+    OpenFresh();
+    line->Receive("x");
+    comm.ClearReceiveBuf(); // before the owner thread handles the notification
+    loop.runFor(50);
+    EXPECT_EQ(events, 0);
+}
+
+TEST_F(FakeComm, UnpluggedDeviceIsReportedAndEndsTheWaits) {
+    std::vector<int> errors;
+    comm.SetOnError([&](TCustomCommX &, int state) { errors.push_back(state); });
+    OpenFresh();
+    line->Unplug();
+    EXPECT_TRUE(RunUntil([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors, std::vector<int>{kErrorDeviceLost});
+    EXPECT_EQ(comm.ReceiveChar(), -1);
+    comm.PortClose();
+    EXPECT_FALSE(comm.IsOpen());
+}
+
+TEST_F(FakeComm, EventHandlerMayCloseThePort) {
+    comm.SetOnReceive([&](TCustomCommX &sender, int) { sender.PortClose(); });
+    OpenFresh();
+    line->Receive("bye");
+    EXPECT_TRUE(RunUntil([&] { return !comm.IsOpen(); }));
+    EXPECT_FALSE(line->IsOpen());
+}
+
+TEST_F(FakeComm, SendBreakHoldsTheBreakFor300ms) {
+    OpenFresh();
+    const auto before = clock.now_ms();
+    comm.SendBreak();
+    EXPECT_EQ(clock.now_ms() - before, 300u);
+    EXPECT_EQ(line->Calls(), (Calls{"SetCommBreak", "ClearCommBreak"}));
+    EXPECT_FALSE(line->BreakOn());
+}
+
+TEST_F(FakeComm, SignalsAndModemStatus) {
+    OpenFresh();
+    comm.SetDtrSignal(false);
+    comm.SetRtsSignal(true);
+    EXPECT_EQ(line->Calls(), (Calls{"Escape(CLRDTR)", "Escape(SETRTS)"}));
+    EXPECT_TRUE(comm.IsCtsSignal()); // the fake reports CTS and DSR on
+    EXPECT_TRUE(comm.IsDsrSignal());
+    EXPECT_FALSE(comm.IsRingSignal());
+    EXPECT_FALSE(comm.IsRlsdSignal());
+}
+
+// One burst in a half-duplex mode costs 50 ms + guard before the first block and the guard after
+// the last; the guard is 1000 / (BitRate / 10) + 1 ms.
+TEST_F(FakeComm, HalfDuplexSwitchesRtsAroundABurst) {
+    const struct {
+        TCommFlowCtrls mode;
+        int rate;
+        std::uint32_t guard;
+        const char *before, *after;
+    } cases[] = {{cfcHalfHigh, 9600, 2, "Escape(SETRTS)", "Escape(CLRRTS)"},
+                 {cfcHalfHigh, 57600, 1, "Escape(SETRTS)", "Escape(CLRRTS)"},
+                 {cfcHalfLow, 1200, 9, "Escape(CLRRTS)", "Escape(SETRTS)"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rate);
+        comm.SetFlowCtrl(c.mode);
+        comm.SetBitRate(c.rate);
+        OpenFresh();
+        EXPECT_EQ(line->Rts(), c.mode == cfcHalfLow); // idle level
+        const auto before = clock.now_ms();
+        ASSERT_TRUE(comm.TransString("burst"));
+        EXPECT_TRUE(RunUntil([&] { return line->Calls().size() == 3; }));
+        EXPECT_EQ(line->Calls(), (Calls{c.before, "Write(5)", c.after}));
+        EXPECT_EQ(clock.now_ms() - before, 50 + 2 * c.guard);
+        comm.PortClose();
+    }
+}
+
+} // namespace
+} // namespace ktr::comm
