@@ -12,6 +12,8 @@ namespace {
 
 // How long a finished session waits for the loader to read its last reply.
 constexpr std::int64_t kDrainUs = 2'000'000;
+// How long the slave's input queue must stay empty before the last reply counts as read.
+constexpr std::int64_t kQuietUs = 100'000;
 
 int ToPollMs(std::int64_t us) {
     return static_cast<int>(std::min<std::int64_t>((us + 999) / 1000, 60'000));
@@ -182,10 +184,16 @@ void Server::RunDueActions(std::int64_t nowUs) {
 }
 
 void Server::DrainToLoader() {
+    // Bytes written to the master reach the slave's input queue a moment later, and closing the
+    // master discards what the loader has not read: wait until the queue has stayed empty.
     const std::int64_t until = NowUs() + kDrainUs;
-    while (pty_.IsOpen() && pty_.UnreadBySlave() > 0 && NowUs() < until && !stopped_) {
+    std::int64_t emptySince = NowUs();
+    while (pty_.IsOpen() && !stopped_) {
+        const std::int64_t now = NowUs();
+        if (pty_.UnreadBySlave() > 0) emptySince = now;
+        if (now - emptySince >= kQuietUs || now >= until) break;
         pollfd stop{stopFd_, POLLIN, 0};
-        if (::poll(&stop, 1, 10) > 0) stopped_ = true;
+        if (::poll(&stop, 1, 5) > 0) stopped_ = true;
     }
 }
 
