@@ -8,5 +8,6 @@ namespace ktr::cli {
 void AddInfoCommand(CLI::App &app, int &exitCode);
 void AddConvertCommand(CLI::App &app, int &exitCode);
 void AddPortsCommand(CLI::App &app, int &exitCode);
+void AddUpdateCommand(CLI::App &app, int &exitCode);
 
 } // namespace ktr::cli

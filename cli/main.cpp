@@ -13,6 +13,7 @@ int main(int argc, char **argv) {
     AddInfoCommand(app, exitCode);
     AddConvertCommand(app, exitCode);
     AddPortsCommand(app, exitCode);
+    AddUpdateCommand(app, exitCode);
 
     try {
         app.parse(argc, argv);

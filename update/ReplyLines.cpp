@@ -2,10 +2,12 @@
 
 namespace ktr::update {
 
-void ReplyLines::Append(std::string_view bytes, std::string &partialLine) {
+void ReplyLines::Append(std::string_view bytes, std::string &partialLine,
+                        std::vector<std::string> *completed) {
     std::lock_guard lock(mutex_);
     for (char c : bytes) {
         if (c == '\n' || c == '\r') {
+            if (completed) completed->push_back(partialLine);
             lines_.push_back(std::move(partialLine));
             partialLine.clear();
         } else {

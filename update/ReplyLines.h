@@ -6,13 +6,16 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ktr::update {
 
 class ReplyLines {
 public:
-    // Adds bytes to partialLine and moves every completed line to the end of the list.
-    void Append(std::string_view bytes, std::string &partialLine);
+    // Adds bytes to partialLine and moves every completed line to the end of the list (and,
+    // when completed is given, a copy of each to it).
+    void Append(std::string_view bytes, std::string &partialLine,
+                std::vector<std::string> *completed = nullptr);
     // The oldest entry, removed; the empty text when there is none.
     std::string Take();
     std::size_t Count() const;

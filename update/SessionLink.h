@@ -7,12 +7,12 @@
 // thread in the order they are made and return at once; the two boxes return once dismissed.
 #include <string>
 
+#include "update/UpdateView.h"
+
 namespace ktr::update {
 
-class SessionLink {
+class SessionLink : public UpdateView {
 public:
-    virtual ~SessionLink() = default;
-
     // Copies made when the session started.
     virtual const std::string &FirmwarePath() const = 0;
     virtual const std::string &ModelName() const = 0;
@@ -28,15 +28,7 @@ public:
     // False, with the port's reason, when the port refuses the rate.
     virtual bool SetPortBitRate(int bitRate, std::string &reason) = 0;
 
-    virtual void SetProgressRange(int minimum, int maximum) = 0;
-    virtual void SetProgressPosition(int position) = 0;
-    virtual void SetBlinkTimer(bool enabled) = 0;
-    virtual void HideLabel1() = 0;
-    virtual void Beep() = 0;
-    virtual void ArmCloseTimer() = 0;
-
-    virtual void ShowErrorBox(const std::string &text) = 0;
-    virtual void ShowInfoBox(const std::string &text) = 0;
+    // The view calls of UpdateView, made here from the worker thread.
 };
 
 } // namespace ktr::update

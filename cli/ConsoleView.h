@@ -1,0 +1,58 @@
+#pragma once
+// The update dialog on a console: message boxes become text on standard output, the progress
+// bar a status line on standard error (only when that is a terminal): percent, lines, bytes/s,
+// elapsed and remaining time.
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "update/UpdateView.h"
+
+namespace ktr::cli {
+
+class ConsoleView final : public update::UpdateView, public update::UpdateEndListener {
+public:
+    // lineBytes: the bytes of each line the data phase sends (its carriage return included), so
+    // that progress can be told in bytes.
+    ConsoleView(std::ostream &out, std::ostream &err, bool showProgress,
+                std::vector<std::size_t> lineBytes);
+
+    void SetProgressRange(int minimum, int maximum) override;
+    void SetProgressPosition(int position) override;
+    void SetBlinkTimer(bool enabled) override;
+    void HideLabel1() override {}
+    void Beep() override;
+    void ArmCloseTimer() override {}
+    void ShowErrorBox(const std::string &text) override;
+    void ShowInfoBox(const std::string &text) override;
+    void WorkerEnded(update::Outcome outcome) override { ended_ = outcome; }
+
+    std::optional<update::Outcome> Ended() const { return ended_; }
+    // Ends the status line so that what follows starts on a line of its own.
+    void FinishProgress();
+
+    // "42%  120/300 lines  11520 B/s  elapsed 0:12  remaining 0:16"
+    static std::string StatusLine(int position, int maximum, std::size_t bytesDone,
+                                  std::size_t bytesAll, double elapsedSeconds);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void ShowBox(const char *title, const std::string &text);
+    void Draw(bool force);
+
+    std::ostream &out_;
+    std::ostream &err_;
+    const bool showProgress_;
+    std::vector<std::size_t> bytesBefore_;  // bytes of the lines before line j
+    int maximum_ = 0;
+    int position_ = 0;
+    std::optional<Clock::time_point> start_;
+    Clock::time_point lastDraw_{};
+    bool lineOpen_ = false;
+    std::optional<update::Outcome> ended_;
+};
+
+} // namespace ktr::cli

@@ -1,0 +1,215 @@
+// The session over the real serial component on a scripted port: bytes and rates on the wire,
+// reply assembly, the view on the owner thread, Cancel, and port failures.
+#include <chrono>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "TestFiles.h"
+#include "comm/port/FakeSerialPort.h"
+#include "update/Messages.h"
+#include "update/UpdateSession.h"
+
+namespace ktr::update::test {
+namespace {
+
+// Virtual time that also yields a little real time on every sleep, so that replies coming
+// through the component's threads arrive within a few virtual milliseconds while a 1000 ms
+// pause still costs next to nothing.
+class YieldingClock final : public Clock {
+public:
+    std::uint32_t now_ms() override { return now_.load(); }
+    void sleep_ms(std::uint32_t ms) override {
+        now_.fetch_add(ms);
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+
+private:
+    std::atomic<std::uint32_t> now_{0};
+};
+
+struct RecordingView : UpdateView, UpdateEndListener {
+    std::vector<std::string> events;
+    std::thread::id owner = std::this_thread::get_id();
+    bool offThread = false;
+    void Note(std::string e) {
+        offThread |= std::this_thread::get_id() != owner;
+        events.push_back(std::move(e));
+    }
+    void SetProgressRange(int a, int b) override { Note("range " + std::to_string(a) + " " + std::to_string(b)); }
+    void SetProgressPosition(int) override {}
+    void SetBlinkTimer(bool on) override { Note(on ? "blink on" : "blink off"); }
+    void HideLabel1() override { Note("hide"); }
+    void Beep() override { Note("beep"); }
+    void ArmCloseTimer() override { Note("close"); }
+    void ShowErrorBox(const std::string &t) override { Note("error: " + t); }
+    void ShowInfoBox(const std::string &t) override { Note("info: " + t); }
+    void WorkerEnded(Outcome o) override { Note(std::string("ended: ") + OutcomeName(o)); }
+};
+
+// Answers the commands written to the fake line, as a boot loader would, when pumped.
+class LineResponder {
+public:
+    explicit LineResponder(std::shared_ptr<comm::FakeLine> line) : line_(std::move(line)) {}
+    std::map<std::string, std::string> answers = {
+        {"", "BOOT\r\n"}, {"*MDL", "KLR880V\r\n"}, {"*SPD 4", "SPEED 57600 bps\r\n"},
+        {"*PGL 1000000000000000000", "OK\r\n"}, {"*ULE", "OK\r\n"}, {"*SCB 1", "SCB 1\r\n"},
+        {"*PRG", "OK\r\n"}, {"*OFF", "OK\r\n"},
+        {kSampleLines.back(), "PROGRAM END\r\nCHECKSUM: " + kSampleSum + "\r\n"}};
+
+    std::function<void(const std::string &)> after;  // runs after each command is answered
+
+    void Pump() {
+        const std::string written = line_->Written();
+        for (std::size_t end; (end = written.find('\r', done_)) != std::string::npos; done_ = end + 1) {
+            auto answer = answers.find(written.substr(done_, end - done_));
+            if (answer != answers.end()) line_->Receive(answer->second);
+            if (after) after(written.substr(done_, end - done_));
+        }
+    }
+
+private:
+    std::shared_ptr<comm::FakeLine> line_;
+    std::size_t done_ = 0;
+};
+
+class Session : public testing::Test {
+protected:
+    void Start(const std::string &model = "KLR880V") {
+        session.SetEndListener(&view);
+        session.SetTrace(&trace);
+        session.StartUpdate({dir.WriteLines(model + "_V1.scn", kSampleLines), model, 3, "",
+                             [] { return 57600; }});
+    }
+    bool RunUntil(const std::function<bool()> &done, std::uint32_t ms = 5000) {
+        return loop.runUntil([&] { responder.Pump(); return done(); }, ms);
+    }
+    bool Saw(const std::string &event) const {
+        return std::find(view.events.begin(), view.events.end(), event) != view.events.end();
+    }
+
+    TestDir dir;
+    comm::EventLoop loop;
+    std::shared_ptr<comm::FakeLine> line = std::make_shared<comm::FakeLine>();
+    LineResponder responder{line};
+    RecordingView view;
+    YieldingClock clock;
+    std::ostringstream traceText;
+    LineTrace trace{traceText, clock};
+    UpdateSession session{Family::F880, loop, view, clock, line->Factory()};
+};
+
+TEST_F(Session, RunsAWholeUpdateThroughTheComponent) {
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Saw("ended: completed"); }));
+    EXPECT_EQ(session.Result(), Outcome::Completed);
+
+    std::string wire;
+    for (const char *c : {"", "*MDL", "*SPD 4", "*PGL 1000000000000000000", "*ULE", "*SCB 1", "*PRG"})
+        wire += std::string(c) + "\r";
+    for (const auto &l : kSampleLines) wire += l + "\r";
+    wire += "*PGL 1000000000000000000\r*OFF\r";
+    EXPECT_EQ(line->Written(), wire);
+
+    // Opened at 9600 bit/s, 8N1, no flow control; later at the transfer rate.
+    const auto calls = line->Calls();
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                           [](const std::string &c) {
+                               return c.rfind("SetCommState(baud=9600 size=8 parity=0 stop=0", 0) == 0;
+                           }),
+              calls.end());
+    EXPECT_EQ(line->State().BaudRate, 57600u);
+    EXPECT_EQ(line->State().Flags & (comm::dcb::fOutxCtsFlow | comm::dcb::fOutX | comm::dcb::fInX), 0u);
+
+    EXPECT_FALSE(view.offThread);
+    const std::vector<std::string> tail = {"blink off", "hide", "beep",
+                                           "info: " + std::string(msg::kCompleted), "close",
+                                           "ended: completed"};
+    ASSERT_GE(view.events.size(), tail.size());
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), view.events.end() - tail.size()));
+    EXPECT_NE(traceText.str().find("  9600 > *MDL\n"), std::string::npos) << traceText.str();
+    EXPECT_NE(traceText.str().find("  9600 < KLR880V\n"), std::string::npos);
+    EXPECT_NE(traceText.str().find(" 57600 > *OFF\n"), std::string::npos);
+}
+
+TEST_F(Session, CancelInTheDataPhaseWaitsForTheWorkerAndShowsNothing) {
+    // Writes stall from "*PRG" on, so the queue fills and the worker waits in the data phase.
+    responder.after = [&](const std::string &command) {
+        if (command == "*PRG") line->HoldWrites(true);
+    };
+    std::vector<std::string> lines(20, kSampleLines[1]);
+    lines.front() = kSampleLines.front();
+    lines.back() = kSampleLines.back();
+    session.SetEndListener(&view);
+    session.StartUpdate({dir.WriteLines("KLR880V_V1.scn", lines), "KLR880V", 3, "", [] { return 57600; }});
+    ASSERT_TRUE(RunUntil([&] { return Saw("range 0 20"); }));
+    EXPECT_TRUE(session.Cancel(2000));
+    EXPECT_FALSE(session.WorkerRunning());
+    EXPECT_EQ(session.Result(), Outcome::Cancelled);
+    loop.runFor(20);
+    EXPECT_EQ(view.events.back(), "range 0 20");
+}
+
+TEST_F(Session, CancelAfterTheEndLeavesTheResultAlone) {
+    responder.answers[""] = "";
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Saw("ended: communication error"); }));
+    EXPECT_TRUE(session.Cancel(0));
+    EXPECT_EQ(session.Result(), Outcome::CommError);
+    EXPECT_TRUE(Saw("error: " + std::string(msg::kCommError)));
+}
+
+TEST(SessionLifetime, DestroyingASessionWhoseWorkerWaitsEndsItPromptly) {
+    TestDir dir;
+    comm::EventLoop loop;
+    auto line = std::make_shared<comm::FakeLine>();
+    LineResponder responder{line};
+    responder.answers.erase("*MDL");  // the worker waits 5000 ms of the real clock
+    RecordingView view;
+    auto session = std::make_unique<UpdateSession>(Family::F880, loop, view, SystemClock(),
+                                                   line->Factory());
+    session->StartUpdate({dir.WriteLines("KLR880V_V1.scn", kSampleLines), "KLR880V", 3, "", {}});
+    ASSERT_TRUE(loop.runUntil(
+        [&] {
+            responder.Pump();
+            return line->Written().find("*MDL\r") != std::string::npos;
+        },
+        3000));
+    const auto start = std::chrono::steady_clock::now();
+    session.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_FALSE(line->IsOpen());
+}
+
+TEST_F(Session, PortThatCannotBeOpenedRaisesAndStartsNoWorker) {
+    line->AddDevice("/dev/other");
+    EXPECT_THROW(Start(), comm::ECommError);
+    EXPECT_FALSE(session.WorkerRunning());
+    EXPECT_EQ(session.Result(), Outcome::PortProblem);
+    EXPECT_TRUE(session.Cancel());
+}
+
+TEST_F(Session, RateTheDriverRefusesIsReported) {
+    responder.answers.erase("*SPD 4");
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Saw("blink on"); }));
+    line->FailNext("SetCommState");
+    line->Receive("SPEED 57600 bps\r\n");
+    ASSERT_TRUE(RunUntil([&] { return Saw("ended: port problem"); }));
+    EXPECT_TRUE(Saw("error: " + msg::RateRefused(57600, comm::kMsgBitRate)));
+}
+
+TEST(PartialLine, AFragmentLeftByOneSessionStartsTheNextSessionsFirstLine) {
+    ReplyLines first, second;
+    std::string &partial = UpdateSession::PartialLine(Family::F640);
+    partial.clear();
+    first.Append("OK\r\nPROG", partial);
+    EXPECT_EQ(first.Count(), 2u);
+    second.Append("RAM END\r", partial);
+    EXPECT_EQ(second.Take(), "PROGRAM END");
+    EXPECT_NE(&UpdateSession::PartialLine(Family::F880), &partial);
+}
+
+} // namespace
+} // namespace ktr::update::test

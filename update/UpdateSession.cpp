@@ -1,0 +1,168 @@
+#include "update/UpdateSession.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "update/Workers.h"
+
+namespace ktr::update {
+namespace {
+
+constexpr int kDefaultBitRate = 115200;  // the main window's BitRate before the port dialog
+constexpr int kReceiveBufferSize = 1024;
+
+} // namespace
+
+std::string &UpdateSession::PartialLine(Family family) {
+    static std::array<std::string, 4> partialLines;
+    return partialLines[static_cast<std::size_t>(family)];
+}
+
+UpdateSession::UpdateSession(Family family, comm::Dispatcher &owner, UpdateView &view, Clock &clock,
+                             comm::PortFactory makePort)
+    : family_(family), view_(view), clock_(clock), commX1_(owner, std::move(makePort)),
+      gate_(owner) {
+    commX1_.SetFlowCtrl(comm::cfcNone);
+    commX1_.SetOnReceive(
+        [this](comm::TCustomCommX &sender, int receiveSize) { CommX1Receive(sender, receiveSize); });
+}
+
+UpdateSession::~UpdateSession() {
+    if (worker_) worker_->Terminate();
+    gate_.close();
+    if (thread_.joinable()) thread_.join();
+    commX1_.PortClose();
+}
+
+void UpdateSession::StartUpdate(const UpdateRequest &request) {
+    request_ = request;
+    try {
+        OpenPort();
+    } catch (...) {
+        startFailure_ = Outcome::PortProblem;
+        throw;
+    }
+    worker_ = MakeWorker(family_, *this, clock_);
+    thread_ = std::thread([this] { RunWorker(); });
+}
+
+void UpdateSession::OpenPort() {
+    if (request_.portDevice.empty())
+        commX1_.SetPortNo(request_.portNo);
+    else
+        commX1_.SetPortDevice(request_.portDevice);
+    commX1_.PortOpen();
+    if (trace_) trace_->RateChanged(commX1_.BitRate());
+}
+
+void UpdateSession::RunWorker() {
+    worker_->Run();
+    const Outcome outcome = worker_->Result();
+    {
+        std::lock_guard lock(endMutex_);
+        workerEnded_ = true;
+    }
+    ended_.notify_all();
+    gate_.post([this, outcome] {
+        if (endListener_) endListener_->WorkerEnded(outcome);
+    });
+}
+
+bool UpdateSession::Cancel(std::uint32_t waitMs) {
+    if (!worker_) return true;
+    // A worker that has ended is not touched; its thread is only joined.
+    if (WorkerRunning()) {
+        worker_->Terminate();
+    } else {
+        return JoinWithin(0);
+    }
+    // A worker waiting for a box, or about to post, is released; nothing more reaches the view.
+    gate_.close();
+    return JoinWithin(waitMs);
+}
+
+bool UpdateSession::JoinWithin(std::uint32_t waitMs) {
+    std::unique_lock lock(endMutex_);
+    if (!ended_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return workerEnded_; }))
+        return false;
+    lock.unlock();
+    if (thread_.joinable()) thread_.join();
+    return true;
+}
+
+bool UpdateSession::WorkerRunning() const {
+    std::lock_guard lock(endMutex_);
+    return worker_ && !workerEnded_;
+}
+
+Outcome UpdateSession::Result() const {
+    if (!worker_) return startFailure_;
+    return WorkerRunning() ? Outcome::Running : worker_->Result();
+}
+
+void UpdateSession::CommX1Receive(comm::TCustomCommX &sender, int receiveSize) {
+    char buffer[kReceiveBufferSize];
+    std::vector<std::string> completed;
+    while (receiveSize > 0) {
+        const int got = sender.ReceiveBlock(buffer, std::min(receiveSize, kReceiveBufferSize));
+        if (got <= 0) break;
+        replyLines_.Append(std::string_view(buffer, static_cast<std::size_t>(got)),
+                           PartialLine(family_), trace_ ? &completed : nullptr);
+        receiveSize -= got;
+    }
+    for (const auto &line : completed)
+        if (!line.empty()) trace_->Received(line, commX1_.BitRate());
+}
+
+int UpdateSession::BitRate() const {
+    return request_.bitRate ? request_.bitRate() : kDefaultBitRate;
+}
+
+void UpdateSession::SendText(const std::string &text) {
+    if (trace_) trace_->Sent(text, commX1_.BitRate());
+    commX1_.TransString(text + "\r");
+}
+
+bool UpdateSession::SetPortBitRate(int bitRate, std::string &reason) {
+    try {
+        commX1_.SetBitRate(bitRate);
+    } catch (const comm::ECommError &e) {
+        reason = e.Hint().empty() ? e.Message() : e.Message() + "\n" + e.Hint();
+        return false;
+    }
+    if (trace_) trace_->RateChanged(bitRate);
+    return true;
+}
+
+void UpdateSession::Post(std::function<void()> change) { gate_.post(std::move(change)); }
+
+void UpdateSession::SetProgressRange(int minimum, int maximum) {
+    Post([this, minimum, maximum] { view_.SetProgressRange(minimum, maximum); });
+}
+void UpdateSession::SetProgressPosition(int position) {
+    Post([this, position] { view_.SetProgressPosition(position); });
+}
+void UpdateSession::SetBlinkTimer(bool enabled) {
+    Post([this, enabled] { view_.SetBlinkTimer(enabled); });
+}
+void UpdateSession::HideLabel1() {
+    Post([this] { view_.HideLabel1(); });
+}
+void UpdateSession::Beep() {
+    Post([this] { view_.Beep(); });
+}
+void UpdateSession::ArmCloseTimer() {
+    Post([this] { view_.ArmCloseTimer(); });
+}
+
+// Synchronize: the box runs on the owner thread and the worker waits until it is dismissed.
+// After Cancel the gate is closed and the box is not shown.
+void UpdateSession::ShowErrorBox(const std::string &text) {
+    gate_.send([this, &text] { view_.ShowErrorBox(text); });
+}
+void UpdateSession::ShowInfoBox(const std::string &text) {
+    gate_.send([this, &text] { view_.ShowInfoBox(text); });
+}
+
+} // namespace ktr::update

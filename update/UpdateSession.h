@@ -1,0 +1,111 @@
+#pragma once
+// The non-visual half of an update dialog (TForm410 ... share it, with their family as a
+// parameter): it owns the port CommX1, assembles reply lines from it, runs the family's worker
+// on a thread of its own and carries the worker's view changes over to the owner thread.
+//
+// Threads: construct, StartUpdate, Cancel and destroy on the owner thread, the one that runs
+// the dispatcher's loop (the GUI thread, the CLI's event loop). The view is called only there.
+// Destruction cancels the worker and joins its thread before anything it uses goes away.
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "base/Clock.h"
+#include "comm/CommX.h"
+#include "comm/Dispatcher.h"
+#include "update/LineTrace.h"
+#include "update/Outcome.h"
+#include "update/ReplyLines.h"
+#include "update/Routing.h"
+#include "update/SessionLink.h"
+#include "update/UpdateView.h"
+#include "update/UpdateWorker.h"
+
+namespace ktr::update {
+
+struct UpdateRequest {
+    std::string firmwarePath;
+    std::string modelName;
+    int portNo = 1;
+    std::string portDevice;       // a device to open instead of COM<portNo> (empty: none)
+    // The transfer rate the user chose (the main window's BitRate). Called on the worker thread
+    // when family 880 reaches its speed change; it must be safe to call from there.
+    std::function<int()> bitRate;
+};
+
+class UpdateSession final : private SessionLink {
+public:
+    UpdateSession(Family family, comm::Dispatcher &owner, UpdateView &view,
+                  Clock &clock = SystemClock(), comm::PortFactory makePort = comm::MakeSystemSerialPort);
+    ~UpdateSession() override;
+    UpdateSession(const UpdateSession &) = delete;
+    UpdateSession &operator=(const UpdateSession &) = delete;
+
+    // Optional, before StartUpdate: a record of the wire, and who hears of the worker's end.
+    void SetTrace(LineTrace *trace) { trace_ = trace; }
+    void SetEndListener(UpdateEndListener *listener) { endListener_ = listener; }
+
+    // Copies the request, opens CommX1 (9600 bit/s, 8N1, no flow control) and starts the
+    // family's worker. Raises comm::ECommError when the port cannot be opened; no worker runs
+    // then and Result() is PortProblem.
+    void StartUpdate(const UpdateRequest &request);
+
+    // "Cancel": asks a running worker to stop and waits up to waitMs for it to leave. A worker
+    // that has already ended is left alone. True when no worker runs any more.
+    bool Cancel(std::uint32_t waitMs = 2000);
+
+    bool WorkerRunning() const;
+    Outcome Result() const;
+    comm::TCommX &CommX1() { return commX1_; }
+
+    // Characters received since the last line end, per family: a fragment left when a session
+    // ends is put in front of the next session's first line.
+    static std::string &PartialLine(Family family);
+
+private:
+    void OpenPort();
+    void CommX1Receive(comm::TCustomCommX &sender, int receiveSize);
+    void RunWorker();
+    void Post(std::function<void()> change);
+    bool JoinWithin(std::uint32_t waitMs);
+
+    // SessionLink, for the worker.
+    const std::string &FirmwarePath() const override { return request_.firmwarePath; }
+    const std::string &ModelName() const override { return request_.modelName; }
+    int BitRate() const override;
+    void SendText(const std::string &text) override;
+    std::string TakeReplyLine() override { return replyLines_.Take(); }
+    long PendingTransmitBytes() override { return commX1_.GetTransLength(); }
+    bool SetPortBitRate(int bitRate, std::string &reason) override;
+    void SetProgressRange(int minimum, int maximum) override;
+    void SetProgressPosition(int position) override;
+    void SetBlinkTimer(bool enabled) override;
+    void HideLabel1() override;
+    void Beep() override;
+    void ArmCloseTimer() override;
+    void ShowErrorBox(const std::string &text) override;
+    void ShowInfoBox(const std::string &text) override;
+
+    const Family family_;
+    UpdateView &view_;
+    Clock &clock_;
+    UpdateRequest request_;
+    LineTrace *trace_ = nullptr;
+    UpdateEndListener *endListener_ = nullptr;
+    ReplyLines replyLines_;
+    comm::TCommX commX1_;
+    // The worker's only way to the owner thread; closed before the worker is joined.
+    comm::SendGate gate_;
+    std::unique_ptr<TUpdateWorker> worker_;
+    std::thread thread_;
+    mutable std::mutex endMutex_;
+    std::condition_variable ended_;
+    bool workerEnded_ = false;
+    std::atomic<Outcome> startFailure_{Outcome::Running};
+};
+
+} // namespace ktr::update

@@ -1,0 +1,37 @@
+#pragma once
+// What an update dialog shows, in the dialog's own terms. The session calls it on the owner
+// (GUI) thread only, in the order in which the worker made the changes.
+#include <string>
+
+#include "update/Outcome.h"
+
+namespace ktr::update {
+
+class UpdateView {
+public:
+    virtual ~UpdateView() = default;
+
+    // ProgressBar1.
+    virtual void SetProgressRange(int minimum, int maximum) = 0;
+    virtual void SetProgressPosition(int position) = 0;
+    // The blink timer (Timer1): while enabled, Label1 "Updating firmware...." toggles every 500 ms.
+    virtual void SetBlinkTimer(bool enabled) = 0;
+    virtual void HideLabel1() = 0;
+    // The default system beep.
+    virtual void Beep() = 0;
+    // The close timer (Timer2): the dialog closes 300 ms later.
+    virtual void ArmCloseTimer() = 0;
+    // Modal boxes with the single button OK, titled "Error" and "Information"; they return
+    // once the user has pressed OK.
+    virtual void ShowErrorBox(const std::string &text) = 0;
+    virtual void ShowInfoBox(const std::string &text) = 0;
+};
+
+// Told, on the owner thread, when the worker has left (not after Cancel).
+class UpdateEndListener {
+public:
+    virtual ~UpdateEndListener() = default;
+    virtual void WorkerEnded(Outcome outcome) = 0;
+};
+
+} // namespace ktr::update
