@@ -239,12 +239,13 @@ bool Speak880UntilData(LoaderLine &line) {
            Expect(line, "*SCB 1", "SCB 1") && Expect(line, "*PRG", "OK");
 }
 
-std::vector<std::string> SendData(LoaderLine &line, const std::vector<std::string> &lines) {
+std::vector<std::string> SendData(LoaderLine &line, const std::vector<std::string> &lines,
+                                  int timeoutMs) {
     for (const std::string &text : lines)
         line.Send(text);
     std::vector<std::string> replies;
     while (replies.size() < 2) {
-        auto reply = line.ReadLine(500);
+        auto reply = line.ReadLine(timeoutMs);
         if (!reply) break;
         replies.push_back(*reply);
     }

@@ -80,7 +80,8 @@ namespace ktr::bootsim::test {
 // "*SCB 1", "*PRG"; true when every reply came.
 bool Speak880UntilData(LoaderLine &line);
 // Every line, then the answer to the last: "PROGRAM END" and the sum line, when they come.
-std::vector<std::string> SendData(LoaderLine &line, const std::vector<std::string> &lines);
+std::vector<std::string> SendData(LoaderLine &line, const std::vector<std::string> &lines,
+                                  int timeoutMs = 500);
 // The closing "*PGL" and "*OFF" of family 880.
 bool Close880(LoaderLine &line);
 
