@@ -1,0 +1,19 @@
+# The dBase table reader: toolkit-free core (ktr_dbf) and its Qt structure window.
+if(WIN32)
+  set(KTR_DBF_FILEIO dbf/FileIoWin32.cpp)
+else()
+  set(KTR_DBF_FILEIO dbf/FileIoPosix.cpp)
+endif()
+add_library(ktr_dbf STATIC
+  Zudbf.cpp ZudbfMoves.cpp ZudbfFields.cpp DispStruText.cpp
+  dbf/Table.cpp dbf/Memo.cpp dbf/Ndx.cpp dbf/Names.cpp dbf/Values.cpp ${KTR_DBF_FILEIO}
+)
+target_include_directories(ktr_dbf PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(ktr_dbf PUBLIC ktr_base)
+target_link_libraries(ktr_components PUBLIC ktr_dbf)
+
+if(KTR_WITH_QT)
+  add_library(ktr_dbf_qt STATIC DispStru.cpp DispStru.h)
+  target_include_directories(ktr_dbf_qt PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(ktr_dbf_qt PUBLIC ktr_dbf Qt6::Widgets)
+endif()
