@@ -369,45 +369,57 @@ int TCustomCommX::ReceiveChar() {
 
 int TCustomCommX::ReceiveBlock(char *buffer, int count) {
     if (buffer == nullptr) return -1;
-    std::lock_guard reading(FReadLock);
-    std::shared_lock lock(FHandleLock);
-    if (!FOpen || !FReceiveThread) return -1;
-    if (count <= 0) return 0;
-    const int n = FPort->Read(buffer, count);
-    if (n < 0) {
-        ReportLineErrors();
-        return -1;
+    std::uint32_t errors;
+    {
+        std::lock_guard reading(FReadLock);
+        std::shared_lock lock(FHandleLock);
+        if (!FOpen || !FReceiveThread) return -1;
+        if (count <= 0) return 0;
+        const int n = FPort->Read(buffer, count);
+        if (n >= 0) return n;
+        errors = PendingLineErrors();
     }
-    return n;
+    // Reported with no lock held: the handler runs at once on the owner thread and may close.
+    if (errors != 0) Notify(kNotifyError, static_cast<long>(errors));
+    return -1;
 }
 
+// Locks are taken and dropped on each round, and the owner's pending work runs between them:
+// the transmit thread may be waiting for the owner to take an error report before it can count
+// its block off, and a handler run there may close the port.
 void TCustomCommX::ClearTransBuf() {
-    std::shared_lock lock(FHandleLock);
-    if (!FOpen) return;
-    if (!FTransThread) {
-        FPort->Purge(kPurgeTxAbort | kPurgeTxClear);
-        return;
+    {
+        std::shared_lock lock(FHandleLock);
+        if (!FOpen) return;
+        if (!FTransThread) {
+            FPort->Purge(kPurgeTxAbort | kPurgeTxClear);
+            return;
+        }
+        FTransThread->SetPurging(true);
     }
-    FTransThread->SetPurging(true);
     // The thread drops queued blocks at once and each purge aborts a write in progress, so this
     // ends quickly; the bound only guards against a driver that ignores the purge.
     const auto bound = std::chrono::milliseconds(std::max(FTimeOutTrans.load(), 0) + 1000);
     const auto start = std::chrono::steady_clock::now();
-    for (;;) {
+    for (bool empty = false; !empty;) {
         {
+            std::shared_lock lock(FHandleLock);
+            if (!FOpen || !FTransThread) return;
             std::lock_guard port(FPortLock);
             FPort->Purge(kPurgeTxAbort | kPurgeTxClear);
         }
+        FOwner.processPending();
         WaitStep(FClock);
         std::lock_guard count(FCountLock);
-        if (FTransBytes == 0) break;
-        if (std::chrono::steady_clock::now() - start > bound) {
+        empty = FTransBytes == 0;
+        if (!empty && std::chrono::steady_clock::now() - start > bound) {
             FTransBytes = 0;
             FTransBlocks = 0;
-            break;
+            empty = true;
         }
     }
-    FTransThread->SetPurging(false);
+    std::shared_lock lock(FHandleLock);
+    if (FTransThread) FTransThread->SetPurging(false);
 }
 
 void TCustomCommX::ClearReceiveBuf() {
@@ -431,10 +443,14 @@ int TCustomCommX::GetReceiveLength() {
 
 // ---- notifications and events ---------------------------------------------------------------
 
-void TCustomCommX::ReportLineErrors() {
+std::uint32_t TCustomCommX::PendingLineErrors() {
     std::uint32_t errors = 0, inQueue = 0;
-    if (!FPort->ClearCommError(errors, inQueue)) return;
-    errors &= kLineErrorMask;
+    if (!FPort->ClearCommError(errors, inQueue)) return 0;
+    return errors & kLineErrorMask;
+}
+
+void TCustomCommX::ReportLineErrors() {
+    const std::uint32_t errors = PendingLineErrors();
     if (errors != 0) Notify(kNotifyError, static_cast<long>(errors));
 }
 

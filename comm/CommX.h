@@ -216,7 +216,9 @@ private:
     void ApplyDcb(const std::function<void(Dcb &)> &edit, const char *message);
     // Sends a notification to the owner thread and waits until it ran (or the port closes).
     void Notify(unsigned message, long value);
-    // Reports the line errors the driver holds, if any.
+    // The line errors the driver holds (masked), and reporting them if there are any; the
+    // threads report, callers holding the handle lock only fetch.
+    std::uint32_t PendingLineErrors();
     void ReportLineErrors();
     bool Escape(ktr::comm::Escape function);
 

@@ -2,11 +2,9 @@
 // with poll() beside a wake-up pipe, modem lines through the modem-control ioctls where the
 // device has them (pseudo-terminals do not, which is no error).
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include <mutex>
 
 #include "comm/port/PosixLineCounters.h"
+#include "comm/port/PosixOpenErrors.h"
 #include "comm/port/SerialPort.h"
 
 namespace ktr::comm {
@@ -51,37 +50,6 @@ std::uint32_t CodeToRate(speed_t code) {
     for (const auto &r : kRates)
         if (r.code == code) return r.rate;
     return 9600;
-}
-
-// "the group that owns the device" advice for a device this user may not open.
-std::string PermissionHint(const std::string &device) {
-    std::string hint = device + ": permission denied.";
-    struct stat st {};
-    if (::stat(device.c_str(), &st) == 0) {
-        const struct group *g = ::getgrgid(st.st_gid);
-        const std::string name = g ? g->gr_name : std::to_string(st.st_gid);
-        hint += " The device belongs to group '" + name + "': add your user to it (sudo usermod "
-                "-aG " + name + " $USER) and log in again.";
-    }
-    return hint;
-}
-
-OpenResult OpenFailure(int error, const std::string &device) {
-    switch (error) {
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-    case ENOTDIR:
-        return {OpenError::NotFound, device + ": " + std::strerror(error)};
-    case EACCES:
-    case EPERM:
-        return {OpenError::PermissionDenied, PermissionHint(device)};
-    case EBUSY:
-    case EWOULDBLOCK:
-        return {OpenError::Busy, device + ": in use by another program"};
-    default:
-        return {OpenError::Other, device + ": " + std::strerror(error)};
-    }
 }
 
 // Modem-control ioctls fail with ENOTTY or EINVAL on devices without modem lines (ptys): that
@@ -159,7 +127,7 @@ OpenResult PosixSerialPort::Open(const std::string &device) {
     };
     if (!::isatty(fd)) return fail({OpenError::NotFound, device + ": not a serial device"});
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(OpenFailure(errno, device));
-    if (::ioctl(fd, TIOCEXCL) != 0 && errno == EBUSY) return fail(OpenFailure(EBUSY, device));
+    ::ioctl(fd, TIOCEXCL); // keeps out programs that do not lock (root passes it anyway)
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) return fail(OpenFailure(errno, device));
     ::cfmakeraw(&tio);

@@ -362,6 +362,22 @@ TEST_F(FakeComm, ABlockTheLineDoesNotTakeIsReportedNotDroppedSilently) {
     EXPECT_TRUE(RunUntil([&] { return comm.GetTransLength() == 0; }));
 }
 
+// The transmit thread waits for the owner to take its report before it counts the block off:
+// ClearTransBuf on the owner thread lets the report through instead of waiting out its bound.
+TEST_F(FakeComm, ClearTransBufDoesNotWaitForAReportItHolds) {
+    std::vector<int> errors;
+    comm.SetOnError([&](TCustomCommX &, int state) { errors.push_back(state); });
+    OpenFresh();
+    line->StallWrites(true);
+    ASSERT_TRUE(comm.TransString("stuck"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the report is waiting
+    const auto start = std::chrono::steady_clock::now();
+    comm.ClearTransBuf();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(errors, std::vector<int>{kErrorTransTimeout});
+    EXPECT_EQ(comm.GetTransLength(), 0);
+}
+
 TEST_F(FakeComm, ClearTransBufDropsEverythingQueued) {
     OpenFresh();
     line->HoldWrites(true);

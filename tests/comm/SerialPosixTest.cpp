@@ -1,0 +1,92 @@
+// The POSIX serial port on its own: exclusive opening, what a vanished far end and Interrupt do
+// to the waits, and the words of an open that failed.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <fstream>
+
+#include "Pty.h"
+#include "comm/port/PosixOpenErrors.h"
+#include "comm/port/SerialPort.h"
+
+namespace ktr::comm {
+namespace {
+
+using test::Pty;
+
+TEST(SerialPosix, SecondOpenOfTheSameDeviceIsRefusedUntilClosed) {
+    Pty far;
+    auto first = MakeSystemSerialPort(), second = MakeSystemSerialPort();
+    ASSERT_TRUE(first->Open(far.SlavePath()));
+    EXPECT_EQ(second->Open(far.SlavePath()).error, OpenError::Busy);
+    first->Close();
+    EXPECT_TRUE(second->Open(far.SlavePath()));
+}
+
+TEST(SerialPosix, DevicesThatAreNotThereOrNoSerialPort) {
+    auto port = MakeSystemSerialPort();
+    EXPECT_EQ(port->Open("/nonexistent/ttyUSB9").error, OpenError::NotFound);
+    EXPECT_EQ(port->Open("/dev/null").error, OpenError::NotFound); // not a terminal
+    EXPECT_EQ(port->Open("").error, OpenError::NotFound);
+    EXPECT_FALSE(port->IsOpen());
+    EXPECT_EQ(port->NativeHandle(), ~std::uintptr_t{0});
+    char c;
+    EXPECT_EQ(port->Read(&c, 1), -1);
+    EXPECT_EQ(port->Write("x", 1), -1);
+}
+
+TEST(SerialPosix, InterruptEndsEveryWaitUntilClose) {
+    Pty far;
+    auto port = MakeSystemSerialPort();
+    ASSERT_TRUE(port->Open(far.SlavePath()));
+    ASSERT_TRUE(port->SetCommTimeouts({kMaxDword, 0, 5000, 0, 0}));
+    port->SetCommMask(kEvRxChar);
+    port->Interrupt();
+    std::uint32_t events = 0;
+    char c;
+    EXPECT_EQ(port->WaitCommEvent(events), WaitResult::Woken);
+    EXPECT_EQ(port->Read(&c, 1), -1); // at once, not after 5 s
+    EXPECT_EQ(port->Write("x", 1), -1);
+    port->Close();
+    ASSERT_TRUE(port->Open(far.SlavePath())); // a fresh opening is not interrupted
+    far.Write("k");
+    EXPECT_EQ(port->WaitCommEvent(events), WaitResult::Event);
+    EXPECT_EQ(events, kEvRxChar);
+}
+
+TEST(SerialPosix, VanishedFarEndEndsWaitsAndFailsReads) {
+    Pty far;
+    auto port = MakeSystemSerialPort();
+    ASSERT_TRUE(port->Open(far.SlavePath()));
+    port->SetCommMask(kEvRxChar | kEvBreak | kEvErr);
+    far.CloseMaster();
+    std::uint32_t events = 0;
+    char c;
+    EXPECT_EQ(port->WaitCommEvent(events), WaitResult::Gone);
+    EXPECT_EQ(port->Read(&c, 1), -1);
+}
+
+TEST(SerialPosix, OpenFailuresSayWhatHappened) {
+    EXPECT_EQ(OpenFailure(ENOENT, "/dev/ttyUSB3").error, OpenError::NotFound);
+    EXPECT_EQ(OpenFailure(EBUSY, "/dev/ttyUSB3").error, OpenError::Busy);
+    EXPECT_EQ(OpenFailure(EWOULDBLOCK, "/dev/ttyUSB3").error, OpenError::Busy);
+    EXPECT_EQ(OpenFailure(EIO, "/dev/ttyUSB3").error, OpenError::Other);
+
+    // No permission: the words name the group that owns the device and how to join it.
+    char path[] = "/tmp/ktr-device-XXXXXX";
+    ::close(::mkstemp(path));
+    struct stat st {};
+    ASSERT_EQ(::stat(path, &st), 0);
+    const std::string group = ::getgrgid(st.st_gid)->gr_name;
+    const OpenResult denied = OpenFailure(EACCES, path);
+    EXPECT_EQ(denied.error, OpenError::PermissionDenied);
+    EXPECT_NE(denied.detail.find("permission denied"), std::string::npos) << denied.detail;
+    EXPECT_NE(denied.detail.find("group '" + group + "'"), std::string::npos) << denied.detail;
+    EXPECT_NE(denied.detail.find("usermod -aG " + group), std::string::npos) << denied.detail;
+    ::unlink(path);
+}
+
+} // namespace
+} // namespace ktr::comm
