@@ -1,0 +1,284 @@
+// ktr_ldr_cli update, the real serial component on a pseudo-terminal, against bootsim: what the
+// simulator received (commands, rates, data lines and their sum), what the loader sent (its
+// trace), the message, the exit code, and that the firmware's folder is left as it was.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "../tools/bootsim/BootsimHarness.h"
+#include "CliProcess.h"
+#include "tools/mkfirmware/Generator.h"
+#include "update/Messages.h"
+#include "update/Routing.h"
+
+namespace ktr::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using bootsim::test::BootsimProcess;
+using bootsim::test::ReadJson;
+using bootsim::test::TempDir;
+
+std::string ReadFile(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::map<std::string, std::string> Snapshot(const fs::path &dir) {
+    std::map<std::string, std::string> files;
+    for (const auto &entry : fs::directory_iterator(dir))
+        files[entry.path().filename().string()] = ReadFile(entry.path());
+    return files;
+}
+
+// The lines the trace shows as sent, in order.
+std::vector<std::string> SentLines(const fs::path &trace) {
+    std::vector<std::string> sent;
+    std::istringstream in(ReadFile(trace));
+    for (std::string line; std::getline(in, line);)
+        if (auto at = line.find(" > "); at != std::string::npos) sent.push_back(line.substr(at + 3));
+    return sent;
+}
+
+using Commands = std::vector<std::pair<std::string, int>>;
+
+Commands ReportedCommands(const nlohmann::json &session) {
+    Commands commands;
+    for (const auto &c : session["commands"])
+        commands.emplace_back(c["command"].get<std::string>(), c["rate"].get<int>());
+    return commands;
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+    nlohmann::json report;
+    std::vector<std::string> sent;
+    bool folderUnchanged = false;
+};
+
+class UpdateE2E : public testing::Test {
+protected:
+    // Writes the sample firmware into the firmware folder; returns its path.
+    fs::path MakeFirmware(const std::string &model, bool scrambled, std::size_t bytes = 2048) {
+        mkfirmware::Options options;
+        options.model = model;
+        options.scrambled = scrambled;
+        options.dataBytes = bytes;
+        sample = mkfirmware::Generate(options);
+        fs::create_directories(firmwareDir);
+        const fs::path path = firmwareDir / mkfirmware::SampleFileName(options);
+        std::ofstream out(path, std::ios::binary);
+        for (const auto &line : sample.lines) out << line << "\r\n";
+        return path;
+    }
+
+    // bootsim with simArgs, then ktr_ldr_cli update; onStart runs once the loader is started.
+    RunResult Update(const std::vector<std::string> &simArgs, const fs::path &firmware,
+               std::vector<std::string> cliArgs = {},
+               const std::function<void(CliProcess &)> &onStart = {}) {
+        const auto before = Snapshot(firmwareDir);
+        std::vector<std::string> args = simArgs;
+        args.insert(args.end(), {"--report", report.string(), "--idle-timeout", "3000"});
+        BootsimProcess sim(args);
+        std::vector<std::string> cli = {"update", firmware.string(), "--port", sim.SlavePath(),
+                                        "--yes", "--trace", trace.string()};
+        cli.insert(cli.end(), cliArgs.begin(), cliArgs.end());
+        RunResult run;
+        {
+            CliProcess loader(cli, output.string());
+            if (onStart) onStart(loader);
+            run.exitCode = loader.Wait(15000);
+        }
+        sim.Stop();
+        run.output = ReadFile(output);
+        run.report = ReadJson(report);
+        run.sent = SentLines(trace);
+        run.folderUnchanged = Snapshot(firmwareDir) == before;
+        return run;
+    }
+
+    TempDir dir;
+    fs::path firmwareDir = dir.Path() / "firmware";
+    fs::path report = dir.Path() / "report.json";
+    fs::path trace = dir.Path() / "trace.log";
+    fs::path output = dir.Path() / "output.txt";
+    mkfirmware::Sample sample;
+};
+
+// The commands a healthy family run sends, with the rate of each.
+Commands Dialogue(update::Family family, int rate, const std::string &lastLine) {
+    switch (family) {
+    case update::Family::F410:
+        return {{"", 9600}, {"*SUM", 9600}, {"*SPD 4", 9600}, {"*PGL 11000000000", 57600},
+                {"*ULE", 57600}, {"*PRG", 57600}, {lastLine, 57600}, {"*PGL 11000000000", 57600}};
+    case update::Family::F508:
+        return {{"", 9600}, {"*MDL", 9600}, {"*SPD 4", 9600}, {"*PGL 110000000", 57600},
+                {"*ULE", 57600}, {"*PRG", 57600}, {lastLine, 57600}, {"*PGL 110000000", 57600}};
+    case update::Family::F640:
+        return {{"", 9600}, {"*MDL", 9600}, {"*ULE", 9600}, {"*PRG", 9600}, {lastLine, 9600}, {"*OFF", 9600}};
+    case update::Family::F880:
+        break;
+    }
+    const std::string speed = rate == 38400 ? "*SPD 3" : rate == 57600 ? "*SPD 4" : "*SPD 5";
+    return {{"", 9600},   {"*MDL", 9600},     {speed, 9600},   {"*PGL 1000000000000000000", rate},
+            {"*ULE", rate}, {"*SCB 1", rate}, {"*PRG", rate}, {lastLine, rate},
+            {"*PGL 1000000000000000000", rate}, {"*OFF", rate}};
+}
+
+struct SuccessCase {
+    const char *name;
+    const char *model;
+    update::Family family;
+    int baud;
+    bool scrambled;
+};
+
+class Success : public UpdateE2E, public testing::WithParamInterface<SuccessCase> {};
+
+TEST_P(Success, EveryByteArrivesAndTheUpdateCompletes) {
+    const SuccessCase &c = GetParam();
+    const fs::path firmware = MakeFirmware(c.model, c.scrambled);
+    const RunResult run = Update({"--family", update::FamilyName(c.family), "--model", c.model}, firmware,
+                           {"--baud", std::to_string(c.baud)});
+
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Information:\n" + std::string(update::msg::kCompleted) + "\n"),
+              std::string::npos)
+        << run.output;
+    const auto &session = run.report["sessions"][0];
+    EXPECT_TRUE(session["complete"].get<bool>()) << session.dump();
+    EXPECT_TRUE(session["correct"].get<bool>()) << session.dump();
+    EXPECT_EQ(session["corrupt_lines"], 0);
+    EXPECT_EQ(session["data_lines"], sample.lines.size());  // the last line included
+    EXPECT_EQ(session["data_bytes"], sample.dataBytes);
+    EXPECT_EQ(session["image_sum"], session["header_sum"]);
+    EXPECT_EQ(ReportedCommands(session), Dialogue(c.family, c.baud, sample.lines.back()));
+
+    // Family 880 sends the file as stored, the others its descrambled lines.
+    const auto &expected = c.family == update::Family::F880 ? sample.lines : sample.plainLines;
+    const auto prg = std::find(run.sent.begin(), run.sent.end(), "*PRG");
+    ASSERT_GT(run.sent.end() - prg, static_cast<long>(expected.size()));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), prg + 1));
+    EXPECT_TRUE(run.folderUnchanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, Success,
+    testing::Values(SuccessCase{"f410", "MX410K", update::Family::F410, 115200, true},
+                    SuccessCase{"f508", "LTX-508", update::Family::F508, 115200, true},
+                    SuccessCase{"f508_mot", "MR-317V", update::Family::F508, 115200, false},
+                    SuccessCase{"f640", "MX-QK52", update::Family::F640, 115200, true},
+                    SuccessCase{"f880_38400", "KLR880V", update::Family::F880, 38400, true},
+                    SuccessCase{"f880_57600", "KTN42", update::Family::F880, 57600, true},
+                    SuccessCase{"f880_115200", "PKLR880V", update::Family::F880, 115200, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char *name;
+    const char *model;
+    update::Family family;
+    std::vector<std::string> faults;
+    int exitCode;
+    std::string message;
+    std::string lastCommand;  // the last command bootsim received; "$LAST" for the last line
+};
+
+class Failure : public UpdateE2E, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(Failure, EndsWithItsMessageAndExitCode) {
+    const FailureCase &c = GetParam();
+    const fs::path firmware = MakeFirmware(c.model, true);
+    std::vector<std::string> simArgs = {"--family", update::FamilyName(c.family), "--model", c.model};
+    simArgs.insert(simArgs.end(), c.faults.begin(), c.faults.end());
+    const RunResult run = Update(simArgs, firmware);
+
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_NE(run.output.find("Error:\n" + c.message), std::string::npos) << run.output;
+    const auto commands = ReportedCommands(run.report["sessions"][0]);
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.back().first, c.lastCommand == "$LAST" ? sample.lines.back() : c.lastCommand);
+    EXPECT_FALSE(run.report["sessions"][0]["complete"].get<bool>());
+    EXPECT_TRUE(run.folderUnchanged);
+}
+
+// Carriage returns in a box text are shown as line breaks.
+std::string OnScreen(std::string text) {
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Failure,
+    testing::Values(
+        FailureCase{"silent_640", "MX-QK52", update::Family::F640, {"--silent"}, 3,
+                    std::string(update::msg::kCommError), ""},
+        FailureCase{"wrong_model_880", "KLR880V", update::Family::F880, {"--wrong-model"}, 4,
+                    update::msg::WrongModel("KLR880V"), "*MDL"},
+        FailureCase{"refused_sum_410", "MX910K", update::Family::F410, {"--wrong-model"}, 4,
+                    update::msg::WrongModel("MX910K"), "*SUM"},
+        FailureCase{"wrong_sum_880", "KLR880V", update::Family::F880, {"--wrong-sum"}, 6,
+                    update::ChecksumFailedText(), "$LAST"},
+        FailureCase{"wrong_sum_508", "TX-508", update::Family::F508, {"--wrong-sum"}, 6,
+                    OnScreen(std::string(update::msg::kChecksumError508)), "$LAST"},
+        FailureCase{"no_sum_508", "TX-508", update::Family::F508, {"--no-sum"}, 6,
+                    update::ChecksumFailedText(), "$LAST"},
+        FailureCase{"prg_ng_640", "MX-QK52", update::Family::F640, {"--wrong-reply", "*PRG"}, 5,
+                    std::string(update::msg::kProgramError), "*PRG"},
+        // The line drops in the data phase: no "PROGRAM END" comes within 5000 ms.
+        FailureCase{"hangup_in_data_880", "KLR880V", update::Family::F880, {"--hangup-after", "5"}, 5,
+                    std::string(update::msg::kProgramError), "*PRG"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(UpdateE2E, CtrlCInTheDataPhaseCancelsWithoutAMessage) {
+    // Paced at 9600 bit/s, 32 KiB take far longer than the test waits.
+    const fs::path firmware = MakeFirmware("MX-QK52", true, 32768);
+    const RunResult run = Update({"--family", "640", "--model", "MX-QK52", "--pace"}, firmware, {},
+                           [&](CliProcess &loader) {
+                               const auto deadline =
+                                   std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                               while (std::chrono::steady_clock::now() < deadline &&
+                                      ReadFile(trace).find("> S1") == std::string::npos)
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                               loader.Interrupt();
+                           });
+    EXPECT_EQ(run.exitCode, 130) << run.output;
+    EXPECT_EQ(run.output.find("Error:"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Cancelled."), std::string::npos) << run.output;
+    const auto &session = run.report["sessions"][0];
+    EXPECT_FALSE(session["complete"].get<bool>());
+    EXPECT_EQ(ReportedCommands(session).back().first, "*PRG");
+    EXPECT_LT(run.sent.size(), sample.plainLines.size());
+    EXPECT_TRUE(run.folderUnchanged);
+}
+
+TEST_F(UpdateE2E, PortThatCannotBeOpenedExitsWith7) {
+    const fs::path firmware = MakeFirmware("KLR880V", true);
+    const auto before = Snapshot(firmwareDir);
+    CliProcess loader({"update", firmware.string(), "--port", (dir.Path() / "no-such-tty").string(), "--yes"},
+                      output.string());
+    EXPECT_EQ(loader.Wait(5000), 7);
+    EXPECT_NE(ReadFile(output).find("Error:\n"), std::string::npos) << ReadFile(output);
+    EXPECT_EQ(Snapshot(firmwareDir), before);
+}
+
+TEST_F(UpdateE2E, FileProblemsExitWith2BeforeThePortIsUsed) {
+    fs::create_directories(firmwareDir);
+    std::ofstream(firmwareDir / "KLR880V_empty.scn").close();
+    std::ofstream(firmwareDir / "MX410K_bad.scn") << "S00600004844521B\r\nS1130100000102\r\n";
+    for (const char *name : {"KLR880V_missing.scn", "KLR880V_empty.scn", "MX410K_bad.scn"}) {
+        const auto before = Snapshot(firmwareDir);
+        CliProcess loader({"update", (firmwareDir / name).string(), "--port", "/dev/null", "--yes"},
+                          output.string());
+        EXPECT_EQ(loader.Wait(5000), 2) << name << ReadFile(output);
+        EXPECT_EQ(Snapshot(firmwareDir), before) << name;
+    }
+}
+
+} // namespace
+} // namespace ktr::e2e
