@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "BootsimHarness.h"
-#include "tools/mkfirmware/Generator.h"
+#include "Bootsim880Fixture.h"
 
 namespace ktr::bootsim::test {
 namespace {
@@ -121,23 +120,7 @@ TEST(BootsimLineFaults, NoiseAndBreakComeBeforeTheReply) {
     EXPECT_EQ(line.ReadRaw(300), std::string("\0KLR880V\r\n", 10));
 }
 
-class BootsimDataFaults : public ::testing::Test {
-protected:
-    BootsimDataFaults() {
-        mkfirmware::Options fw;
-        fw.dataBytes = 600;
-        fw.scrambled = false;
-        sample = mkfirmware::Generate(fw);
-    }
-    mkfirmware::Sample sample;
-    TempDir dir;
-    std::string report = (dir.Path() / "report.json").string();
-    std::vector<std::string> Args(std::vector<std::string> faults) const {
-        std::vector<std::string> args{"--family", "880", "--model", "KLR880V", "--report", report};
-        args.insert(args.end(), faults.begin(), faults.end());
-        return args;
-    }
-};
+using BootsimDataFaults = Bootsim880Test;
 
 TEST_F(BootsimDataFaults, FinalSumFaults) {
     char expected[8];

@@ -6,36 +6,19 @@
 #include <filesystem>
 #include <fstream>
 
-#include "BootsimHarness.h"
-#include "tools/mkfirmware/Generator.h"
+#include "Bootsim880Fixture.h"
 
 namespace ktr::bootsim::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class BootsimRun : public ::testing::Test {
+class BootsimRun : public Bootsim880Test {
 protected:
-    BootsimRun() {
-        mkfirmware::Options fw;
-        fw.dataBytes = 400;
-        fw.scrambled = false;
-        sample = mkfirmware::Generate(fw);
-    }
-    std::vector<std::string> Args(std::vector<std::string> more = {}) const {
-        std::vector<std::string> args{"--family", "880",      "--model",
-                                      "KLR880V",  "--report", report.string()};
-        args.insert(args.end(), more.begin(), more.end());
-        return args;
-    }
     // A whole family 880 update; false when a reply was missing.
     bool Update(LoaderLine &line, const std::vector<std::string> &lines) {
         return Speak880UntilData(line) && SendData(line, lines).size() == 2 && Close880(line);
     }
-
-    mkfirmware::Sample sample;
-    TempDir dir;
-    fs::path report = dir.Path() / "report.json";
 };
 
 TEST_F(BootsimRun, ReportTellsACorruptUpdateFromACorrectOne) {

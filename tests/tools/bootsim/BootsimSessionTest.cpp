@@ -16,9 +16,12 @@ TEST(LineSplitter, CutsAtCrLfOrCrLfPairs) {
         std::vector<std::string> chunks;
         std::vector<std::string> lines;
     } cases[] = {
-        {{"A\rB\n"}, {"A", "B"}}, {{"A\r\nB\r\n"}, {"A", "B"}},   {{"\r\r"}, {"", ""}},
-        {{"\n\r"}, {"", ""}},     {{"A\r", "\nB\r"}, {"A", "B"}}, // a CR LF pair split between two
-                                                                  // reads
+        {{"A\rB\n"}, {"A", "B"}},
+        {{"A\r\nB\r\n"}, {"A", "B"}},
+        {{"\r\r"}, {"", ""}},
+        {{"\n\r"}, {"", ""}},
+        {{"A\r", "\nB\r"}, {"A", "B"}}, // a CR LF pair split between two
+                                        // reads
         {{"AB", "C"}, {}},
     };
     for (const auto &c : cases) {
