@@ -1,0 +1,147 @@
+#pragma once
+// Shared by the reader's tests: the fixture folder, a scratch folder that removes itself, a
+// writer of small hand-made tables for header and field cases, and a recorder of reports.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "components/Zudbf.h"
+
+namespace ktr::dbftest {
+
+inline std::string Fixture(const std::string &name) {
+    return std::string(KTR_TEST_DATA_DIR) + "/dbf/" + name;
+}
+
+inline std::string ReadBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::string &path, const std::string &bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+class TempDir {
+public:
+    TempDir() {
+        static int serial = 0;
+        path_ = std::filesystem::temp_directory_path() /
+                ("ktr_dbf_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    std::string operator/(const std::string &name) const { return (path_ / name).string(); }
+    std::string Path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string Le(std::uint64_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+struct FieldSpec {
+    std::string name;
+    char type;
+    int length;
+    int decimals = 0;
+};
+
+// A table file: header, descriptors, end mark, records (each starting with its deletion mark).
+inline std::string TableBytes(std::uint8_t version, int year, int month, int day,
+                              const std::vector<FieldSpec> &fields,
+                              const std::vector<std::string> &records) {
+    int recordLength = 1;
+    for (const auto &f : fields) recordLength += f.length;
+    std::uint16_t headerLength = static_cast<std::uint16_t>(32 + 32 * fields.size() + 1);
+    std::string s;
+    s += static_cast<char>(version);
+    s += static_cast<char>(year);
+    s += static_cast<char>(month);
+    s += static_cast<char>(day);
+    s += Le(records.size(), 4) + Le(headerLength, 2) + Le(recordLength, 2);
+    s.resize(32, '\0');
+    for (const auto &f : fields) {
+        std::string d = f.name;
+        d.resize(11, '\0');
+        d += f.type;
+        d += std::string(4, '\0');
+        d += static_cast<char>(f.length);
+        d += static_cast<char>(f.decimals);
+        d.resize(32, '\0');
+        s += d;
+    }
+    s += '\x0D';
+    for (auto r : records) {
+        r.resize(static_cast<std::size_t>(recordLength), ' ');
+        s += r;
+    }
+    return s + '\x1A';
+}
+
+// Records what the reader reports through its events and its message box.
+struct Reports : dbf::DbfDialogs {
+    std::vector<std::string> events; // "OnNoExists:msg:file"
+    std::vector<std::string> boxes;
+    std::vector<std::vector<std::string>> structures;
+
+    void ShowMessage(const std::string &text) override { boxes.push_back(text); }
+    void ShowStructure(const std::vector<std::string> &lines) override {
+        structures.push_back(lines);
+    }
+
+    void Attach(components::TZuDbf &t) {
+        t.SetDialogs(this);
+        auto file = [this](const char *name) {
+            return [this, name](components::TZuDbf &, const std::string &m, const std::string &f) {
+                events.push_back(std::string(name) + ":" + m + ":" + f);
+            };
+        };
+        auto plain = [this](const char *name) {
+            return [this, name](components::TZuDbf &, const std::string &m) {
+                events.push_back(std::string(name) + ":" + m);
+            };
+        };
+        t.OnInvalidNdx = file("OnInvalidNdx");
+        t.OnNoExists = file("OnNoExists");
+        t.OnNoShared = file("OnNoShared");
+        t.OnNoInit = file("OnNoInit");
+        t.OnNoRead = file("OnNoRead");
+        t.OnClosed = plain("OnClosed");
+        t.OnInvalidKey = plain("OnInvalidKey");
+        t.OnNotFound = plain("OnNotFound");
+        t.OnOutOfRangeRec = plain("OnOutOfRangeRec");
+    }
+};
+
+// The records of a python3-dbf listing (RADIO.txt, SMALL.txt): tab-separated columns.
+inline std::vector<std::vector<std::string>> Listing(const std::string &name) {
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(Fixture(name));
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cols;
+        std::size_t start = 0;
+        for (;;) {
+            auto tab = line.find('\t', start);
+            cols.push_back(line.substr(start, tab - start));
+            if (tab == std::string::npos) break;
+            start = tab + 1;
+        }
+        rows.push_back(std::move(cols));
+    }
+    return rows;
+}
+
+} // namespace ktr::dbftest
