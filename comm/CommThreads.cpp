@@ -14,7 +14,9 @@ TCommTransThread::~TCommTransThread() {
     Join();
 }
 
-void TCommTransThread::Start() { FThread = std::thread([this] { Execute(); }); }
+void TCommTransThread::Start() {
+    FThread = std::thread([this] { Execute(); });
+}
 
 void TCommTransThread::Post(std::string block) {
     {
@@ -127,7 +129,9 @@ TCommReceiveThread::~TCommReceiveThread() {
     Join();
 }
 
-void TCommReceiveThread::Start() { FThread = std::thread([this] { Execute(); }); }
+void TCommReceiveThread::Start() {
+    FThread = std::thread([this] { Execute(); });
+}
 
 void TCommReceiveThread::Terminate() {
     FTerminated = true;

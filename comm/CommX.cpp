@@ -15,7 +15,9 @@ namespace {
 // Below 10 bit/s the half-duplex guard time would divide by zero: such rates are refused.
 constexpr int kMinBitRate = 10;
 
-int HalfDelayFor(int bitRate) { return 1000 / std::max(bitRate / 10, 1) + 1; }
+int HalfDelayFor(int bitRate) {
+    return 1000 / std::max(bitRate / 10, 1) + 1;
+}
 
 // A wait step on a waiting loop: the component's clock, plus a yield so that the thread being
 // waited for runs even when a virtual clock makes the sleep free.
@@ -175,7 +177,9 @@ void TCustomCommX::SetPortNo(int value) {
     }
 }
 
-void TCustomCommX::SetPortDevice(const std::string &device) { FPortDevice = device; }
+void TCustomCommX::SetPortDevice(const std::string &device) {
+    FPortDevice = device;
+}
 
 void TCustomCommX::ApplyDcb(const std::function<void(Dcb &)> &edit, const char *message) {
     std::shared_lock lock(FHandleLock);
@@ -283,8 +287,12 @@ bool TCustomCommX::Escape(ktr::comm::Escape function) {
     return FOpen && FPort->EscapeCommFunction(function);
 }
 
-void TCustomCommX::SetRtsSignal(bool on) { Escape(on ? Escape::SetRts : Escape::ClrRts); }
-void TCustomCommX::SetDtrSignal(bool on) { Escape(on ? Escape::SetDtr : Escape::ClrDtr); }
+void TCustomCommX::SetRtsSignal(bool on) {
+    Escape(on ? Escape::SetRts : Escape::ClrRts);
+}
+void TCustomCommX::SetDtrSignal(bool on) {
+    Escape(on ? Escape::SetDtr : Escape::ClrDtr);
+}
 
 bool TCustomCommX::IsSignal(std::uint32_t mask) {
     std::shared_lock lock(FHandleLock);
@@ -294,10 +302,18 @@ bool TCustomCommX::IsSignal(std::uint32_t mask) {
     return (status & mask) != 0;
 }
 
-bool TCustomCommX::IsCtsSignal() { return IsSignal(kMsCtsOn); }
-bool TCustomCommX::IsDsrSignal() { return IsSignal(kMsDsrOn); }
-bool TCustomCommX::IsRingSignal() { return IsSignal(kMsRingOn); }
-bool TCustomCommX::IsRlsdSignal() { return IsSignal(kMsRlsdOn); }
+bool TCustomCommX::IsCtsSignal() {
+    return IsSignal(kMsCtsOn);
+}
+bool TCustomCommX::IsDsrSignal() {
+    return IsSignal(kMsDsrOn);
+}
+bool TCustomCommX::IsRingSignal() {
+    return IsSignal(kMsRingOn);
+}
+bool TCustomCommX::IsRlsdSignal() {
+    return IsSignal(kMsRlsdOn);
+}
 
 void TCustomCommX::SendBreak() {
     std::shared_lock lock(FHandleLock);
@@ -309,7 +325,9 @@ void TCustomCommX::SendBreak() {
 
 // ---- data path ------------------------------------------------------------------------------
 
-bool TCustomCommX::TransChar(char c) { return TransBlock(&c, 1); }
+bool TCustomCommX::TransChar(char c) {
+    return TransBlock(&c, 1);
+}
 
 bool TCustomCommX::TransString(const std::string &s) {
     if (s.empty()) return true;
@@ -352,13 +370,24 @@ bool TCustomCommX::QueueBlock(std::string block) {
                     ++FTransBlocks;
                 }
             }
-            if (room) {
-                FTransThread->Post(std::move(block));
-                return true;
-            }
+            if (room) return PostCounted(std::move(block));
         }
         FOwner.processPending();
         WaitStep(FClock);
+    }
+}
+
+// Posts a block already counted; a queue that cannot grow takes the count back and says so.
+bool TCustomCommX::PostCounted(std::string block) {
+    const int size = static_cast<int>(block.size());
+    try {
+        FTransThread->Post(std::move(block));
+        return true;
+    } catch (const std::bad_alloc &) {
+        std::lock_guard count(FCountLock);
+        FTransBytes -= size;
+        --FTransBlocks;
+        return false;
     }
 }
 

@@ -125,19 +125,19 @@ public:
     TCustomCommX &operator=(const TCustomCommX &) = delete;
 
     // Properties (defaults in brackets).
-    int PortNo() const { return FPortNo; }                 // [1]
+    int PortNo() const { return FPortNo; }                        // [1]
     const std::string &PortDevice() const { return FPortDevice; } // [""]: from PortNo
-    int BitRate() const { return FBitRate; }               // [9600] bit/s
-    int CharSize() const { return FCharSize; }             // [8]
-    TCommParityBits ParityBit() const { return FParityBit; }  // [cpbNone]
-    TCommStopBits StopBit() const { return FStopBit; }     // [csb1]
-    TCommFlowCtrls FlowCtrl() const { return FFlowCtrl; }  // [cfcRtsCts]
-    int TimeOutTrans() const { return FTimeOutTrans; }     // [3000] ms
-    int TimeOutReceive() const { return FTimeOutReceive; } // [3000] ms
-    char XonChar() const { return FXonChar; }              // [17]
-    char XoffChar() const { return FXoffChar; }            // [19]
-    int BufLenTrans() const { return FBufLenTrans; }       // [2048] bytes
-    int BufLenReceive() const { return FBufLenReceive; }   // [2048] bytes
+    int BitRate() const { return FBitRate; }                      // [9600] bit/s
+    int CharSize() const { return FCharSize; }                    // [8]
+    TCommParityBits ParityBit() const { return FParityBit; }      // [cpbNone]
+    TCommStopBits StopBit() const { return FStopBit; }            // [csb1]
+    TCommFlowCtrls FlowCtrl() const { return FFlowCtrl; }         // [cfcRtsCts]
+    int TimeOutTrans() const { return FTimeOutTrans; }            // [3000] ms
+    int TimeOutReceive() const { return FTimeOutReceive; }        // [3000] ms
+    char XonChar() const { return FXonChar; }                     // [17]
+    char XoffChar() const { return FXoffChar; }                   // [19]
+    int BufLenTrans() const { return FBufLenTrans; }              // [2048] bytes
+    int BufLenReceive() const { return FBufLenReceive; }          // [2048] bytes
     // The system handle of the open port; all bits set while closed.
     std::uintptr_t Handle() const;
     bool IsOpen() const { return FOpen; }
@@ -211,6 +211,7 @@ private:
     void SetTimeOut();
     void SetBufferLength();
     bool QueueBlock(std::string block);
+    bool PostCounted(std::string block);
     // Edits the device-control block under its lock and applies it; raises `message` when the
     // system refuses. Does nothing while closed.
     void ApplyDcb(const std::function<void(Dcb &)> &edit, const char *message);

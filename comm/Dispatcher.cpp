@@ -33,7 +33,9 @@ EventLoop::~EventLoop() {
     // `dropped` is destroyed here, outside the lock: tasks may own things that lock again.
 }
 
-bool EventLoop::isOwnerThread() const { return std::this_thread::get_id() == owner_; }
+bool EventLoop::isOwnerThread() const {
+    return std::this_thread::get_id() == owner_;
+}
 
 void EventLoop::post(Task fn) {
     {
@@ -140,7 +142,9 @@ struct SendGate::State {
 SendGate::SendGate(Dispatcher &dispatcher)
     : dispatcher_(dispatcher), state_(std::make_shared<State>()) {}
 
-SendGate::~SendGate() { close(); }
+SendGate::~SendGate() {
+    close();
+}
 
 bool SendGate::isOpen() const {
     std::lock_guard lock(state_->mutex);
@@ -197,9 +201,8 @@ bool SendGate::send(Dispatcher::Task fn) {
         state->changed.notify_all();
     });
     std::unique_lock lock(state->mutex);
-    state->changed.wait(lock, [&] {
-        return completion->finished || !state->open || state->generation != g;
-    });
+    state->changed.wait(
+        lock, [&] { return completion->finished || !state->open || state->generation != g; });
     return completion->ran;
 }
 

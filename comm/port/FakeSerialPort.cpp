@@ -147,7 +147,9 @@ std::function<std::unique_ptr<SerialPort>()> FakeLine::Factory() {
     return [self] { return std::make_unique<FakeSerialPort>(self.lock()); };
 }
 
-void FakeLine::Record(const std::string &call) { calls_.push_back(call); }
+void FakeLine::Record(const std::string &call) {
+    calls_.push_back(call);
+}
 
 bool FakeLine::Fails(const std::string &call) {
     auto it = failures_.find(call);
@@ -181,7 +183,9 @@ void FakeSerialPort::Close() {
     line_->changed_.notify_all();
 }
 
-bool FakeSerialPort::IsOpen() const { return mine_; }
+bool FakeSerialPort::IsOpen() const {
+    return mine_;
+}
 
 std::uintptr_t FakeSerialPort::NativeHandle() const {
     return mine_ ? std::uintptr_t{42} : ~std::uintptr_t{0};

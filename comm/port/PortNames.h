@@ -33,8 +33,8 @@ std::optional<PortArgument> ParsePortArgument(const std::string &text);
 // once. A port that does not exist or that another program holds is left out; `refused`, when
 // given, hears of every port whose device exists but did not open (busy, no permission ...).
 using PortRefused = std::function<void(int portNo, const OpenResult &why)>;
-std::vector<int> ProbePorts(const std::function<std::unique_ptr<SerialPort>()> &makePort =
-                                MakeSystemSerialPort,
-                            const PortRefused &refused = {});
+std::vector<int>
+ProbePorts(const std::function<std::unique_ptr<SerialPort>()> &makePort = MakeSystemSerialPort,
+           const PortRefused &refused = {});
 
 } // namespace ktr::comm

@@ -3,8 +3,12 @@
 
 namespace ktr::comm {
 
-std::string PortDeviceName(int portNo) { return "\\\\.\\COM" + std::to_string(portNo); }
+std::string PortDeviceName(int portNo) {
+    return "\\\\.\\COM" + std::to_string(portNo);
+}
 
-std::string PortDisplayName(int portNo) { return "COM" + std::to_string(portNo); }
+std::string PortDisplayName(int portNo) {
+    return "COM" + std::to_string(portNo);
+}
 
 } // namespace ktr::comm

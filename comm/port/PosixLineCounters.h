@@ -37,7 +37,8 @@ inline LineCounters ReadLineCounters([[maybe_unused]] int fd) {
         c.breaks = static_cast<std::uint64_t>(ic.brk);
         c.frame = static_cast<std::uint64_t>(ic.frame);
         c.parity = static_cast<std::uint64_t>(ic.parity);
-        c.overrun = static_cast<std::uint64_t>(ic.overrun) + static_cast<std::uint64_t>(ic.buf_overrun);
+        c.overrun =
+            static_cast<std::uint64_t>(ic.overrun) + static_cast<std::uint64_t>(ic.buf_overrun);
     }
 #endif
     return c;

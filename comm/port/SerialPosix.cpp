@@ -30,11 +30,10 @@ struct RateCode {
 };
 
 constexpr RateCode kRates[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},
-    {150, B150},       {200, B200},       {300, B300},       {600, B600},
-    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
-    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
-    {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+    {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
+    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
 };
 
 bool RateToCode(std::uint32_t rate, speed_t &code) {
@@ -60,7 +59,8 @@ bool ModemIoctl(int fd, unsigned long request, int bits) {
 }
 
 int RemainingMs(SteadyClock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
     return left.count() < 0 ? 0 : static_cast<int>(left.count());
 }
 
@@ -195,19 +195,27 @@ bool PosixSerialPort::SetCommState(const Dcb &dcb) {
     ::cfsetospeed(&tio, speed);
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     switch (dcb.ByteSize) {
-    case 5: tio.c_cflag |= CS5; break;
-    case 6: tio.c_cflag |= CS6; break;
-    case 7: tio.c_cflag |= CS7; break;
-    case 8: tio.c_cflag |= CS8; break;
-    default: return false;
+    case 5:
+        tio.c_cflag |= CS5;
+        break;
+    case 6:
+        tio.c_cflag |= CS6;
+        break;
+    case 7:
+        tio.c_cflag |= CS7;
+        break;
+    case 8:
+        tio.c_cflag |= CS8;
+        break;
+    default:
+        return false;
     }
     if (dcb.Parity == 1) tio.c_cflag |= PARENB | PARODD;
     if (dcb.Parity == 2) tio.c_cflag |= PARENB;
-    if (dcb.Parity > 2) return false; // mark and space parity: not offered here
+    if (dcb.Parity > 2) return false;             // mark and space parity: not offered here
     if (dcb.StopBits != 0) tio.c_cflag |= CSTOPB; // 1.5 stop bits: what the UART does with 2
     const std::uint32_t rts = dcb.Flags & dcb::RtsControlMask;
-    if ((dcb.Flags & dcb::fOutxCtsFlow) || rts == dcb::RtsControlHandshake)
-        tio.c_cflag |= CRTSCTS;
+    if ((dcb.Flags & dcb::fOutxCtsFlow) || rts == dcb::RtsControlHandshake) tio.c_cflag |= CRTSCTS;
     tio.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | IGNPAR | PARMRK | ISTRIP | IGNBRK | BRKINT);
     if (dcb.Flags & dcb::fOutX) tio.c_iflag |= IXON;
     if (dcb.Flags & dcb::fInX) tio.c_iflag |= IXOFF;
@@ -304,10 +312,14 @@ bool PosixSerialPort::ClearCommError(std::uint32_t &errors, std::uint32_t &inQue
 bool PosixSerialPort::EscapeCommFunction(Escape function) {
     if (fd_ < 0) return false;
     switch (function) {
-    case Escape::SetRts: return ModemIoctl(fd_, TIOCMBIS, TIOCM_RTS);
-    case Escape::ClrRts: return ModemIoctl(fd_, TIOCMBIC, TIOCM_RTS);
-    case Escape::SetDtr: return ModemIoctl(fd_, TIOCMBIS, TIOCM_DTR);
-    case Escape::ClrDtr: return ModemIoctl(fd_, TIOCMBIC, TIOCM_DTR);
+    case Escape::SetRts:
+        return ModemIoctl(fd_, TIOCMBIS, TIOCM_RTS);
+    case Escape::ClrRts:
+        return ModemIoctl(fd_, TIOCMBIC, TIOCM_RTS);
+    case Escape::SetDtr:
+        return ModemIoctl(fd_, TIOCMBIS, TIOCM_DTR);
+    case Escape::ClrDtr:
+        return ModemIoctl(fd_, TIOCMBIC, TIOCM_DTR);
     }
     return false;
 }
@@ -331,10 +343,10 @@ int PosixSerialPort::Read(char *buffer, int count) {
     }
     const bool immediate = t.ReadIntervalTimeout == kMaxDword &&
                            t.ReadTotalTimeoutMultiplier == 0 && t.ReadTotalTimeoutConstant == 0;
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(
-                                                   t.ReadTotalTimeoutConstant +
-                                                   std::uint64_t{t.ReadTotalTimeoutMultiplier} *
-                                                       static_cast<std::uint32_t>(count));
+    const auto deadline =
+        SteadyClock::now() + std::chrono::milliseconds(t.ReadTotalTimeoutConstant +
+                                                       std::uint64_t{t.ReadTotalTimeoutMultiplier} *
+                                                           static_cast<std::uint32_t>(count));
     int got = 0;
     while (got < count) {
         if (!Usable()) return -1;
@@ -391,6 +403,8 @@ int PosixSerialPort::Write(const char *data, int count) {
 
 } // namespace
 
-std::unique_ptr<SerialPort> MakeSystemSerialPort() { return std::make_unique<PosixSerialPort>(); }
+std::unique_ptr<SerialPort> MakeSystemSerialPort() {
+    return std::make_unique<PosixSerialPort>();
+}
 
 } // namespace ktr::comm

@@ -106,6 +106,7 @@ private:
     Outcome Finish(OVERLAPPED &ov, DWORD &transferred);
     // The outcome of an overlapped call that has just returned `ok`.
     Outcome Complete(BOOL ok, OVERLAPPED &ov, DWORD &transferred);
+    template <typename Start> int Transfer(const Event &event, Start start);
 
     HANDLE h_ = INVALID_HANDLE_VALUE;
     Event interrupt_{true};
@@ -162,9 +163,8 @@ bool Win32SerialPort::GetCommTimeouts(CommTimeouts &t) {
 }
 
 bool Win32SerialPort::SetCommTimeouts(const CommTimeouts &t) {
-    COMMTIMEOUTS w{t.ReadIntervalTimeout, t.ReadTotalTimeoutMultiplier,
-                   t.ReadTotalTimeoutConstant, t.WriteTotalTimeoutMultiplier,
-                   t.WriteTotalTimeoutConstant};
+    COMMTIMEOUTS w{t.ReadIntervalTimeout, t.ReadTotalTimeoutMultiplier, t.ReadTotalTimeoutConstant,
+                   t.WriteTotalTimeoutMultiplier, t.WriteTotalTimeoutConstant};
     return ::SetCommTimeouts(h_, &w) != FALSE;
 }
 
@@ -226,30 +226,34 @@ bool Win32SerialPort::GetCommModemStatus(std::uint32_t &status) {
     return ok;
 }
 
-int Win32SerialPort::Read(char *buffer, int count) {
+// One overlapped read or write on its own event: the bytes transferred, or -1.
+template <typename Start> int Win32SerialPort::Transfer(const Event &event, Start start) {
     if (h_ == INVALID_HANDLE_VALUE || gone_) return -1;
     if (::WaitForSingleObject(interrupt_.get(), 0) == WAIT_OBJECT_0) return -1;
     OVERLAPPED ov{};
-    ov.hEvent = readEvent_.get();
+    ov.hEvent = event.get();
     ::ResetEvent(ov.hEvent);
-    DWORD got = 0;
-    BOOL ok = ::ReadFile(h_, buffer, static_cast<DWORD>(count), &got, &ov);
-    return Complete(ok, ov, got) == Outcome::Done ? static_cast<int>(got) : -1;
+    DWORD transferred = 0;
+    const BOOL ok = start(ov, transferred);
+    return Complete(ok, ov, transferred) == Outcome::Done ? static_cast<int>(transferred) : -1;
+}
+
+int Win32SerialPort::Read(char *buffer, int count) {
+    return Transfer(readEvent_, [&](OVERLAPPED &ov, DWORD &got) {
+        return ::ReadFile(h_, buffer, static_cast<DWORD>(count), &got, &ov);
+    });
 }
 
 int Win32SerialPort::Write(const char *data, int count) {
-    if (h_ == INVALID_HANDLE_VALUE || gone_) return -1;
-    if (::WaitForSingleObject(interrupt_.get(), 0) == WAIT_OBJECT_0) return -1;
-    OVERLAPPED ov{};
-    ov.hEvent = writeEvent_.get();
-    ::ResetEvent(ov.hEvent);
-    DWORD written = 0;
-    BOOL ok = ::WriteFile(h_, data, static_cast<DWORD>(count), &written, &ov);
-    return Complete(ok, ov, written) == Outcome::Done ? static_cast<int>(written) : -1;
+    return Transfer(writeEvent_, [&](OVERLAPPED &ov, DWORD &written) {
+        return ::WriteFile(h_, data, static_cast<DWORD>(count), &written, &ov);
+    });
 }
 
 } // namespace
 
-std::unique_ptr<SerialPort> MakeSystemSerialPort() { return std::make_unique<Win32SerialPort>(); }
+std::unique_ptr<SerialPort> MakeSystemSerialPort() {
+    return std::make_unique<Win32SerialPort>();
+}
 
 } // namespace ktr::comm

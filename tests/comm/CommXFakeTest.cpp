@@ -72,8 +72,8 @@ TEST_F(FakeComm, CloseDropsDtrAndRtsPurgesAndClosesOnce) {
     EXPECT_TRUE(line->Dtr());
     EXPECT_TRUE(line->Rts());
     comm.PortClose();
-    const Calls expected = {"Escape(CLRDTR)", "Escape(CLRRTS)", "Purge(5)", "Purge(10)",
-                            "SetCommMask(0x0)", "Close"};
+    const Calls expected = {"Escape(CLRDTR)", "Escape(CLRRTS)",   "Purge(5)",
+                            "Purge(10)",      "SetCommMask(0x0)", "Close"};
     EXPECT_EQ(line->Calls(), expected);
     EXPECT_FALSE(line->Dtr());
     EXPECT_FALSE(line->Rts());
@@ -85,9 +85,7 @@ TEST_F(FakeComm, CloseDropsDtrAndRtsPurgesAndClosesOnce) {
 }
 
 TEST_F(FakeComm, NeverOpenedComponentTouchesNoPort) {
-    {
-        TCommX idle(loop, line->Factory(), clock);
-    }
+    { TCommX idle(loop, line->Factory(), clock); }
     EXPECT_TRUE(line->Calls().empty());
 }
 
@@ -95,9 +93,9 @@ TEST_F(FakeComm, FlagWordAndLimitsForEveryFlowCtrl) {
     const struct {
         int flow;
         std::uint32_t flags;
-    } cases[] = {{cfcRtsCts, 0x2017}, {cfcDtrDsr, 0x102B}, {cfcXonXoff, 0x1313},
-                 {cfcHalfHigh, 0x0013}, {cfcHalfLow, 0x1013}, {cfcNone, 0x1013},
-                 {9, 0x1013}};
+    } cases[] = {
+        {cfcRtsCts, 0x2017},  {cfcDtrDsr, 0x102B}, {cfcXonXoff, 0x1313}, {cfcHalfHigh, 0x0013},
+        {cfcHalfLow, 0x1013}, {cfcNone, 0x1013},   {9, 0x1013}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.flow);
         comm.SetFlowCtrl(static_cast<TCommFlowCtrls>(c.flow));
@@ -312,7 +310,8 @@ TEST_F(FakeComm, TransBlockQueuesChunksOfBufLenTransAndCountsThemAtOnce) {
     OpenFresh();
     line->HoldWrites(true);
     std::string data(5000, '\0');
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 7);
     ASSERT_TRUE(comm.TransBlock(data.data(), static_cast<int>(data.size())));
     EXPECT_EQ(comm.GetTransLength(), 5000);
     line->HoldWrites(false);

@@ -92,7 +92,8 @@ TEST_F(PtyComm, LargeBlockIsCountedAtOnceAndDrainsToZero) {
     comm.PortOpen();
     StopOutput();
     std::string data(5000, '\0');
-    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('A' + i % 26);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>('A' + i % 26);
     ASSERT_TRUE(comm.TransBlock(data.data(), static_cast<int>(data.size())));
     EXPECT_EQ(comm.GetTransLength(), 5000);
     far.Write(std::string(1, kXon));
@@ -149,7 +150,8 @@ TEST_F(PtyComm, ClosingEndsAReceiveBlockWaitingOnAnotherThread) {
         result = comm.ReceiveBlock(buffer, sizeof buffer);
         waited = ElapsedMs(start);
     });
-    while (!reading) std::this_thread::yield();
+    while (!reading)
+        std::this_thread::yield();
     loop.runFor(100);
     comm.PortClose();
     reader.join();

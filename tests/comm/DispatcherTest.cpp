@@ -73,7 +73,8 @@ TEST(EventLoop, DestructionReleasesAWaitingSender) {
             posted = true;
             result = loop.send([] {});
         });
-        while (!posted) std::this_thread::yield();
+        while (!posted)
+            std::this_thread::yield();
     } // the loop never ran the task
     other.join();
     EXPECT_FALSE(result);

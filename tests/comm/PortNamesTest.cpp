@@ -54,7 +54,8 @@ TEST_F(PortNames, DefaultTableWithoutAPortDirectory) {
                  {96, "/dev/ttyACM31"},
                  {97, ""},
                  {254, ""}};
-    for (const auto &c : cases) EXPECT_EQ(PortDeviceName(c.port), c.device) << c.port;
+    for (const auto &c : cases)
+        EXPECT_EQ(PortDeviceName(c.port), c.device) << c.port;
 }
 
 TEST_F(PortNames, PerUserDirectoryWhenItExists) {
@@ -81,12 +82,9 @@ TEST(PortArgument, ComNamesAndDevicePaths) {
         const char *text;
         int port;
         const char *device;
-    } good[] = {{"COM5", 5, ""},
-                {"com12", 12, ""},
-                {"Com0", 0, ""},
-                {"/dev/ttyUSB0", 0, "/dev/ttyUSB0"},
-                {"./com3", 0, "./com3"},
-                {"\\\\.\\COM7", 0, "\\\\.\\COM7"}};
+    } good[] = {{"COM5", 5, ""},         {"com12", 12, ""},
+                {"Com0", 0, ""},         {"/dev/ttyUSB0", 0, "/dev/ttyUSB0"},
+                {"./com3", 0, "./com3"}, {"\\\\.\\COM7", 0, "\\\\.\\COM7"}};
     for (const auto &c : good) {
         auto arg = ParsePortArgument(c.text);
         ASSERT_TRUE(arg) << c.text;
@@ -100,7 +98,8 @@ TEST(PortArgument, ComNamesAndDevicePaths) {
 TEST_F(PortNames, ProbeListsTheOpenablePortsFrom0To254) {
     ::setenv("KTR_LDR_PORTS", "/p", 1);
     auto line = std::make_shared<FakeLine>();
-    for (int n : {0, 1, 2, 3, 254, 255}) line->AddDevice("/p/com" + std::to_string(n));
+    for (int n : {0, 1, 2, 3, 254, 255})
+        line->AddDevice("/p/com" + std::to_string(n));
     line->SetOpenError("/p/com2", OpenError::Busy); // held by another program
     EXPECT_EQ(ProbePorts(line->Factory()), (std::vector<int>{0, 1, 3, 254}));
     EXPECT_FALSE(line->IsOpen()); // each was closed again at once

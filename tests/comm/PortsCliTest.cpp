@@ -24,14 +24,14 @@ struct CliRun {
 
 CliRun RunCli(const std::string &args, const std::filesystem::path &scratch) {
     const auto errFile = scratch / "stderr.txt";
-    const std::string command =
-        std::string(KTR_LDR_CLI) + " " + args + " 2>" + errFile.string();
+    const std::string command = std::string(KTR_LDR_CLI) + " " + args + " 2>" + errFile.string();
     CliRun run;
     FILE *pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[512];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, n);
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream err(errFile);

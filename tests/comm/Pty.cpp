@@ -21,7 +21,9 @@ Pty::Pty() {
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
-Pty::~Pty() { CloseMaster(); }
+Pty::~Pty() {
+    CloseMaster();
+}
 
 void Pty::CloseMaster() {
     if (master_ >= 0) ::close(master_);

@@ -1,7 +1,7 @@
 // The POSIX serial port on its own: exclusive opening, what a vanished far end and Interrupt do
 // to the waits, and the words of an open that failed.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
