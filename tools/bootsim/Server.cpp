@@ -119,7 +119,7 @@ void Server::Wait(std::int64_t nowUs) {
     if (n < 0 && errno != EINTR) failed_ = true;
     if (n <= 0) return;
     if (fds[0].revents != 0) stopped_ = true;
-    if (fds[1].revents != 0) ReadLine(NowUs());
+    if (mayRead && fds[1].revents != 0) ReadLine(NowUs());
 }
 
 void Server::ReadLine(std::int64_t nowUs) {

@@ -49,7 +49,15 @@ Actions Session::HandleLine(std::string_view line, int rate, std::uint32_t timeM
 }
 
 void Session::Noise(std::size_t bytes, int lineRate, int simRate, std::uint32_t timeMs) {
-    log_.noise.push_back({bytes, lineRate, simRate, timeMs});
+    const std::size_t lines = log_.commands.size() + log_.dataLines;
+    if (!log_.noise.empty()) {
+        NoiseSeen &last = log_.noise.back();
+        if (last.afterLines == lines && last.lineRate == lineRate && last.simRate == simRate) {
+            last.bytes += bytes; // the same burst, read in pieces
+            return;
+        }
+    }
+    log_.noise.push_back({bytes, lineRate, simRate, timeMs, lines});
     // Before the probe has found the rate, bytes at other rates are the loader searching.
     if (next_ > 0)
         Problem(std::to_string(bytes) + " byte(s) at " + std::to_string(lineRate) +

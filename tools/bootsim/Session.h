@@ -33,9 +33,10 @@ struct CommandSeen {
 
 struct NoiseSeen {
     std::size_t bytes = 0;
-    int lineRate = 0; // the rate the loader had set
-    int simRate = 0;  // the simulator's rate at that moment
-    std::uint32_t timeMs = 0;
+    int lineRate = 0;           // the rate the loader had set
+    int simRate = 0;            // the simulator's rate at that moment
+    std::uint32_t timeMs = 0;   // when the first of these bytes was read
+    std::size_t afterLines = 0; // lines received before them
 };
 
 struct SessionLog {

@@ -151,10 +151,12 @@ TEST_F(BootsimRun, PaceReadsNoFasterThanTheLine) {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - start)
                             .count();
-        if (pace)
+        if (pace) {
             EXPECT_GE(ms, lineMs * 9 / 10);
-        else
+            EXPECT_LE(ms, lineMs * 2); // close enough to the line to time a transfer with
+        } else {
             EXPECT_LT(ms, lineMs / 2);
+        }
     }
 }
 
