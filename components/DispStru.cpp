@@ -29,7 +29,8 @@ TDispStruForm::TDispStruForm(const std::vector<std::string> &lines, QWidget *par
     }
     Memo1->setFont(font);
     QStringList text;
-    for (const auto &line : lines) text << QString::fromUtf8(line.c_str());
+    for (const auto &line : lines)
+        text << QString::fromUtf8(line.c_str());
     Memo1->setPlainText(text.join(QLatin1Char('\n')));
 
     Panel1 = new QWidget(this);

@@ -21,7 +21,8 @@ template <typename... Args> std::string Format(const char *format, Args... args)
 std::string HeaderDetails(const std::string &raw) {
     if (raw.size() < 32) return {};
     std::string lan;
-    for (std::size_t i = 16; i < 28; ++i) lan += Format("%02X", U8(raw, i));
+    for (std::size_t i = 16; i < 28; ++i)
+        lan += Format("%02X", U8(raw, i));
     return Format("詳細:DBF_ID=%02X TRANS=%d Encrypted=%d LAN=%s     Product=%d Driver=%d",
                   U8(raw, 0), U8(raw, 14), U8(raw, 15), lan.c_str(), U8(raw, 28), U8(raw, 29));
 }

@@ -27,7 +27,9 @@ std::unique_ptr<RandomFile> OpenFile(FileSystem &files, const std::string &path,
     return nullptr;
 }
 
-bool IsReportedCode(int code) { return IsNotFound(code) || code == kSharingViolation; }
+bool IsReportedCode(int code) {
+    return IsNotFound(code) || code == kSharingViolation;
+}
 
 } // namespace
 
@@ -39,15 +41,20 @@ void TZuDbf::SetDbase(const std::string &name) {
     FDbase = name.empty() ? name : WithDefaultExtension(Trim(name), ".DBF");
 }
 
-std::string TZuDbf::IndexTo() const { return JoinNames(FIndexNames, ','); }
+std::string TZuDbf::IndexTo() const {
+    return JoinNames(FIndexNames, ',');
+}
 
 void TZuDbf::SetIndexTo(const std::string &names) {
     FIndexNames.clear();
-    for (const auto &n : SplitNameList(names)) FIndexNames.push_back(WithDefaultExtension(n, ".NDX"));
+    for (const auto &n : SplitNameList(names))
+        FIndexNames.push_back(WithDefaultExtension(n, ".NDX"));
     if (FUse) OpenIndexes();
 }
 
-std::string TZuDbf::PathTo() const { return JoinNames(FPaths, ';'); }
+std::string TZuDbf::PathTo() const {
+    return JoinNames(FPaths, ';');
+}
 
 void TZuDbf::SetPathTo(const std::string &dirs) {
     FPaths.clear();
@@ -58,12 +65,13 @@ void TZuDbf::SetPathTo(const std::string &dirs) {
 }
 
 void TZuDbf::SetUse(bool value) {
-    if (value) OpenDbase();
-    else CloseDbase();
+    if (value)
+        OpenDbase();
+    else
+        CloseDbase();
 }
 
-bool TZuDbf::UseDbase(const std::string &table, const std::string &indexes, bool exclusive,
-                      bool) {
+bool TZuDbf::UseDbase(const std::string &table, const std::string &indexes, bool exclusive, bool) {
     SetDbase(table);
     SetIndexTo(indexes);
     SetExclusive(exclusive);
@@ -181,8 +189,10 @@ bool TZuDbf::CheckIndex(const std::string &path, OpenIndex &index) {
         Talk(msg::kIndexBad, ttIndex, path);
         return false;
     }
-    if (index.file->Header().keyType == 0) index.kind = 'C';
-    else if (index.kind != 'D') index.kind = 'N';
+    if (index.file->Header().keyType == 0)
+        index.kind = 'C';
+    else if (index.kind != 'D')
+        index.kind = 'N';
     return true;
 }
 
@@ -248,7 +258,8 @@ void TZuDbf::DbaseErrorProcess() {
 
 void TZuDbf::DbaseTalkProcess(TTalkType kind) {
     if (FTalk) {
-        if (FDialogs) FDialogs->ShowMessage(kind == ttIndex ? FMessage + "\r\n" + FFileName : FMessage);
+        if (FDialogs)
+            FDialogs->ShowMessage(kind == ttIndex ? FMessage + "\r\n" + FFileName : FMessage);
         return;
     }
     if ((FMessage == msg::kIndexBad || FMessage == msg::kNoIndex) && OnInvalidNdx)

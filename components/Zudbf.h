@@ -27,8 +27,8 @@ class TZuDbf;
 // 0 table not open, 1 index problems, 2 key not found or invalid, 3 record out of range.
 enum TTalkType { ttClosed = 0, ttIndex = 1, ttKey = 2, ttRange = 3 };
 
-using TFileEvent = std::function<void(TZuDbf &sender, const std::string &msg,
-                                      const std::string &filename)>;
+using TFileEvent =
+    std::function<void(TZuDbf &sender, const std::string &msg, const std::string &filename)>;
 using TMsgEvent = std::function<void(TZuDbf &sender, const std::string &msg)>;
 
 class TZuDbf {

@@ -7,7 +7,9 @@ namespace ktr::components {
 
 using namespace ktr::dbf;
 
-int TZuDbf::FieldCount() const { return FHeader.fields.empty() ? 0 : FHeader.FieldCount(); }
+int TZuDbf::FieldCount() const {
+    return FHeader.fields.empty() ? 0 : FHeader.FieldCount();
+}
 
 int TZuDbf::FieldIndex(const std::string &name) const {
     std::string wanted = UpperAscii(Trim(name));
@@ -26,14 +28,18 @@ std::string TZuDbf::FieldType(int index) const {
     return std::string(1, FHeader.fields[static_cast<std::size_t>(index)].type);
 }
 
-std::string TZuDbf::FieldType(const std::string &name) const { return FieldType(FieldIndex(name)); }
+std::string TZuDbf::FieldType(const std::string &name) const {
+    return FieldType(FieldIndex(name));
+}
 
 int TZuDbf::FieldLength(int index) const {
     if (index < 1 || index > FieldCount()) return 0;
     return FHeader.fields[static_cast<std::size_t>(index)].length;
 }
 
-int TZuDbf::FieldLength(const std::string &name) const { return FieldLength(FieldIndex(name)); }
+int TZuDbf::FieldLength(const std::string &name) const {
+    return FieldLength(FieldIndex(name));
+}
 
 int TZuDbf::FieldDecimals(int index) const {
     if (index < 1 || index > FieldCount()) return 0;
@@ -57,7 +63,9 @@ bool TZuDbf::Marked(std::int64_t recno) {
            mark[0] == '*';
 }
 
-bool TZuDbf::GetDelMarked() { return LoadRecord() && FRecord[0] == '*'; }
+bool TZuDbf::GetDelMarked() {
+    return LoadRecord() && FRecord[0] == '*';
+}
 
 // Descriptors were checked to lie inside the record when the table was opened.
 std::string TZuDbf::FieldText(const FieldDef &f) {
@@ -70,7 +78,9 @@ Variant TZuDbf::ReadVal(int index) {
     return FieldValue(f, FieldText(f));
 }
 
-Variant TZuDbf::ReadVal(const std::string &name) { return ReadVal(FieldIndex(name)); }
+Variant TZuDbf::ReadVal(const std::string &name) {
+    return ReadVal(FieldIndex(name));
+}
 
 std::vector<std::string> TZuDbf::ReadMemo(int index) {
     FMemoLines.clear();
@@ -110,7 +120,8 @@ std::string TZuDbf::KeyOfRecord(int k) {
         auto end = character ? expr.find('+', start) : std::string::npos;
         if (end == std::string::npos) end = expr.size();
         std::string part = Trim(expr.substr(start, end - start));
-        if (part.find_first_of("()") != std::string::npos) key += "$*";
+        if (part.find_first_of("()") != std::string::npos)
+            key += "$*";
         else if (int i = FieldIndex(part); i > 0)
             key += FieldText(FHeader.fields[static_cast<std::size_t>(i)]);
         start = end + 1;

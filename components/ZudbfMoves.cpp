@@ -23,20 +23,26 @@ void TZuDbf::SetEnd() {
 
 void TZuDbf::GoTop() {
     if (!CheckOpen()) return;
-    if (FOrderTo > 0) IndexEnds(true);
-    else NaturalTop();
+    if (FOrderTo > 0)
+        IndexEnds(true);
+    else
+        NaturalTop();
 }
 
 void TZuDbf::GoBottom() {
     if (!CheckOpen()) return;
-    if (FOrderTo > 0) IndexEnds(false);
-    else NaturalBottom();
+    if (FOrderTo > 0)
+        IndexEnds(false);
+    else
+        NaturalBottom();
 }
 
 void TZuDbf::Skip(std::int64_t count) {
     if (!CheckOpen()) return;
-    if (FOrderTo > 0) IndexSkip(count);
-    else NaturalSkip(count);
+    if (FOrderTo > 0)
+        IndexSkip(count);
+    else
+        NaturalSkip(count);
 }
 
 void TZuDbf::Goto(std::int64_t recno) {
@@ -49,13 +55,15 @@ void TZuDbf::Goto(std::int64_t recno) {
 
 void TZuDbf::NaturalTop() {
     SetPosition(1);
-    while (FDeleted && FRecno <= GetReccount() && Marked(FRecno)) ++FRecno;
+    while (FDeleted && FRecno <= GetReccount() && Marked(FRecno))
+        ++FRecno;
     FEof = FRecno > GetReccount();
 }
 
 void TZuDbf::NaturalBottom() {
     SetPosition(GetReccount());
-    while (FDeleted && FRecno >= 1 && Marked(FRecno)) --FRecno;
+    while (FDeleted && FRecno >= 1 && Marked(FRecno))
+        --FRecno;
     if (FRecno < 1) SetEnd();
     FEof = FRecno > GetReccount();
 }
@@ -64,7 +72,8 @@ void TZuDbf::NaturalSkip(std::int64_t count) {
     FBof = FEof = false;
     std::int64_t last = GetReccount();
     for (std::int64_t n = count; n > 0; --n) {
-        do ++FRecno;
+        do
+            ++FRecno;
         while (FDeleted && FRecno <= last && Marked(FRecno));
         if (FRecno > last) {
             SetEnd();
@@ -72,13 +81,15 @@ void TZuDbf::NaturalSkip(std::int64_t count) {
         }
     }
     for (std::int64_t n = count; n < 0; ++n) {
-        do --FRecno;
+        do
+            --FRecno;
         while (FDeleted && FRecno >= 1 && Marked(FRecno));
         if (FRecno < 1) {
             FRecno = 1;
             FBof = true;
             // With Deleted the place after the stop is the first unmarked record.
-            while (FDeleted && FRecno <= last && Marked(FRecno)) ++FRecno;
+            while (FDeleted && FRecno <= last && Marked(FRecno))
+                ++FRecno;
             FEof = FRecno > last;
             return;
         }
@@ -176,7 +187,9 @@ bool TZuDbf::Seek(const Variant &key) {
         }
         NdxCursor probe = *FCursor;
         Result r = probe.Seek(*search);
-        auto equal = [&] { return r == Result::Ok && index.file->Compare(probe.Key(), *search) == 0; };
+        auto equal = [&] {
+            return r == Result::Ok && index.file->Compare(probe.Key(), *search) == 0;
+        };
         // With Deleted, a marked record is passed over in favour of a later one with the same key.
         for (std::uint64_t guard = 0; equal() && FDeleted && Marked(probe.Record()); ++guard)
             r = guard > index.file->MaxEntries() ? Result::Corrupt : probe.Next();

@@ -16,13 +16,14 @@ inline std::uint16_t U16(std::string_view s, std::size_t at) {
 }
 
 inline std::uint32_t U32(std::string_view s, std::size_t at) {
-    return static_cast<std::uint32_t>(U16(s, at)) |
-           static_cast<std::uint32_t>(U16(s, at + 2)) << 16;
+    return static_cast<std::uint32_t>(U16(s, at)) | static_cast<std::uint32_t>(U16(s, at + 2))
+                                                        << 16;
 }
 
 inline double F64(std::string_view s, std::size_t at) {
     std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = bits << 8 | U8(s, at + static_cast<std::size_t>(i));
+    for (int i = 7; i >= 0; --i)
+        bits = bits << 8 | U8(s, at + static_cast<std::size_t>(i));
     double d;
     std::memcpy(&d, &bits, sizeof d);
     return d;

@@ -26,8 +26,8 @@ public:
         std::string buf(count, '\0');
         std::size_t done = 0;
         while (done < count) {
-            ssize_t n = ::pread(fd_, buf.data() + done, count - done,
-                                static_cast<off_t>(offset + done));
+            ssize_t n =
+                ::pread(fd_, buf.data() + done, count - done, static_cast<off_t>(offset + done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return false;
             done += static_cast<std::size_t>(n);
@@ -45,7 +45,7 @@ private:
 int NotFoundCode(const std::string &path) {
     auto cut = path.find_last_of('/');
     if (cut == std::string::npos || cut == 0) return kFileNotFound;
-    struct stat st{};
+    struct stat st {};
     std::string dir = path.substr(0, cut);
     return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kFileNotFound : kPathNotFound;
 }
@@ -79,11 +79,14 @@ public:
             error = FromErrno(errno, path);
             return nullptr;
         }
-        struct stat st{};
+        struct stat st {};
         int failure = 0;
-        if (::fstat(fd, &st) != 0) failure = errno;
-        else if (S_ISDIR(st.st_mode)) failure = EISDIR;
-        else if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) failure = errno;
+        if (::fstat(fd, &st) != 0)
+            failure = errno;
+        else if (S_ISDIR(st.st_mode))
+            failure = EISDIR;
+        else if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
+            failure = errno;
         if (failure != 0) {
             ::close(fd);
             error = FromErrno(failure, path);

@@ -16,7 +16,8 @@ std::string SystemText(DWORD code) {
                              nullptr, code, 0, reinterpret_cast<char *>(&text), 0, nullptr);
     std::string s = n && text ? std::string(text, n) : std::string();
     if (text) LocalFree(text);
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n'))
+        s.pop_back();
     return s;
 }
 

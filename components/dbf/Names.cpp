@@ -12,12 +12,13 @@ std::size_t FileNameStart(const std::string &name) {
 
 } // namespace
 
-bool HasDirectory(const std::string &name) { return FileNameStart(name) != 0; }
+bool HasDirectory(const std::string &name) {
+    return FileNameStart(name) != 0;
+}
 
 std::string ExtensionOf(const std::string &name) {
     auto dot = name.rfind('.');
-    return dot == std::string::npos || dot < FileNameStart(name) ? std::string()
-                                                                 : name.substr(dot);
+    return dot == std::string::npos || dot < FileNameStart(name) ? std::string() : name.substr(dot);
 }
 
 std::string WithDefaultExtension(const std::string &name, const std::string &ext) {

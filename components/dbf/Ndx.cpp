@@ -158,9 +158,8 @@ NdxCursor::Result NdxCursor::Seek(const SearchKey &key) {
         if (Result r = Push(path, page); r != Result::Ok) return r;
         Frame &f = path.back();
         const auto &entries = f.page.entries;
-        auto it = std::find_if(entries.begin(), entries.end(), [&](const NdxEntry &e) {
-            return file_->Compare(e.key, key) >= 0;
-        });
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const NdxEntry &e) { return file_->Compare(e.key, key) >= 0; });
         f.at = static_cast<std::size_t>(it - entries.begin());
         if (f.page.IsLeaf()) {
             if (it == entries.end()) return Result::End;

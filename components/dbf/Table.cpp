@@ -34,7 +34,9 @@ long DaysSinceZero(const Date &d) {
     return unixDays + 25569;
 }
 
-double JulianDay(const Date &d) { return static_cast<double>(DaysSinceZero(d) + 2415019); }
+double JulianDay(const Date &d) {
+    return static_cast<double>(DaysSinceZero(d) + 2415019);
+}
 
 namespace {
 

@@ -20,11 +20,11 @@ long DaysSinceZero(const Date &d);
 double JulianDay(const Date &d);
 
 struct FieldDef {
-    std::string name;  // up to 10 characters, upper-case as stored
-    char type = 'C';   // C D F L M N ...
-    int length = 0;    // bytes in the record
+    std::string name; // up to 10 characters, upper-case as stored
+    char type = 'C';  // C D F L M N ...
+    int length = 0;   // bytes in the record
     int decimals = 0;
-    int offset = 0;    // within the record; 0 is the deletion mark
+    int offset = 0; // within the record; 0 is the deletion mark
 };
 
 struct TableHeader {

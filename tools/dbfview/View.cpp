@@ -40,7 +40,8 @@ void ReportTo(TZuDbf &table, std::ostream &err, bool &failed) {
 void PrintRecord(TZuDbf &table, const Options &o, std::ostream &out) {
     out << RecordLine(table) << "\n";
     if (o.memo.empty()) return;
-    for (const auto &line : table.ReadMemo(o.memo)) out << "    " << line << "\n";
+    for (const auto &line : table.ReadMemo(o.memo))
+        out << "    " << line << "\n";
 }
 
 } // namespace
@@ -69,9 +70,11 @@ int Run(const Options &o, std::ostream &out, std::ostream &err) {
     if (failed) return kFileError; // an index that did not pass its check
     if (o.order >= 0) table.SetOrderTo(o.order);
     if (o.structure)
-        for (const auto &line : components::StructureLines(table)) out << line << "\n";
+        for (const auto &line : components::StructureLines(table))
+            out << line << "\n";
     if (o.hasSeek) {
-        if (!table.Seek(dbf::Variant(o.seek))) return failed && table.Use() ? kNotFound : kFileError;
+        if (!table.Seek(dbf::Variant(o.seek)))
+            return failed && table.Use() ? kNotFound : kFileError;
         PrintRecord(table, o, out);
         return kOk;
     }

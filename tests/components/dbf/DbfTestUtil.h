@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "components/Zudbf.h"
@@ -48,7 +48,8 @@ private:
 
 inline std::string Le(std::uint64_t v, int bytes) {
     std::string s;
-    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < bytes; ++i)
+        s += static_cast<char>((v >> (8 * i)) & 0xFF);
     return s;
 }
 
@@ -64,7 +65,8 @@ inline std::string TableBytes(std::uint8_t version, int year, int month, int day
                               const std::vector<FieldSpec> &fields,
                               const std::vector<std::string> &records) {
     int recordLength = 1;
-    for (const auto &f : fields) recordLength += f.length;
+    for (const auto &f : fields)
+        recordLength += f.length;
     std::uint16_t headerLength = static_cast<std::uint16_t>(32 + 32 * fields.size() + 1);
     std::string s;
     s += static_cast<char>(version);

@@ -14,8 +14,12 @@ namespace msg = ktr::dbf::msg;
 
 namespace {
 
-void Put32(std::string &s, std::size_t at, std::uint32_t v) { s.replace(at, 4, Le(v, 4)); }
-void Put16(std::string &s, std::size_t at, std::uint16_t v) { s.replace(at, 2, Le(v, 2)); }
+void Put32(std::string &s, std::size_t at, std::uint32_t v) {
+    s.replace(at, 4, Le(v, 4));
+}
+void Put16(std::string &s, std::size_t at, std::uint16_t v) {
+    s.replace(at, 2, Le(v, 2));
+}
 
 // Copies a fixture set into dir, with one file replaced by `bytes`.
 struct Set {
@@ -23,8 +27,8 @@ struct Set {
     std::vector<std::string> files; // table, memo (if any), indexes
 };
 
-const Set kRadio{"RADIO", {"RADIO.DBF", "RADIO.DBT", "RNAME.NDX", "RFREQ.NDX", "RADDED.NDX",
-                           "RNAMECH.NDX"}};
+const Set kRadio{"RADIO",
+                 {"RADIO.DBF", "RADIO.DBT", "RNAME.NDX", "RFREQ.NDX", "RADDED.NDX", "RNAMECH.NDX"}};
 const Set kSmall{"SMALL", {"SMALL.DBF", "SNAME.NDX", "SVAL.NDX", "SADDED.NDX"}};
 
 void Lay(const TempDir &dir, const Set &set, const std::string &changed, const std::string &bytes) {
@@ -34,7 +38,8 @@ void Lay(const TempDir &dir, const Set &set, const std::string &changed, const s
 
 std::string IndexPaths(const TempDir &dir, const Set &set) {
     std::string paths;
-    for (std::size_t i = 2 - (set.files[1].find(".DBT") == std::string::npos); i < set.files.size(); ++i)
+    for (std::size_t i = 2 - (set.files[1].find(".DBT") == std::string::npos); i < set.files.size();
+         ++i)
         paths += (paths.empty() ? "" : ",") + dir / set.files[i];
     return paths;
 }
@@ -61,7 +66,8 @@ std::set<std::string> Exercise(const TempDir &dir, const Set &set) {
                     }
                     if (t.FieldType(f) == "M") t.ReadMemo(f);
                 }
-                for (int k = 1; k <= t.GetTagCount(); ++k) t.KeyOfRecord(k);
+                for (int k = 1; k <= t.GetTagCount(); ++k)
+                    t.KeyOfRecord(k);
             }
             if (!t.Use()) break;
             t.GoBottom();
@@ -74,12 +80,13 @@ std::set<std::string> Exercise(const TempDir &dir, const Set &set) {
         }
     }
     std::set<std::string> messages;
-    for (const auto &e : r.events) messages.insert(e.substr(e.find(':') + 1, e.rfind(':') - e.find(':') - 1));
+    for (const auto &e : r.events)
+        messages.insert(e.substr(e.find(':') + 1, e.rfind(':') - e.find(':') - 1));
     return messages;
 }
 
-const std::set<std::string> kExpected{msg::kNotDbf,   msg::kMemoBad,  msg::kIndexBad,
-                                      msg::kNotFound, msg::kBadKey,   msg::kOutOfRange,
+const std::set<std::string> kExpected{msg::kNotDbf,   msg::kMemoBad, msg::kIndexBad,
+                                      msg::kNotFound, msg::kBadKey,  msg::kOutOfRange,
                                       msg::kNotOpen,  msg::kNoIndex};
 
 TEST(DbfCorrupt, CorpusOfTruncatedAndFlippedFiles) {
@@ -91,9 +98,9 @@ TEST(DbfCorrupt, CorpusOfTruncatedAndFlippedFiles) {
         for (const auto &file : set->files) {
             std::string good = ReadBytes(Fixture(file));
             std::vector<std::string> mutants;
-            for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{31},
-                                    std::size_t{33}, good.size() / 3, good.size() / 2,
-                                    good.size() - 1})
+            for (std::size_t cut :
+                 {std::size_t{0}, std::size_t{1}, std::size_t{31}, std::size_t{33}, good.size() / 3,
+                  good.size() / 2, good.size() - 1})
                 mutants.push_back(good.substr(0, cut));
             for (int i = 0; i < 40; ++i) {
                 std::string m = good;
@@ -126,31 +133,32 @@ struct Hostile {
 
 const Hostile kHostile[] = {
     {"truncated header", &kSmall, "SMALL.DBF", [](std::string &s) { s.resize(20); }, msg::kNotDbf},
-    {"record length 0", &kSmall, "SMALL.DBF", [](std::string &s) { Put16(s, 10, 0); }, msg::kNotDbf},
+    {"record length 0", &kSmall, "SMALL.DBF", [](std::string &s) { Put16(s, 10, 0); },
+     msg::kNotDbf},
     {"absurd record count", &kSmall, "SMALL.DBF", [](std::string &s) { Put32(s, 4, 0xFFFFFFFF); },
      msg::kNotDbf},
-    {"header length past the file", &kSmall, "SMALL.DBF", [](std::string &s) { Put16(s, 8, 0xFFFF); },
-     msg::kNotDbf},
+    {"header length past the file", &kSmall, "SMALL.DBF",
+     [](std::string &s) { Put16(s, 8, 0xFFFF); }, msg::kNotDbf},
     {"descriptors without end mark", &kSmall, "SMALL.DBF",
      [](std::string &s) {
          for (std::size_t i = 32; i < 32 + 5 * 32 + 1; ++i)
              if (s[i] == '\x0D') s[i] = 'X';
      },
      msg::kNotDbf},
-    {"fields longer than the record", &kSmall, "SMALL.DBF", [](std::string &s) { s[32 + 16] = 100; },
-     msg::kNotDbf},
+    {"fields longer than the record", &kSmall, "SMALL.DBF",
+     [](std::string &s) { s[32 + 16] = 100; }, msg::kNotDbf},
     {"root page outside the file", &kSmall, "SNAME.NDX", [](std::string &s) { Put32(s, 0, 999); },
      msg::kIndexBad},
     {"root page 0", &kSmall, "SNAME.NDX", [](std::string &s) { Put32(s, 0, 0); }, msg::kIndexBad},
-    {"key count past the page", &kSmall, "SNAME.NDX", [](std::string &s) { Put32(s, 512, 0xFFFFFFFF); },
-     msg::kIndexBad},
+    {"key count past the page", &kSmall, "SNAME.NDX",
+     [](std::string &s) { Put32(s, 512, 0xFFFFFFFF); }, msg::kIndexBad},
     {"key length 0", &kSmall, "SNAME.NDX", [](std::string &s) { Put16(s, 12, 0); }, msg::kIndexBad},
-    {"entry size shorter than the key", &kSmall, "SNAME.NDX", [](std::string &s) { Put16(s, 18, 10); },
-     msg::kIndexBad},
+    {"entry size shorter than the key", &kSmall, "SNAME.NDX",
+     [](std::string &s) { Put16(s, 18, 10); }, msg::kIndexBad},
     {"size not a multiple of 512", &kSmall, "SNAME.NDX", [](std::string &s) { s += "x"; },
      msg::kIndexBad},
-    {"record number past the table", &kSmall, "SNAME.NDX", [](std::string &s) { Put32(s, 512 + 8, 21); },
-     msg::kIndexBad},
+    {"record number past the table", &kSmall, "SNAME.NDX",
+     [](std::string &s) { Put32(s, 512 + 8, 21); }, msg::kIndexBad},
     {"inner page pointing at the root (cycle)", &kRadio, "RNAME.NDX",
      [](std::string &s) {
          std::uint32_t root = static_cast<std::uint32_t>(static_cast<unsigned char>(s[0]));
@@ -160,7 +168,8 @@ const Hostile kHostile[] = {
     {"two parents share a page", &kRadio, "RNAME.NDX",
      [](std::string &s) {
          std::uint32_t root = static_cast<std::uint32_t>(static_cast<unsigned char>(s[0]));
-         std::uint32_t first = static_cast<std::uint32_t>(static_cast<unsigned char>(s[root * 512 + 4]));
+         std::uint32_t first =
+             static_cast<std::uint32_t>(static_cast<unsigned char>(s[root * 512 + 4]));
          Put32(s, root * 512 + 4 + 20, first);
      },
      msg::kIndexBad},

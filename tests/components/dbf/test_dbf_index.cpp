@@ -65,10 +65,12 @@ TEST_P(DbfIndex, WalksInTheOrderTheOtherLibraryReads) {
         std::vector<std::int64_t> want, forward, backward;
         for (const auto &e : Order(c.ndx))
             if (!deleted || !marked.count(e.record)) want.push_back(e.record);
-        for (t.GoTop(); !t.Eof(); t.Skip()) forward.push_back(t.GetRecno());
+        for (t.GoTop(); !t.Eof(); t.Skip())
+            forward.push_back(t.GetRecno());
         EXPECT_EQ(forward, want);
         EXPECT_EQ(t.GetRecno(), t.GetReccount() + 1);
-        for (t.GoBottom(); !t.Bof(); t.Skip(-1)) backward.push_back(t.GetRecno());
+        for (t.GoBottom(); !t.Bof(); t.Skip(-1))
+            backward.push_back(t.GetRecno());
         std::reverse(backward.begin(), backward.end());
         EXPECT_EQ(backward, want);
     }
@@ -108,9 +110,9 @@ TEST(DbfSeek, CharacterKeysWithAndWithoutExact) {
         std::string key;
         bool exact;
         std::int64_t record; // 0: not found
-    } cases[] = {{"ALPH", false, 1},         {"ALPH", true, 0},     {"ALP", false, 7},
-                 {"ALP", true, 0},           {"ALP         ", true, 7}, {"ALPHABET", false, 4},
-                 {"ALPHABETX", false, 0},    {"golf", false, 5},    {"ZULU", false, 0},
+    } cases[] = {{"ALPH", false, 1},      {"ALPH", true, 0},         {"ALP", false, 7},
+                 {"ALP", true, 0},        {"ALP         ", true, 7}, {"ALPHABET", false, 4},
+                 {"ALPHABETX", false, 0}, {"golf", false, 5},        {"ZULU", false, 0},
                  {"", false, 7}};
     for (const auto &c : cases) {
         t.SetExact(c.exact);
@@ -118,8 +120,8 @@ TEST(DbfSeek, CharacterKeysWithAndWithoutExact) {
         EXPECT_EQ(t.Seek(c.key), c.record != 0) << c.key << " exact " << c.exact;
         EXPECT_EQ(t.GetRecno(), c.record ? c.record : 30) << c.key;
     }
-    auto notFound = std::count(r.events.begin(), r.events.end(),
-                               "OnNotFound:" + std::string(msg::kNotFound));
+    auto notFound =
+        std::count(r.events.begin(), r.events.end(), "OnNotFound:" + std::string(msg::kNotFound));
     EXPECT_EQ(notFound, 4);
 }
 
@@ -171,8 +173,9 @@ TEST(DbfSeek, KeysThatDoNotConvert) {
     t.SetOrderTo(0);
     EXPECT_FALSE(t.Seek(std::string("x")));
     std::string bad = "OnInvalidKey:" + std::string(msg::kBadKey);
-    EXPECT_EQ(r.events, (std::vector<std::string>{bad, bad, bad, bad,
-                                                  "OnInvalidNdx:" + std::string(msg::kNoIndex) + ":"}));
+    EXPECT_EQ(r.events,
+              (std::vector<std::string>{bad, bad, bad, bad,
+                                        "OnInvalidNdx:" + std::string(msg::kNoIndex) + ":"}));
 }
 
 TEST(DbfIndexOrder, BeginningAndEndStates) {

@@ -13,7 +13,8 @@ namespace {
 // SMALL.DBF: 20 records, 3 and 11 marked as deleted.
 std::vector<std::int64_t> WalkForward(TZuDbf &t) {
     std::vector<std::int64_t> seen;
-    for (t.GoTop(); !t.Eof(); t.Skip()) seen.push_back(t.GetRecno());
+    for (t.GoTop(); !t.Eof(); t.Skip())
+        seen.push_back(t.GetRecno());
     return seen;
 }
 

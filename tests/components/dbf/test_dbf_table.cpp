@@ -14,7 +14,9 @@ using ktr::dbf::Date;
 
 namespace {
 
-std::string Text(const Variant &v) { return std::get<std::string>(v); }
+std::string Text(const Variant &v) {
+    return std::get<std::string>(v);
+}
 
 // The python3-dbf listing of RADIO.DBF and SMALL.DBF, field by field and memo by memo.
 TEST(DbfTable, FieldsAndMemosMatchTheWritingLibrary) {
@@ -48,13 +50,15 @@ TEST(DbfTable, FieldsAndMemosMatchTheWritingLibrary) {
                         EXPECT_EQ(Text(v), "    /  /  ");
                     } else {
                         Date d = std::get<Date>(v);
-                        EXPECT_EQ(d, (Date{std::stoi(want.substr(0, 4)), std::stoi(want.substr(4, 2)),
-                                           std::stoi(want.substr(6, 2))}));
+                        EXPECT_EQ(d,
+                                  (Date{std::stoi(want.substr(0, 4)), std::stoi(want.substr(4, 2)),
+                                        std::stoi(want.substr(6, 2))}));
                     }
                     break;
                 case 'M': {
                     std::string joined;
-                    for (const auto &line : t.ReadMemo(f)) joined += (joined.empty() ? "" : "|") + line;
+                    for (const auto &line : t.ReadMemo(f))
+                        joined += (joined.empty() ? "" : "|") + line;
                     EXPECT_EQ(joined, want) << "record " << row[0];
                     break;
                 }
@@ -97,14 +101,15 @@ TEST(DbfTable, HeaderYearsByVersion) {
         std::uint8_t version;
         int stored;
         int year;
-    } cases[] = {{0x03, 99, 1999}, {0x03, 5, 2005}, {0x03, 126, 2026}, {0x04, 105, 2005},
-                 {0x83, 80, 1980}, {0x83, 79, 2079}, {0xF5, 99, 1999}, {0x8B, 5, 1905}};
+    } cases[] = {{0x03, 99, 1999}, {0x03, 5, 2005},  {0x03, 126, 2026}, {0x04, 105, 2005},
+                 {0x83, 80, 1980}, {0x83, 79, 2079}, {0xF5, 99, 1999},  {0x8B, 5, 1905}};
     TempDir dir;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.version);
-        WriteBytes(dir / "T.DBF", TableBytes(c.version, c.stored, 2, 28, {{"A", 'C', 3}}, {" abc"}));
-        WriteBytes(dir / "T.DBT", Le(1, 4) + std::string(16, '\0') + Le(512, 2) +
-                                      std::string(490, '\0'));
+        WriteBytes(dir / "T.DBF",
+                   TableBytes(c.version, c.stored, 2, 28, {{"A", 'C', 3}}, {" abc"}));
+        WriteBytes(dir / "T.DBT",
+                   Le(1, 4) + std::string(16, '\0') + Le(512, 2) + std::string(490, '\0'));
         TZuDbf t;
         ASSERT_TRUE(t.UseDbase(dir / "T", "", false)) << t.Message();
         EXPECT_EQ(t.GetLastUpDate(), (Date{c.year, 2, 28}));
@@ -131,7 +136,7 @@ TEST(DbfTable, RefusesWrongVersionsAndImpossibleDates) {
 
 TEST(DbfTable, FieldValueTypes) {
     TempDir dir;
-    std::vector<FieldSpec> fields{{"L", 'L', 1}, {"D", 'D', 8}, {"N0", 'N', 5},
+    std::vector<FieldSpec> fields{{"L", 'L', 1},     {"D", 'D', 8},    {"N0", 'N', 5},
                                   {"N2", 'N', 7, 2}, {"F", 'F', 8, 3}, {"M", 'M', 10}};
     // mark, L(1), D(8), N0(5), N2(7), F(8), M(10)
     WriteBytes(dir / "V.DBF",
@@ -139,8 +144,7 @@ TEST(DbfTable, FieldValueTypes) {
                           {std::string(" t") + "20240229" + "   42" + "  -3.25" + "   1.5e2",
                            std::string(" N") + "        " + "   -7" + "       " + "        " +
                                "         0",
-                           std::string("  ") + "20230229",
-                           std::string(" y") + "20240431"}));
+                           std::string("  ") + "20230229", std::string(" y") + "20240431"}));
     TZuDbf t;
     ASSERT_TRUE(t.UseDbase(dir / "V", "", false));
     EXPECT_EQ(std::get<bool>(t.ReadVal("L")), true);
@@ -213,7 +217,8 @@ TEST(DbfTable, OpenFailureMessagesCarryTheCodeWhenUnusual) {
     std::filesystem::create_directory(dir / "D.DBF");
     EXPECT_FALSE(t.UseDbase(dir / "D", "", false));
     ASSERT_EQ(r.events.size(), 4u);
-    EXPECT_EQ(r.events[0], "OnNoExists:The system cannot find the file specified.:" + dir / "none.DBF");
+    EXPECT_EQ(r.events[0],
+              "OnNoExists:The system cannot find the file specified.:" + dir / "none.DBF");
     EXPECT_EQ(r.events[1],
               "OnNoExists:The system cannot find the path specified.:" + dir / "nodir/none.DBF");
     EXPECT_EQ(r.events[2], "OnNoInit:Access is denied.\r\n\r\n[ErrorCode = 5]:" + dir / "D.DBF");
@@ -270,7 +275,8 @@ TEST(DbfTable, MemoFileMissingOrBroken) {
     WriteBytes(dir / "M.DBT", std::string(512, '\0')); // next free block 0
     EXPECT_FALSE(t.UseDbase(dir / "M", "", false));
     ASSERT_EQ(r.events.size(), 3u);
-    EXPECT_EQ(r.events[0], "OnNoExists:The system cannot find the file specified.:" + dir / "M.DBT");
+    EXPECT_EQ(r.events[0],
+              "OnNoExists:The system cannot find the file specified.:" + dir / "M.DBT");
     EXPECT_EQ(r.events[1], "OnNoInit:" + std::string(msg::kMemoBad) + ":" + dir / "M.DBT");
 }
 

@@ -21,11 +21,14 @@ Output RunView(Options o) {
     std::ostringstream out, err;
     Output r{Run(o, out, err), {}, err.str()};
     std::istringstream in(out.str());
-    for (std::string line; std::getline(in, line);) r.lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        r.lines.push_back(line);
     return r;
 }
 
-std::string FirstColumn(const std::string &line) { return line.substr(0, line.find('\t')); }
+std::string FirstColumn(const std::string &line) {
+    return line.substr(0, line.find('\t'));
+}
 
 TEST(Dbfview, RecordsInIndexOrderSkippingDeleted) {
     Options o;
@@ -39,7 +42,8 @@ TEST(Dbfview, RecordsInIndexOrderSkippingDeleted) {
     for (const auto &cols : Listing("SVAL.order.txt"))
         if (cols[0] != "3" && cols[0] != "11") want.push_back(cols[0]);
     std::vector<std::string> got;
-    for (const auto &line : r.lines) got.push_back(FirstColumn(line));
+    for (const auto &line : r.lines)
+        got.push_back(FirstColumn(line));
     EXPECT_EQ(got, want);
     EXPECT_EQ(r.lines[0], "1\t \tALPHA       \t-8.5\tT\t2001/01/01");
 }

@@ -16,8 +16,7 @@ namespace {
 
 TEST(DispStru, Lines) {
     TempDir dir;
-    std::string bytes = TableBytes(0x03, 124, 3, 9, {{"NAME", 'C', 20}, {"PRICE", 'N', 9, 2}},
-                                   {});
+    std::string bytes = TableBytes(0x03, 124, 3, 9, {{"NAME", 'C', 20}, {"PRICE", 'N', 9, 2}}, {});
     bytes[14] = 1;
     bytes[15] = 0;
     bytes[16] = '\xAB';
