@@ -9,9 +9,11 @@
 // - Units: queue sizes and counts in bytes, time-outs in milliseconds, rates in bit/s.
 // - Open/Close: Open takes the system device name ("\\.\COM5" on Windows, "/dev/ttyUSB0" on
 //   POSIX; see PortNames.h) and opens it exclusively: a port that another program (or another
-//   SerialPort) holds open fails with OpenError::Busy. Open and Close must not run while any
-//   other call is in progress on the same object; every other call on a closed port fails
-//   (false, -1, or WaitResult::Gone) without touching a device.
+//   SerialPort) holds open fails with OpenError::Busy. Open leaves the device's settings alone
+//   (probing a port changes nothing); SetCommState puts the line in raw binary mode with the
+//   block's settings, and Read, Write and WaitCommEvent expect it to have run. Open and Close
+//   must not run while any other call is in progress on the same object; every other call on
+//   a closed port fails (false, -1, or WaitResult::Gone) without touching a device.
 // - Blocking calls are WaitCommEvent, Read and Write. Each may run on its own thread at the
 //   same time as the others and as every non-blocking call (the transmit thread writes, the
 //   receive thread waits for events, a third thread reads). At most one call of each of the

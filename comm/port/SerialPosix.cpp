@@ -128,14 +128,9 @@ OpenResult PosixSerialPort::Open(const std::string &device) {
     if (!::isatty(fd)) return fail({OpenError::NotFound, device + ": not a serial device"});
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(OpenFailure(errno, device));
     ::ioctl(fd, TIOCEXCL); // keeps out programs that do not lock (root passes it anyway)
+    // The settings stay as they are until SetCommState: probing a port changes nothing.
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) return fail(OpenFailure(errno, device));
-    ::cfmakeraw(&tio);
-    tio.c_cflag |= CLOCAL | CREAD;
-    // Non-blocking with VMIN 1: an empty queue reads EAGAIN, and 0 means a hang-up.
-    tio.c_cc[VMIN] = 1;
-    tio.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd, TCSANOW, &tio) != 0) return fail(OpenFailure(errno, device));
     int pipeFds[2];
     if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return fail(OpenFailure(errno, device));
 
@@ -191,6 +186,11 @@ bool PosixSerialPort::SetCommState(const Dcb &dcb) {
     if (::tcgetattr(fd_, &tio) != 0) return false;
     speed_t speed;
     if (!RateToCode(dcb.BaudRate, speed)) return false;
+    ::cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    // Non-blocking with VMIN 1: an empty queue reads EAGAIN, and 0 means a hang-up.
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
     ::cfsetispeed(&tio, speed);
     ::cfsetospeed(&tio, speed);
     tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);

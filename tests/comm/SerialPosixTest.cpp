@@ -16,6 +16,8 @@ namespace {
 
 using test::Pty;
 
+const Dcb k9600{9600, dcb::fBinary, 0, 0, 8, 0, 0, 17, 19};
+
 TEST(SerialPosix, SecondOpenOfTheSameDeviceIsRefusedUntilClosed) {
     Pty far;
     auto first = MakeSystemSerialPort(), second = MakeSystemSerialPort();
@@ -51,6 +53,7 @@ TEST(SerialPosix, InterruptEndsEveryWaitUntilClose) {
     EXPECT_EQ(port->Write("x", 1), -1);
     port->Close();
     ASSERT_TRUE(port->Open(far.SlavePath())); // a fresh opening is not interrupted
+    ASSERT_TRUE(port->SetCommState(k9600));
     far.Write("k");
     EXPECT_EQ(port->WaitCommEvent(events), WaitResult::Event);
     EXPECT_EQ(events, kEvRxChar);
@@ -66,6 +69,21 @@ TEST(SerialPosix, VanishedFarEndEndsWaitsAndFailsReads) {
     char c;
     EXPECT_EQ(port->WaitCommEvent(events), WaitResult::Gone);
     EXPECT_EQ(port->Read(&c, 1), -1);
+}
+
+TEST(SerialPosix, OpeningChangesNoSettingUntilSetCommState) {
+    Pty far;
+    const tcflag_t before = far.InputFlags();
+    auto port = MakeSystemSerialPort();
+    ASSERT_TRUE(port->Open(far.SlavePath()));
+    port->Close();
+    EXPECT_EQ(far.InputFlags(), before); // a probe leaves the device as it found it
+    ASSERT_TRUE(port->Open(far.SlavePath()));
+    ASSERT_TRUE(port->SetCommState(k9600));
+    EXPECT_EQ(far.InputFlags() & (ICRNL | IXON), 0u); // raw: no translation, no flow control
+    Dcb back;
+    ASSERT_TRUE(port->GetCommState(back));
+    EXPECT_EQ(back, k9600);
 }
 
 TEST(SerialPosix, OpenFailuresSayWhatHappened) {
