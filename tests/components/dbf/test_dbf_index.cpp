@@ -275,3 +275,28 @@ TEST(DbfIndexOrder, IndexChecksAtOpening) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DbfIndexOrder, EmptyIndexOfAnEmptyTable) {
+    TempDir dir;
+    WriteBytes(dir / "E.DBF", TableBytes(0x03, 99, 1, 1, {{"A", 'C', 4}}, {}));
+    std::string ndx = Le(1, 4) + Le(2, 4) + Le(0, 4) + Le(4, 2) + Le(42, 2) + Le(0, 2) + Le(12, 2);
+    ndx += std::string(4, '\0') + "A";
+    ndx.resize(1024, '\0'); // page 1: no keys
+    WriteBytes(dir / "E.NDX", ndx);
+    TZuDbf t;
+    Reports r;
+    r.Attach(t);
+    ASSERT_TRUE(t.UseDbase(dir / "E", dir / "E", false));
+    EXPECT_EQ(t.OrderTo(), 1);
+    EXPECT_TRUE(t.Eof());
+    t.GoBottom();
+    t.Skip(-1);
+    t.Skip();
+    EXPECT_EQ(t.GetRecno(), 1);
+    EXPECT_FALSE(t.Seek(std::string("X")));
+    EXPECT_EQ(r.events, std::vector<std::string>{"OnNotFound:" + std::string(msg::kNotFound)});
+}
+
+} // namespace
