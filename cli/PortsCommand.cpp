@@ -13,9 +13,11 @@ int RunPorts() {
     const auto refused = [](int portNo, const comm::OpenResult &why) {
         std::cerr << "COM" << portNo << ": not available: " << why.detail << "\n";
     };
-    for (int portNo : comm::ProbePorts(comm::MakeSystemSerialPort, refused))
+    const auto ports = comm::ProbePorts(comm::MakeSystemSerialPort, refused);
+    for (int portNo : ports)
         std::cout << "COM" << portNo << '\t' << comm::PortDisplayName(portNo) << '\n';
     std::cout.flush();
+    if (ports.empty()) std::cerr << "No COM port can be opened now.\n";
     return kOk;
 }
 

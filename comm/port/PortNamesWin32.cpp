@@ -8,7 +8,7 @@ std::string PortDeviceName(int portNo) {
 }
 
 std::string PortDisplayName(int portNo) {
-    return "COM" + std::to_string(portNo);
+    return PortDeviceName(portNo);
 }
 
 } // namespace ktr::comm
