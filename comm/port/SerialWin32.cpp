@@ -45,10 +45,9 @@ bool Gone(DWORD error) {
 // The DCB's bit-field word sits right after BaudRate.
 constexpr std::size_t kFlagsOffset = offsetof(DCB, BaudRate) + sizeof(DWORD);
 
-void ToWin(const Dcb &in, DCB &out) {
-    out.DCBlength = sizeof(DCB);
+// The fields that the seam's block and the DCB share by name, copied either way.
+template <typename From, typename To> void CopyNamedFields(const From &in, To &out) {
     out.BaudRate = in.BaudRate;
-    std::memcpy(reinterpret_cast<char *>(&out) + kFlagsOffset, &in.Flags, sizeof in.Flags);
     out.XonLim = in.XonLim;
     out.XoffLim = in.XoffLim;
     out.ByteSize = in.ByteSize;
@@ -58,16 +57,15 @@ void ToWin(const Dcb &in, DCB &out) {
     out.XoffChar = in.XoffChar;
 }
 
+void ToWin(const Dcb &in, DCB &out) {
+    out.DCBlength = sizeof(DCB);
+    CopyNamedFields(in, out);
+    std::memcpy(reinterpret_cast<char *>(&out) + kFlagsOffset, &in.Flags, sizeof in.Flags);
+}
+
 void FromWin(const DCB &in, Dcb &out) {
-    out.BaudRate = in.BaudRate;
+    CopyNamedFields(in, out);
     std::memcpy(&out.Flags, reinterpret_cast<const char *>(&in) + kFlagsOffset, sizeof out.Flags);
-    out.XonLim = in.XonLim;
-    out.XoffLim = in.XoffLim;
-    out.ByteSize = in.ByteSize;
-    out.Parity = in.Parity;
-    out.StopBits = in.StopBits;
-    out.XonChar = in.XonChar;
-    out.XoffChar = in.XoffChar;
 }
 
 class Win32SerialPort final : public SerialPort {
