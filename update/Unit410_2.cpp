@@ -48,11 +48,7 @@ void TWrite410::Execute() {
     if (!Require("*PRG", "OK", 5000)) return;
     if (!SendFirmwareLines()) return;
 
-    switch (CheckFinalSum()) {
-    case SumResult::NoLine: return Fail(Failure::Program);
-    case SumResult::Mismatch: return FailWithError(ChecksumFailedText(), Outcome::Checksum);
-    case SumResult::Match: break;
-    }
+    if (!RequireFinalSum()) return;
     if (!Require(kPgl, "OK", 5000)) return;
     SuccessfulEnd();
 }

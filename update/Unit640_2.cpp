@@ -24,11 +24,7 @@ void TWrite640::Execute() {
     if (!Require("*PRG", "OK", 5000)) return;
     if (!SendFirmwareLines()) return;
 
-    switch (CheckFinalSum()) {
-    case SumResult::NoLine: return Fail(Failure::Program);
-    case SumResult::Mismatch: return FailWithError(ChecksumFailedText(), Outcome::Checksum);
-    case SumResult::Match: break;
-    }
+    if (!RequireFinalSum()) return;
     if (!Require("*OFF", "OK", 5000)) return;
     SuccessfulEnd();
 }

@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "update/FirmwareSource.h"
 #include "update/Messages.h"
+#include "update/Routing.h"
 
 namespace ktr::update {
 namespace {
@@ -224,6 +225,15 @@ TUpdateWorker::SumResult TUpdateWorker::CheckFinalSum() {
     if (!WaitReply(reply, kSumTimeout)) return SumResult::NoLine;
     return UpperAscii(Chars11To14(reply)) == UpperAscii(ExpectedSum) ? SumResult::Match
                                                                      : SumResult::Mismatch;
+}
+
+bool TUpdateWorker::RequireFinalSum() {
+    switch (CheckFinalSum()) {
+    case SumResult::Match: return true;
+    case SumResult::NoLine: Fail(Failure::Program); return false;
+    case SumResult::Mismatch: FailWithError(ChecksumFailedText(), Outcome::Checksum); return false;
+    }
+    return false;
 }
 
 void TUpdateWorker::SuccessfulEnd() {

@@ -74,6 +74,9 @@ protected:
     enum class SumResult { Match, NoLine, Mismatch };
     // Waits for the boot loader's sum line and compares its characters 11 to 14.
     SumResult CheckFinalSum();
+    // CheckFinalSum with the usual endings: no line fails with ReportProgramError, another sum
+    // with the checksum text (shown even after termination).
+    bool RequireFinalSum();
     void SuccessfulEnd();
     void StartBlinking();
     void Sleep(std::uint32_t ms) { clock_.sleep_ms(ms); }

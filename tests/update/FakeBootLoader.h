@@ -55,6 +55,11 @@ public:
     std::vector<std::string> boxes;  // "error: ..." / "info: ..."
     std::vector<std::string> view;   // "range 0 N", "pos j", "blink on", "hide", "beep", "close"
 
+    // The firmware's last line draws "PROGRAM END" and then the sum line with this sum.
+    void AnswerLastLine(std::string line, const std::string &sum) {
+        lastLine = std::move(line);
+        sumLine = Answer{SumLine(sum)};
+    }
     // Bytes that arrive delay ms from now.
     void Arrive(std::string bytes, std::uint32_t delay = 0);
     // The sum line "CHECKSUM: " + sum (its characters 11 to 14 are the sum).

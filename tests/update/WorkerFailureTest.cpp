@@ -61,8 +61,7 @@ TEST_P(FailureTable, EndsWithItsReportAndSendsNothingMore) {
     const FailureCase &c = GetParam();
     TestDir dir;
     FakeBootLoader fake(dir.WriteLines(std::string(c.model) + "_V1.scn", kSampleLines), c.model);
-    fake.lastLine = kSampleLines.back();
-    fake.sumLine = Answer{FakeBootLoader::SumLine(kSampleSum)};
+    fake.AnswerLastLine(kSampleLines.back(), kSampleSum);
     c.setup(fake);
     const auto before = dir.Snapshot();
 
@@ -193,8 +192,7 @@ TEST_P(CancelTable, EndsSilently) {
     const CancelCase &c = GetParam();
     TestDir dir;
     FakeBootLoader fake(dir.WriteLines(std::string(c.model) + "_V1.mot", kSampleLines), c.model);
-    fake.lastLine = kSampleLines.back();
-    fake.sumLine = Answer{FakeBootLoader::SumLine(kSampleSum)};
+    fake.AnswerLastLine(kSampleLines.back(), kSampleSum);
     c.setup(fake);
     auto worker = MakeWorker(c.family, fake, fake.clock);
     fake.onSend = [&](FakeBootLoader &f) {

@@ -72,8 +72,7 @@ TEST_P(WireTable, SendsExactlyTheDialogueAndReportsCompletion) {
     TestDir dir;
     FakeBootLoader fake(dir.WriteLines(c.fileName, kSampleLines), c.model);
     fake.bitRate = c.bitRate;
-    fake.lastLine = c.expected[c.expected.size() - (c.family == Family::F880 ? 3 : 2)].text;
-    fake.sumLine = Answer{FakeBootLoader::SumLine(kSampleSum)};
+    fake.AnswerLastLine(kSampleLines.back(), kSampleSum);  // converting leaves S9 as it is
     fake.modelQueue = true;
     const auto before = dir.Snapshot();
 
@@ -132,8 +131,7 @@ TEST(WireEdges, BootLoaderAt115200IsFoundAfterFourSilentProbes) {
     FakeBootLoader fake(dir.WriteLines("KLR880V_1.scn", kSampleLines), "KLR880V");
     fake.loaderRate = 115200;
     fake.bitRate = 57600;
-    fake.lastLine = kSampleLines.back();
-    fake.sumLine = Answer{FakeBootLoader::SumLine("4452")};
+    fake.AnswerLastLine(kSampleLines.back(), kSampleSum);
     const auto start = fake.clock.now_ms();
     auto worker = MakeWorker(Family::F880, fake, fake.clock);
     worker->Run();
@@ -154,8 +152,7 @@ TEST(WireEdges, OneLineFileSendsOnlyThatLineExpectingProgramEnd) {
         TestDir dir;
         const std::string only = "S9030000FC";
         FakeBootLoader fake(dir.WriteLines("MX-QK52_1.mot", {only}), "MX-QK52");
-        fake.lastLine = only;
-        fake.sumLine = Answer{FakeBootLoader::SumLine("0000")};  // characters 5 to 8 of 10
+        fake.AnswerLastLine(only, "0000");  // characters 5 to 8 of 10
         auto worker = MakeWorker(family, fake, fake.clock);
         worker->Run();
         EXPECT_EQ(worker->Result(), Outcome::Completed) << FamilyName(family);
@@ -170,8 +167,7 @@ TEST(WireEdges, SumLineInLowerCaseMatches) {
     TestDir dir;
     const std::vector<std::string> lines = {"S0060000ABCDEF1B", "S9030000FC"};
     FakeBootLoader fake(dir.WriteLines("KLR880V_1.mot", lines), "KLR880V");
-    fake.lastLine = lines.back();
-    fake.sumLine = Answer{"checksum: cdef"};
+    fake.AnswerLastLine(lines.back(), "cdef");
     auto worker = MakeWorker(Family::F880, fake, fake.clock);
     worker->Run();
     EXPECT_EQ(worker->Result(), Outcome::Completed);
