@@ -34,10 +34,16 @@ protected:
     }
     bool RunUntil(const std::function<bool()> &done) { return loop.runUntil(done, 3000); }
     // Stops the component's output as a far end does with XOFF (the terminal layer honours it
-    // once the component has asked for XON/XOFF flow control).
-    void StopOutput() {
+    // once the component has asked for XON/XOFF flow control). Probe bytes show when it took
+    // effect: the first one that does not come through is held back, and is returned.
+    std::string StopOutput() {
         far.Write(std::string(1, kXoff));
-        loop.runFor(50);
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            EXPECT_TRUE(comm.TransString("p"));
+            if (far.Read(1, 100).empty()) return "p";
+        }
+        ADD_FAILURE() << "the output never stopped";
+        return {};
     }
 };
 
@@ -90,14 +96,14 @@ TEST_F(PtyComm, LineSettingsReachTheDevice) {
 TEST_F(PtyComm, LargeBlockIsCountedAtOnceAndDrainsToZero) {
     comm.SetFlowCtrl(cfcXonXoff);
     comm.PortOpen();
-    StopOutput();
+    const std::string held = StopOutput();
     std::string data(5000, '\0');
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<char>('A' + i % 26);
     ASSERT_TRUE(comm.TransBlock(data.data(), static_cast<int>(data.size())));
-    EXPECT_EQ(comm.GetTransLength(), 5000);
+    EXPECT_EQ(comm.GetTransLength(), 5000 + static_cast<int>(held.size()));
     far.Write(std::string(1, kXon));
-    EXPECT_EQ(far.Read(5000), data);
+    EXPECT_EQ(far.Read(held.size() + 5000), held + data);
     EXPECT_TRUE(RunUntil([&] { return comm.GetTransLength() == 0; }));
 }
 
@@ -105,7 +111,7 @@ TEST_F(PtyComm, AFurtherBlockWaitsWhile32AreQueued) {
     comm.SetFlowCtrl(cfcXonXoff);
     comm.SetBufLenTrans(16);
     comm.PortOpen();
-    StopOutput();
+    const std::string held = StopOutput(); // one block
     const std::string data(40 * 16, 'z');
     std::atomic<bool> returned{false};
     bool queued = false;
@@ -113,11 +119,13 @@ TEST_F(PtyComm, AFurtherBlockWaitsWhile32AreQueued) {
         queued = comm.TransString(data);
         returned = true;
     });
-    EXPECT_TRUE(RunUntil([&] { return comm.GetTransLength() == 32 * 16; }));
+    const int full = static_cast<int>(held.size()) + 31 * 16; // 32 blocks
+    EXPECT_TRUE(RunUntil([&] { return comm.GetTransLength() == full; }));
     loop.runFor(50);
     EXPECT_FALSE(returned);
+    EXPECT_EQ(comm.GetTransLength(), full);
     far.Write(std::string(1, kXon));
-    EXPECT_EQ(far.Read(data.size()), data);
+    EXPECT_EQ(far.Read(held.size() + data.size()), held + data);
     sender.join();
     EXPECT_TRUE(queued);
 }
