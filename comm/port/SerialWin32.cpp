@@ -44,6 +44,7 @@ bool Gone(DWORD error) {
 
 // The DCB's bit-field word sits right after BaudRate.
 constexpr std::size_t kFlagsOffset = offsetof(DCB, BaudRate) + sizeof(DWORD);
+static_assert(kFlagsOffset == 8 && sizeof(DCB) == 28, "the DCB layout of the Windows API");
 
 // The fields that the seam's block and the DCB share by name, copied either way.
 template <typename From, typename To> void CopyNamedFields(const From &in, To &out) {
