@@ -77,6 +77,8 @@ void AddBasicOptions(CLI::App &app, Options &o) {
                    "Characters 11 to 14 of the \"*SUM\" reply (family 410; default 0000)");
     app.add_option("--ule-delay", o.uleDelayMs, "Answer \"*ULE\" after MS milliseconds");
     app.add_flag("--pace", o.pace, "Read no faster than the line rate (10 bits a byte)");
+    app.add_flag("--verbose", o.verbose,
+                 "Log every line received, every reply and all noise on stderr");
     app.add_option("--idle-timeout", o.idleTimeoutMs,
                    "End the session after MS ms without a byte (0: wait forever)");
 }

@@ -19,6 +19,7 @@ struct Options {
     std::uint32_t uleDelayMs = 0;
     bool pace = false;
     std::uint32_t idleTimeoutMs = 0;
+    bool verbose = false;
     Faults faults;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <iostream>
 #include <poll.h>
 #include <thread>
@@ -138,6 +139,7 @@ void Server::ReadLine(std::int64_t nowUs) {
     const int lineRate = pty_.LineRate();
     if (lineRate != rate_) {
         session_->Noise(buffer.size(), lineRate, rate_, NowMs());
+        Trace("noise at " + std::to_string(lineRate) + " bit/s:", buffer);
         return;
     }
     for (std::string &text : splitter_.Feed(buffer))
@@ -149,6 +151,7 @@ void Server::HandleLines(std::int64_t nowUs) {
     while (actions_.empty() && !lines_.empty() && !session_->Ended()) {
         std::string line = std::move(lines_.front());
         lines_.pop_front();
+        Trace("<-", line);
         if (options_.repeat && session_->IsRestart(line)) {
             EndSession();
             StartSession();
@@ -168,6 +171,7 @@ void Server::RunDueActions(std::int64_t nowUs) {
         lastActivityUs_ = nowUs;
         switch (action.kind) {
         case Action::Kind::Write:
+            Trace("->", action.bytes);
             if (!pty_.WriteAll(action.bytes)) std::cerr << "bootsim: the loader does not read\n";
             break;
         case Action::Kind::Break:
@@ -175,12 +179,32 @@ void Server::RunDueActions(std::int64_t nowUs) {
             break;
         case Action::Kind::SwitchRate:
             rate_ = action.rate;
+            Trace("now at " + std::to_string(rate_) + " bit/s");
             break;
         case Action::Kind::HangUp:
             pty_.HangUp();
             break;
         }
     }
+}
+
+// One line on stderr with the time since the start; bytes shown printable, others as \xNN.
+void Server::Trace(std::string_view what, std::optional<std::string_view> bytes) const {
+    if (!options_.verbose) return;
+    char time[32];
+    std::snprintf(time, sizeof time, "%10.3f", static_cast<double>(NowUs()) / 1e6);
+    std::cerr << "bootsim: " << time << " " << what;
+    if (bytes) {
+        std::cerr << " \"";
+        for (const char c : *bytes) {
+            const auto u = static_cast<unsigned char>(c);
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            std::cerr << (u >= 32 && u < 127 && c != '\\' ? std::string(1, c) : std::string(hex));
+        }
+        std::cerr << '"';
+    }
+    std::cerr << "\n";
 }
 
 void Server::DrainToLoader() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ private:
     void HandleLines(std::int64_t nowUs);
     void DrainToLoader();
     bool IdleExpired(std::int64_t nowUs) const;
+    void Trace(std::string_view what, std::optional<std::string_view> bytes = {}) const;
 
     const Options &options_;
     Pty &pty_;
