@@ -33,7 +33,8 @@ public:
     explicit Simulator(std::vector<std::string> args) {
         args.insert(args.begin(), BOOTSIM_PATH);
         std::vector<char *> argv;
-        for (auto &a : args) argv.push_back(a.data());
+        for (auto &a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         int out[2];
         if (::pipe(out) != 0) throw std::runtime_error("pipe");
@@ -46,7 +47,8 @@ public:
         ::close(out[1]);
         if (rc != 0) throw std::runtime_error("cannot start bootsim");
         char c;
-        while (::read(out[0], &c, 1) == 1 && c != '\n') slave_ += c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n')
+            slave_ += c;
         ::close(out[0]);
     }
     ~Simulator() {
@@ -102,15 +104,18 @@ int main(int argc, char **argv) {
     options.model = "KLR880V";
     options.dataBytes = bytes;
     const auto sample = ktr::mkfirmware::Generate(options);
-    const auto dir = std::filesystem::temp_directory_path() / ("ktr-bench-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("ktr-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto file = dir / ktr::mkfirmware::SampleFileName(options);
     {
         std::ofstream out(file, std::ios::binary);
-        for (const auto &line : sample.lines) out << line << "\r\n";
+        for (const auto &line : sample.lines)
+            out << line << "\r\n";
     }
     std::size_t wireBytes = 0;
-    for (const auto &line : sample.lines) wireBytes += line.size() + 1;
+    for (const auto &line : sample.lines)
+        wireBytes += line.size() + 1;
 
     Simulator sim({"--family", "880", "--model", "KLR880V", "--pace"});
     ktr::comm::EventLoop loop;
@@ -119,12 +124,14 @@ int main(int argc, char **argv) {
     session.SetEndListener(&view);
     const double cpuBefore = CpuSeconds();
     session.StartUpdate({file.string(), "KLR880V", 0, sim.slave(), [rate] { return rate; }});
-    while (!view.outcome) loop.runUntil([&] { return view.outcome.has_value(); }, 1000);
+    while (!view.outcome)
+        loop.runUntil([&] { return view.outcome.has_value(); }, 1000);
     const double cpu = CpuSeconds() - cpuBefore;
     std::filesystem::remove_all(dir);
 
     if (*view.outcome != ktr::update::Outcome::Completed || !view.start || !view.end) {
-        std::cerr << "the update did not complete: " << ktr::update::OutcomeName(*view.outcome) << "\n";
+        std::cerr << "the update did not complete: " << ktr::update::OutcomeName(*view.outcome)
+                  << "\n";
         return 1;
     }
     const double wireSeconds = wireBytes * 10.0 / rate;
@@ -134,6 +141,7 @@ int main(int argc, char **argv) {
                 wireBytes, rate);
     std::printf("wire time %.2f s, measured %.2f s, efficiency %.4f (goal 0.99)\n", wireSeconds,
                 measured, wireSeconds / measured);
-    std::printf("loader CPU time %.3f s for the whole run, %.3f s per MiB on the wire\n", cpu, cpu / mib);
+    std::printf("loader CPU time %.3f s for the whole run, %.3f s per MiB on the wire\n", cpu,
+                cpu / mib);
     return 0;
 }

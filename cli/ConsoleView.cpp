@@ -21,7 +21,8 @@ ConsoleView::ConsoleView(std::ostream &out, std::ostream &err, bool showProgress
     bytesBefore_.reserve(lineBytes.size() + 1);
     std::size_t sum = 0;
     bytesBefore_.push_back(0);
-    for (std::size_t bytes : lineBytes) bytesBefore_.push_back(sum += bytes);
+    for (std::size_t bytes : lineBytes)
+        bytesBefore_.push_back(sum += bytes);
 }
 
 std::string ConsoleView::StatusLine(int position, int maximum, std::size_t bytesDone,
@@ -63,7 +64,8 @@ void ConsoleView::Draw(bool force) {
     if (!force && now - lastDraw_ < std::chrono::milliseconds(200)) return;
     lastDraw_ = now;
     const auto index = static_cast<std::size_t>(std::clamp(position_, 0, maximum_));
-    const std::size_t all = bytesBefore_[std::min(bytesBefore_.size() - 1, static_cast<std::size_t>(maximum_))];
+    const std::size_t all =
+        bytesBefore_[std::min(bytesBefore_.size() - 1, static_cast<std::size_t>(maximum_))];
     const std::size_t done = bytesBefore_[std::min(bytesBefore_.size() - 1, index)];
     const double elapsed = std::chrono::duration<double>(now - *start_).count();
     err_ << '\r' << StatusLine(position_, maximum_, done, all, elapsed) << "\x1b[K" << std::flush;
@@ -86,7 +88,11 @@ void ConsoleView::ShowBox(const char *title, const std::string &text) {
     out_ << std::flush;
 }
 
-void ConsoleView::ShowErrorBox(const std::string &text) { ShowBox("Error", text); }
-void ConsoleView::ShowInfoBox(const std::string &text) { ShowBox("Information", text); }
+void ConsoleView::ShowErrorBox(const std::string &text) {
+    ShowBox("Error", text);
+}
+void ConsoleView::ShowInfoBox(const std::string &text) {
+    ShowBox("Information", text);
+}
 
 } // namespace ktr::cli

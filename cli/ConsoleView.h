@@ -46,7 +46,7 @@ private:
     std::ostream &out_;
     std::ostream &err_;
     const bool showProgress_;
-    std::vector<std::size_t> bytesBefore_;  // bytes of the lines before line j
+    std::vector<std::size_t> bytesBefore_; // bytes of the lines before line j
     int maximum_ = 0;
     int position_ = 0;
     std::optional<Clock::time_point> start_;

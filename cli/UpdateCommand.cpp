@@ -33,7 +33,9 @@ struct UpdateOptions {
 };
 
 std::atomic<bool> interrupted{false};
-extern "C" void OnInterrupt(int) { interrupted = true; }
+extern "C" void OnInterrupt(int) {
+    interrupted = true;
+}
 
 // Ctrl-C becomes "Cancel" while this lives: the handler only sets a flag, and a read from the
 // terminal is interrupted rather than restarted.
@@ -79,16 +81,25 @@ bool StderrIsTerminal() {
 int ExitCodeFor(update::Outcome outcome) {
     using update::Outcome;
     switch (outcome) {
-    case Outcome::Completed: return kOk;
-    case Outcome::FileProblem: return kFileProblem;
-    case Outcome::CommError: return kCommError;
-    case Outcome::WrongModel: return kWrongModel;
-    case Outcome::ProgramError: return kProgramError;
-    case Outcome::Checksum: return kChecksum;
-    case Outcome::PortProblem: return kPortOpen;
-    case Outcome::Cancelled: return kCancelled;
+    case Outcome::Completed:
+        return kOk;
+    case Outcome::FileProblem:
+        return kFileProblem;
+    case Outcome::CommError:
+        return kCommError;
+    case Outcome::WrongModel:
+        return kWrongModel;
+    case Outcome::ProgramError:
+        return kProgramError;
+    case Outcome::Checksum:
+        return kChecksum;
+    case Outcome::PortProblem:
+        return kPortOpen;
+    case Outcome::Cancelled:
+        return kCancelled;
     case Outcome::Running:
-    case Outcome::Failed: return kFailure;
+    case Outcome::Failed:
+        return kFailure;
     }
     return kFailure;
 }
@@ -112,13 +123,14 @@ bool Confirm(const FirmwareInput &input, const UpdateOptions &options) {
 std::vector<std::size_t> LineBytes(const codec::Lines &lines) {
     std::vector<std::size_t> bytes;
     bytes.reserve(lines.size());
-    for (const auto &line : lines) bytes.push_back(line.size() + 1);
+    for (const auto &line : lines)
+        bytes.push_back(line.size() + 1);
     return bytes;
 }
 
 // Runs the session on this thread's event loop until the worker ends or Ctrl-C cancels it.
-int Transfer(const FirmwareInput &input, const comm::PortArgument &port, const UpdateOptions &options,
-             update::LineTrace *trace) {
+int Transfer(const FirmwareInput &input, const comm::PortArgument &port,
+             const UpdateOptions &options, update::LineTrace *trace) {
     comm::EventLoop loop;
     ConsoleView view(std::cout, std::cerr, StderrIsTerminal(), LineBytes(input.sentLines));
     update::UpdateSession session(input.route.family, loop, view);
@@ -134,7 +146,8 @@ int Transfer(const FirmwareInput &input, const comm::PortArgument &port, const U
         std::cout << "(port " << options.port << ")\n";
         return kPortOpen;
     }
-    while (!view.Ended() && !interrupted) loop.runUntil([&] { return view.Ended() || interrupted; }, 1000);
+    while (!view.Ended() && !interrupted)
+        loop.runUntil([&] { return view.Ended() || interrupted; }, 1000);
     view.FinishProgress();
     if (!view.Ended()) {
         const bool left = session.Cancel();
@@ -173,7 +186,8 @@ int RunUpdate(const UpdateOptions &options) {
 } // namespace
 
 void AddUpdateCommand(CLI::App &app, int &exitCode) {
-    auto *cmd = app.add_subcommand("update", "Transfer a firmware file to the scanner's boot loader");
+    auto *cmd =
+        app.add_subcommand("update", "Transfer a firmware file to the scanner's boot loader");
     auto options = std::make_shared<UpdateOptions>();
     cmd->add_option("FILE", options->file, "firmware file (.scn or .mot)")->required();
     cmd->add_option("--port", options->port, "COMn or a serial device path")->required();

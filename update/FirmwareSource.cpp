@@ -17,7 +17,8 @@ FirmwareLoad Failed(std::string message) {
 FirmwareLoad ThroughTempFile(const std::string &firmwarePath, const codec::Lines &converted,
                              const std::string &extension) {
     TempFile temp(firmwarePath, extension);
-    const std::string tempName = temp.path().empty() ? firmwarePath + extension : temp.path().string();
+    const std::string tempName =
+        temp.path().empty() ? firmwarePath + extension : temp.path().string();
     if (temp.path().empty()) return Failed(msg::TempFileFailed(tempName, temp.error()));
     std::string reason;
     if (!codec::SaveCrLfLines(temp.path(), converted, &reason))

@@ -10,8 +10,8 @@ namespace ktr::update {
 
 struct FirmwareLoad {
     bool ok = false;
-    codec::Lines lines;     // when ok: at least one line
-    std::string message;    // when not ok: what to tell the user
+    codec::Lines lines;  // when ok: at least one line
+    std::string message; // when not ok: what to tell the user
 };
 
 // Never writes to or removes firmwarePath; no temporary file is left on any path.

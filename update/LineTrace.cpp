@@ -7,9 +7,15 @@ namespace ktr::update {
 LineTrace::LineTrace(std::ostream &out, Clock &clock)
     : out_(out), clock_(clock), start_(clock.now_ms()) {}
 
-void LineTrace::Sent(std::string_view line, int bitRate) { Write(bitRate, '>', line); }
-void LineTrace::Received(std::string_view line, int bitRate) { Write(bitRate, '<', line); }
-void LineTrace::RateChanged(int bitRate) { Write(bitRate, '=', "rate"); }
+void LineTrace::Sent(std::string_view line, int bitRate) {
+    Write(bitRate, '>', line);
+}
+void LineTrace::Received(std::string_view line, int bitRate) {
+    Write(bitRate, '<', line);
+}
+void LineTrace::RateChanged(int bitRate) {
+    Write(bitRate, '=', "rate");
+}
 
 void LineTrace::Write(int bitRate, char direction, std::string_view text) {
     std::lock_guard lock(mutex_);

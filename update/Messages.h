@@ -21,7 +21,8 @@ inline constexpr std::string_view kCommError =
     "*Check the cable connection between your Scanner and the PC.\n"
     "*Did you select the correct COM port number on your PC ?\n"
     "*Did you remove the batteries from the Scanner ?\n"
-    "*Did you apply AC power to the Scanner while simultaneously holding both 'L/O' and '6' keys ?\n"
+    "*Did you apply AC power to the Scanner while simultaneously holding both 'L/O' and '6' keys "
+    "?\n"
     "*The Scanner firmware file may be corrupted. Download a new Scanner firmware file and try "
     "again.";
 
@@ -55,7 +56,8 @@ inline std::string FileEmpty(std::string_view path) {
 }
 inline std::string FileMalformed(std::string_view path, std::size_t lineNumber) {
     return "The firmware file cannot be converted: line " + std::to_string(lineNumber) +
-           " is not a valid data record.\n" + std::string(path) + "\nNothing was sent to the scanner.";
+           " is not a valid data record.\n" + std::string(path) +
+           "\nNothing was sent to the scanner.";
 }
 inline std::string TempFileFailed(std::string_view path, std::string_view reason) {
     return "The temporary firmware file cannot be written.\n" + std::string(path) + "\n" +

@@ -4,16 +4,16 @@
 namespace ktr::update {
 
 enum class Outcome {
-    Running,       // the worker has not ended yet
-    Completed,     // "Update was completed."
-    FileProblem,   // the firmware file or its temporary file, before anything was sent
-    CommError,     // no boot loader answered the probe
+    Running,     // the worker has not ended yet
+    Completed,   // "Update was completed."
+    FileProblem, // the firmware file or its temporary file, before anything was sent
+    CommError,   // no boot loader answered the probe
     WrongModel,
     ProgramError,
-    Checksum,      // either checksum text
-    PortProblem,   // the port cannot be opened or refused a rate
+    Checksum,    // either checksum text
+    PortProblem, // the port cannot be opened or refused a rate
     Cancelled,
-    Failed,        // anything else (an unexpected error)
+    Failed, // anything else (an unexpected error)
 };
 
 const char *OutcomeName(Outcome outcome);

@@ -34,7 +34,8 @@ std::string RandomTag() {
     static thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<unsigned> digit(0, 35);
     std::string tag;
-    for (int i = 0; i < 8; ++i) tag += "0123456789abcdefghijklmnopqrstuvwxyz"[digit(generator)];
+    for (int i = 0; i < 8; ++i)
+        tag += "0123456789abcdefghijklmnopqrstuvwxyz"[digit(generator)];
     return tag;
 }
 

@@ -30,7 +30,9 @@ bool TWrite410::CheckBootSum(std::string_view modelName, std::string_view sum) {
     return !refused(kRefusedSumsOther);
 }
 
-std::string_view TWrite410::CommErrorText() const { return msg::kCommError410; }
+std::string_view TWrite410::CommErrorText() const {
+    return msg::kCommError410;
+}
 
 void TWrite410::Execute() {
     codec::KeyRow = codec::kKeyRow410;

@@ -14,7 +14,9 @@ const std::string kPgl = "*PGL 110000000";
 
 } // namespace
 
-std::string_view TWrite508::CommErrorText() const { return msg::kCommError; }
+std::string_view TWrite508::CommErrorText() const {
+    return msg::kCommError;
+}
 
 void TWrite508::Execute() {
     const auto plan = PlanFor(Family::F508, ModelName(), Form.FirmwarePath());
@@ -36,7 +38,8 @@ void TWrite508::Execute() {
         return FailWithError(ChecksumFailedText(), Outcome::Checksum);
     case SumResult::Mismatch:
         return FailWithError(std::string(msg::kChecksumError508), Outcome::Checksum);
-    case SumResult::Match: break;
+    case SumResult::Match:
+        break;
     }
     if (!Require(kPgl, "OK", 5000)) return;
     SuccessfulEnd();

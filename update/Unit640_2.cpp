@@ -12,7 +12,9 @@ constexpr std::array<int, 1> kProbeBitRates = {9600};
 
 } // namespace
 
-std::string_view TWrite640::CommErrorText() const { return msg::kCommError; }
+std::string_view TWrite640::CommErrorText() const {
+    return msg::kCommError;
+}
 
 void TWrite640::Execute() {
     if (!LoadFirmware(PlanFor(Family::F640, ModelName(), Form.FirmwarePath()))) return;

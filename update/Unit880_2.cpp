@@ -32,7 +32,9 @@ const SpeedRow *FindSpeedRow(int bitRate) {
 
 } // namespace
 
-std::string_view TWrite880::CommErrorText() const { return msg::kCommError; }
+std::string_view TWrite880::CommErrorText() const {
+    return msg::kCommError;
+}
 
 void TWrite880::Execute() {
     if (!LoadFirmware(PlanFor(Family::F880, ModelName(), Form.FirmwarePath()))) return;

@@ -9,7 +9,7 @@
 namespace ktr::update {
 namespace {
 
-constexpr int kDefaultBitRate = 115200;  // the main window's BitRate before the port dialog
+constexpr int kDefaultBitRate = 115200; // the main window's BitRate before the port dialog
 constexpr int kReceiveBufferSize = 1024;
 
 } // namespace
@@ -24,8 +24,9 @@ UpdateSession::UpdateSession(Family family, comm::Dispatcher &owner, UpdateView 
     : family_(family), view_(view), clock_(clock), commX1_(owner, std::move(makePort)),
       gate_(owner) {
     commX1_.SetFlowCtrl(comm::cfcNone);
-    commX1_.SetOnReceive(
-        [this](comm::TCustomCommX &sender, int receiveSize) { CommX1Receive(sender, receiveSize); });
+    commX1_.SetOnReceive([this](comm::TCustomCommX &sender, int receiveSize) {
+        CommX1Receive(sender, receiveSize);
+    });
 }
 
 UpdateSession::~UpdateSession() {
@@ -135,7 +136,9 @@ bool UpdateSession::SetPortBitRate(int bitRate, std::string &reason) {
     return true;
 }
 
-void UpdateSession::Post(std::function<void()> change) { gate_.post(std::move(change)); }
+void UpdateSession::Post(std::function<void()> change) {
+    gate_.post(std::move(change));
+}
 
 void UpdateSession::SetProgressRange(int minimum, int maximum) {
     Post([this, minimum, maximum] { view_.SetProgressRange(minimum, maximum); });

@@ -31,7 +31,7 @@ struct UpdateRequest {
     std::string firmwarePath;
     std::string modelName;
     int portNo = 1;
-    std::string portDevice;       // a device to open instead of COM<portNo> (empty: none)
+    std::string portDevice; // a device to open instead of COM<portNo> (empty: none)
     // The transfer rate the user chose (the main window's BitRate). Called on the worker thread
     // when family 880 reaches its speed change; it must be safe to call from there.
     std::function<int()> bitRate;
@@ -40,7 +40,8 @@ struct UpdateRequest {
 class UpdateSession final : private SessionLink {
 public:
     UpdateSession(Family family, comm::Dispatcher &owner, UpdateView &view,
-                  Clock &clock = SystemClock(), comm::PortFactory makePort = comm::MakeSystemSerialPort);
+                  Clock &clock = SystemClock(),
+                  comm::PortFactory makePort = comm::MakeSystemSerialPort);
     ~UpdateSession() override;
     UpdateSession(const UpdateSession &) = delete;
     UpdateSession &operator=(const UpdateSession &) = delete;

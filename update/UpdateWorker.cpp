@@ -23,16 +23,26 @@ constexpr std::uint32_t kPauseAfterSpeedChange = 1000;
 
 const char *OutcomeName(Outcome outcome) {
     switch (outcome) {
-    case Outcome::Running: return "running";
-    case Outcome::Completed: return "completed";
-    case Outcome::FileProblem: return "file problem";
-    case Outcome::CommError: return "communication error";
-    case Outcome::WrongModel: return "wrong model";
-    case Outcome::ProgramError: return "programming error";
-    case Outcome::Checksum: return "checksum error";
-    case Outcome::PortProblem: return "port problem";
-    case Outcome::Cancelled: return "cancelled";
-    case Outcome::Failed: return "failed";
+    case Outcome::Running:
+        return "running";
+    case Outcome::Completed:
+        return "completed";
+    case Outcome::FileProblem:
+        return "file problem";
+    case Outcome::CommError:
+        return "communication error";
+    case Outcome::WrongModel:
+        return "wrong model";
+    case Outcome::ProgramError:
+        return "programming error";
+    case Outcome::Checksum:
+        return "checksum error";
+    case Outcome::PortProblem:
+        return "port problem";
+    case Outcome::Cancelled:
+        return "cancelled";
+    case Outcome::Failed:
+        return "failed";
     }
     return "failed";
 }
@@ -87,16 +97,26 @@ bool TUpdateWorker::SendAndExpect(const std::string &command, std::string_view e
     return Trim(UpperAscii(reply)) == Trim(UpperAscii(expected));
 }
 
-void TUpdateWorker::ReportError(const std::string &text) { Form.ShowErrorBox(text); }
-void TUpdateWorker::ReportInfo(const std::string &text) { Form.ShowInfoBox(text); }
+void TUpdateWorker::ReportError(const std::string &text) {
+    Form.ShowErrorBox(text);
+}
+void TUpdateWorker::ReportInfo(const std::string &text) {
+    Form.ShowInfoBox(text);
+}
 
 void TUpdateWorker::GuardedReport(std::string_view text) {
     if (!Terminated()) ReportError(std::string(text));
 }
 
-void TUpdateWorker::ReportCommError() { GuardedReport(CommErrorText()); }
-void TUpdateWorker::ReportProgramError() { GuardedReport(msg::kProgramError); }
-void TUpdateWorker::ReportWrongModel() { GuardedReport(msg::WrongModel(ModelName())); }
+void TUpdateWorker::ReportCommError() {
+    GuardedReport(CommErrorText());
+}
+void TUpdateWorker::ReportProgramError() {
+    GuardedReport(msg::kProgramError);
+}
+void TUpdateWorker::ReportWrongModel() {
+    GuardedReport(msg::WrongModel(ModelName()));
+}
 
 // Once termination has been requested every ending but success counts as cancelled.
 void TUpdateWorker::End(Outcome outcome) {
@@ -198,14 +218,17 @@ bool TUpdateWorker::ChangeSpeed(const std::string &command, std::string_view rep
     return true;
 }
 
-void TUpdateWorker::StartBlinking() { Form.SetBlinkTimer(true); }
+void TUpdateWorker::StartBlinking() {
+    Form.SetBlinkTimer(true);
+}
 
 bool TUpdateWorker::SendFirmwareLines() {
     const int count = static_cast<int>(FirmwareLines.size());
     Form.SetProgressRange(0, count);
     for (int j = 0; j + 1 < count; ++j) {
         Form.SetProgressPosition(j);
-        while (!Terminated() && Form.PendingTransmitBytes() > kTransmitLimit) clock_.sleep_ms(1);
+        while (!Terminated() && Form.PendingTransmitBytes() > kTransmitLimit)
+            clock_.sleep_ms(1);
         // Termination in the data phase ends the run at once: no message, no close timer.
         if (Terminated()) {
             End(Outcome::Cancelled);
@@ -229,9 +252,14 @@ TUpdateWorker::SumResult TUpdateWorker::CheckFinalSum() {
 
 bool TUpdateWorker::RequireFinalSum() {
     switch (CheckFinalSum()) {
-    case SumResult::Match: return true;
-    case SumResult::NoLine: Fail(Failure::Program); return false;
-    case SumResult::Mismatch: FailWithError(ChecksumFailedText(), Outcome::Checksum); return false;
+    case SumResult::Match:
+        return true;
+    case SumResult::NoLine:
+        Fail(Failure::Program);
+        return false;
+    case SumResult::Mismatch:
+        FailWithError(ChecksumFailedText(), Outcome::Checksum);
+        return false;
     }
     return false;
 }

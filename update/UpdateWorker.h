@@ -40,7 +40,8 @@ protected:
     bool SendAndWaitReply(const std::string &command, std::string &reply, std::uint32_t timeout);
     bool WaitReply(std::string &reply, std::uint32_t timeout);
     // Compares upper-cased (ASCII) and trimmed (bytes 0..32) reply and expected.
-    bool SendAndExpect(const std::string &command, std::string_view expected, std::uint32_t timeout);
+    bool SendAndExpect(const std::string &command, std::string_view expected,
+                       std::uint32_t timeout);
     void ReportError(const std::string &text);
     void ReportInfo(const std::string &text);
     // Silent once termination has been requested.

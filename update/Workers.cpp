@@ -9,10 +9,14 @@ namespace ktr::update {
 
 std::unique_ptr<TUpdateWorker> MakeWorker(Family family, SessionLink &form, Clock &clock) {
     switch (family) {
-    case Family::F410: return std::make_unique<TWrite410>(form, clock);
-    case Family::F508: return std::make_unique<TWrite508>(form, clock);
-    case Family::F640: return std::make_unique<TWrite640>(form, clock);
-    case Family::F880: return std::make_unique<TWrite880>(form, clock);
+    case Family::F410:
+        return std::make_unique<TWrite410>(form, clock);
+    case Family::F508:
+        return std::make_unique<TWrite508>(form, clock);
+    case Family::F640:
+        return std::make_unique<TWrite640>(form, clock);
+    case Family::F880:
+        return std::make_unique<TWrite880>(form, clock);
     }
     return std::make_unique<TWrite880>(form, clock);
 }

@@ -11,9 +11,9 @@ public:
     CliProcess(const std::vector<std::string> &args, const std::string &outputFile);
     CliProcess(const CliProcess &) = delete;
     CliProcess &operator=(const CliProcess &) = delete;
-    ~CliProcess();  // kills and reaps it when it still runs
+    ~CliProcess(); // kills and reaps it when it still runs
 
-    void Interrupt();  // Ctrl-C
+    void Interrupt(); // Ctrl-C
     // Its exit code, or -1 when it still runs after timeoutMs (it is then killed).
     int Wait(int timeoutMs);
 

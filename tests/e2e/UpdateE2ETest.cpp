@@ -41,7 +41,8 @@ std::vector<std::string> SentLines(const fs::path &trace) {
     std::vector<std::string> sent;
     std::istringstream in(ReadFile(trace));
     for (std::string line; std::getline(in, line);)
-        if (auto at = line.find(" > "); at != std::string::npos) sent.push_back(line.substr(at + 3));
+        if (auto at = line.find(" > "); at != std::string::npos)
+            sent.push_back(line.substr(at + 3));
     return sent;
 }
 
@@ -74,20 +75,21 @@ protected:
         fs::create_directories(firmwareDir);
         const fs::path path = firmwareDir / mkfirmware::SampleFileName(options);
         std::ofstream out(path, std::ios::binary);
-        for (const auto &line : sample.lines) out << line << "\r\n";
+        for (const auto &line : sample.lines)
+            out << line << "\r\n";
         return path;
     }
 
     // bootsim with simArgs, then ktr_ldr_cli update; onStart runs once the loader is started.
     RunResult Update(const std::vector<std::string> &simArgs, const fs::path &firmware,
-               std::vector<std::string> cliArgs = {},
-               const std::function<void(CliProcess &)> &onStart = {}) {
+                     std::vector<std::string> cliArgs = {},
+                     const std::function<void(CliProcess &)> &onStart = {}) {
         const auto before = Snapshot(firmwareDir);
         std::vector<std::string> args = simArgs;
         args.insert(args.end(), {"--report", report.string(), "--idle-timeout", "3000"});
         BootsimProcess sim(args);
-        std::vector<std::string> cli = {"update", firmware.string(), "--port", sim.SlavePath(),
-                                        "--yes", "--trace", trace.string()};
+        std::vector<std::string> cli = {"update", firmware.string(), "--port",      sim.SlavePath(),
+                                        "--yes",  "--trace",         trace.string()};
         cli.insert(cli.end(), cliArgs.begin(), cliArgs.end());
         RunResult run;
         {
@@ -115,20 +117,28 @@ protected:
 Commands Dialogue(update::Family family, int rate, const std::string &lastLine) {
     switch (family) {
     case update::Family::F410:
-        return {{"", 9600}, {"*SUM", 9600}, {"*SPD 4", 9600}, {"*PGL 11000000000", 57600},
+        return {{"", 9600},      {"*SUM", 9600},  {"*SPD 4", 9600},  {"*PGL 11000000000", 57600},
                 {"*ULE", 57600}, {"*PRG", 57600}, {lastLine, 57600}, {"*PGL 11000000000", 57600}};
     case update::Family::F508:
-        return {{"", 9600}, {"*MDL", 9600}, {"*SPD 4", 9600}, {"*PGL 110000000", 57600},
+        return {{"", 9600},      {"*MDL", 9600},  {"*SPD 4", 9600},  {"*PGL 110000000", 57600},
                 {"*ULE", 57600}, {"*PRG", 57600}, {lastLine, 57600}, {"*PGL 110000000", 57600}};
     case update::Family::F640:
-        return {{"", 9600}, {"*MDL", 9600}, {"*ULE", 9600}, {"*PRG", 9600}, {lastLine, 9600}, {"*OFF", 9600}};
+        return {{"", 9600},     {"*MDL", 9600},   {"*ULE", 9600},
+                {"*PRG", 9600}, {lastLine, 9600}, {"*OFF", 9600}};
     case update::Family::F880:
         break;
     }
     const std::string speed = rate == 38400 ? "*SPD 3" : rate == 57600 ? "*SPD 4" : "*SPD 5";
-    return {{"", 9600},   {"*MDL", 9600},     {speed, 9600},   {"*PGL 1000000000000000000", rate},
-            {"*ULE", rate}, {"*SCB 1", rate}, {"*PRG", rate}, {lastLine, rate},
-            {"*PGL 1000000000000000000", rate}, {"*OFF", rate}};
+    return {{"", 9600},
+            {"*MDL", 9600},
+            {speed, 9600},
+            {"*PGL 1000000000000000000", rate},
+            {"*ULE", rate},
+            {"*SCB 1", rate},
+            {"*PRG", rate},
+            {lastLine, rate},
+            {"*PGL 1000000000000000000", rate},
+            {"*OFF", rate}};
 }
 
 struct SuccessCase {
@@ -144,8 +154,8 @@ class Success : public UpdateE2E, public testing::WithParamInterface<SuccessCase
 TEST_P(Success, EveryByteArrivesAndTheUpdateCompletes) {
     const SuccessCase &c = GetParam();
     const fs::path firmware = MakeFirmware(c.model, c.scrambled);
-    const RunResult run = Update({"--family", update::FamilyName(c.family), "--model", c.model}, firmware,
-                           {"--baud", std::to_string(c.baud)});
+    const RunResult run = Update({"--family", update::FamilyName(c.family), "--model", c.model},
+                                 firmware, {"--baud", std::to_string(c.baud)});
 
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Information:\n" + std::string(update::msg::kCompleted) + "\n"),
@@ -155,7 +165,7 @@ TEST_P(Success, EveryByteArrivesAndTheUpdateCompletes) {
     EXPECT_TRUE(session["complete"].get<bool>()) << session.dump();
     EXPECT_TRUE(session["correct"].get<bool>()) << session.dump();
     EXPECT_EQ(session["corrupt_lines"], 0);
-    EXPECT_EQ(session["data_lines"], sample.lines.size());  // the last line included
+    EXPECT_EQ(session["data_lines"], sample.lines.size()); // the last line included
     EXPECT_EQ(session["data_bytes"], sample.dataBytes);
     EXPECT_EQ(session["image_sum"], session["header_sum"]);
     EXPECT_EQ(ReportedCommands(session), Dialogue(c.family, c.baud, sample.lines.back()));
@@ -186,7 +196,7 @@ struct FailureCase {
     std::vector<std::string> faults;
     int exitCode;
     std::string message;
-    std::string lastCommand;  // the last command bootsim received; "$LAST" for the last line
+    std::string lastCommand; // the last command bootsim received; "$LAST" for the last line
 };
 
 class Failure : public UpdateE2E, public testing::WithParamInterface<FailureCase> {};
@@ -194,7 +204,8 @@ class Failure : public UpdateE2E, public testing::WithParamInterface<FailureCase
 TEST_P(Failure, EndsWithItsMessageAndExitCode) {
     const FailureCase &c = GetParam();
     const fs::path firmware = MakeFirmware(c.model, true);
-    std::vector<std::string> simArgs = {"--family", update::FamilyName(c.family), "--model", c.model};
+    std::vector<std::string> simArgs = {"--family", update::FamilyName(c.family), "--model",
+                                        c.model};
     simArgs.insert(simArgs.end(), c.faults.begin(), c.faults.end());
     const RunResult run = Update(simArgs, firmware);
 
@@ -202,7 +213,8 @@ TEST_P(Failure, EndsWithItsMessageAndExitCode) {
     EXPECT_NE(run.output.find("Error:\n" + c.message), std::string::npos) << run.output;
     const auto commands = ReportedCommands(run.report["sessions"][0]);
     ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(commands.back().first, c.lastCommand == "$LAST" ? sample.lines.back() : c.lastCommand);
+    EXPECT_EQ(commands.back().first,
+              c.lastCommand == "$LAST" ? sample.lines.back() : c.lastCommand);
     EXPECT_FALSE(run.report["sessions"][0]["complete"].get<bool>());
     EXPECT_TRUE(run.folderUnchanged);
 }
@@ -215,38 +227,76 @@ std::string OnScreen(std::string text) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, Failure,
-    testing::Values(
-        FailureCase{"silent_640", "MX-QK52", update::Family::F640, {"--silent"}, 3,
-                    std::string(update::msg::kCommError), ""},
-        FailureCase{"wrong_model_880", "KLR880V", update::Family::F880, {"--wrong-model"}, 4,
-                    update::msg::WrongModel("KLR880V"), "*MDL"},
-        FailureCase{"refused_sum_410", "MX910K", update::Family::F410, {"--wrong-model"}, 4,
-                    update::msg::WrongModel("MX910K"), "*SUM"},
-        FailureCase{"wrong_sum_880", "KLR880V", update::Family::F880, {"--wrong-sum"}, 6,
-                    update::ChecksumFailedText(), "$LAST"},
-        FailureCase{"wrong_sum_508", "TX-508", update::Family::F508, {"--wrong-sum"}, 6,
-                    OnScreen(std::string(update::msg::kChecksumError508)), "$LAST"},
-        FailureCase{"no_sum_508", "TX-508", update::Family::F508, {"--no-sum"}, 6,
-                    update::ChecksumFailedText(), "$LAST"},
-        FailureCase{"prg_ng_640", "MX-QK52", update::Family::F640, {"--wrong-reply", "*PRG"}, 5,
-                    std::string(update::msg::kProgramError), "*PRG"},
-        // The line drops in the data phase: no "PROGRAM END" comes within 5000 ms.
-        FailureCase{"hangup_in_data_880", "KLR880V", update::Family::F880, {"--hangup-after", "5"}, 5,
-                    std::string(update::msg::kProgramError), "*PRG"}),
+    testing::Values(FailureCase{"silent_640",
+                                "MX-QK52",
+                                update::Family::F640,
+                                {"--silent"},
+                                3,
+                                std::string(update::msg::kCommError),
+                                ""},
+                    FailureCase{"wrong_model_880",
+                                "KLR880V",
+                                update::Family::F880,
+                                {"--wrong-model"},
+                                4,
+                                update::msg::WrongModel("KLR880V"),
+                                "*MDL"},
+                    FailureCase{"refused_sum_410",
+                                "MX910K",
+                                update::Family::F410,
+                                {"--wrong-model"},
+                                4,
+                                update::msg::WrongModel("MX910K"),
+                                "*SUM"},
+                    FailureCase{"wrong_sum_880",
+                                "KLR880V",
+                                update::Family::F880,
+                                {"--wrong-sum"},
+                                6,
+                                update::ChecksumFailedText(),
+                                "$LAST"},
+                    FailureCase{"wrong_sum_508",
+                                "TX-508",
+                                update::Family::F508,
+                                {"--wrong-sum"},
+                                6,
+                                OnScreen(std::string(update::msg::kChecksumError508)),
+                                "$LAST"},
+                    FailureCase{"no_sum_508",
+                                "TX-508",
+                                update::Family::F508,
+                                {"--no-sum"},
+                                6,
+                                update::ChecksumFailedText(),
+                                "$LAST"},
+                    FailureCase{"prg_ng_640",
+                                "MX-QK52",
+                                update::Family::F640,
+                                {"--wrong-reply", "*PRG"},
+                                5,
+                                std::string(update::msg::kProgramError),
+                                "*PRG"},
+                    // The line drops in the data phase: no "PROGRAM END" comes within 5000 ms.
+                    FailureCase{"hangup_in_data_880",
+                                "KLR880V",
+                                update::Family::F880,
+                                {"--hangup-after", "5"},
+                                5,
+                                std::string(update::msg::kProgramError),
+                                "*PRG"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(UpdateE2E, CtrlCInTheDataPhaseCancelsWithoutAMessage) {
     // Paced at 9600 bit/s, 32 KiB take far longer than the test waits.
     const fs::path firmware = MakeFirmware("MX-QK52", true, 32768);
-    const RunResult run = Update({"--family", "640", "--model", "MX-QK52", "--pace"}, firmware, {},
-                           [&](CliProcess &loader) {
-                               const auto deadline =
-                                   std::chrono::steady_clock::now() + std::chrono::seconds(5);
-                               while (std::chrono::steady_clock::now() < deadline &&
-                                      ReadFile(trace).find("> S1") == std::string::npos)
-                                   std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                               loader.Interrupt();
-                           });
+    const RunResult run = Update(
+        {"--family", "640", "--model", "MX-QK52", "--pace"}, firmware, {}, [&](CliProcess &loader) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (std::chrono::steady_clock::now() < deadline &&
+                   ReadFile(trace).find("> S1") == std::string::npos)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            loader.Interrupt();
+        });
     EXPECT_EQ(run.exitCode, 130) << run.output;
     EXPECT_EQ(run.output.find("Error:"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Cancelled."), std::string::npos) << run.output;
@@ -260,8 +310,9 @@ TEST_F(UpdateE2E, CtrlCInTheDataPhaseCancelsWithoutAMessage) {
 TEST_F(UpdateE2E, PortThatCannotBeOpenedExitsWith7) {
     const fs::path firmware = MakeFirmware("KLR880V", true);
     const auto before = Snapshot(firmwareDir);
-    CliProcess loader({"update", firmware.string(), "--port", (dir.Path() / "no-such-tty").string(), "--yes"},
-                      output.string());
+    CliProcess loader(
+        {"update", firmware.string(), "--port", (dir.Path() / "no-such-tty").string(), "--yes"},
+        output.string());
     EXPECT_EQ(loader.Wait(5000), 7);
     EXPECT_NE(ReadFile(output).find("Error:\n"), std::string::npos) << ReadFile(output);
     EXPECT_EQ(Snapshot(firmwareDir), before);

@@ -12,8 +12,8 @@ FakeBootLoader::FakeBootLoader(std::string path_, std::string model_)
     answers["*SPD 3"] = Answer{"SPEED 38400 bps"};
     answers["*SPD 4"] = Answer{"SPEED 57600 bps"};
     answers["*SPD 5"] = Answer{"SPEED 115200 bps"};
-    for (const char *ok : {"*PGL 11000000000", "*PGL 110000000", "*PGL 1000000000000000000", "*ULE",
-                           "*PRG", "*OFF"})
+    for (const char *ok :
+         {"*PGL 11000000000", "*PGL 110000000", "*PGL 1000000000000000000", "*ULE", "*PRG", "*OFF"})
         answers[ok] = Answer{"OK"};
     answers["*SCB 1"] = Answer{"SCB 1"};
 }
@@ -49,7 +49,8 @@ void FakeBootLoader::Respond(const std::string &text) {
 }
 
 std::string FakeBootLoader::TakeReplyLine() {
-    while (!incoming_.empty() && static_cast<std::int32_t>(clock.now_ms() - incoming_.front().at) >= 0) {
+    while (!incoming_.empty() &&
+           static_cast<std::int32_t>(clock.now_ms() - incoming_.front().at) >= 0) {
         replyLines_.Append(incoming_.front().bytes, partialLine_);
         incoming_.pop_front();
     }

@@ -19,8 +19,8 @@
 namespace ktr::update::test {
 
 struct Answer {
-    std::string text;         // sent followed by CR LF
-    std::uint32_t delay = 0;  // ms after the command
+    std::string text;        // sent followed by CR LF
+    std::uint32_t delay = 0; // ms after the command
 };
 
 struct SentLine {
@@ -36,24 +36,24 @@ public:
 
     VirtualClock clock{5000};
     std::string path, model;
-    int bitRate = 115200;            // the user's transfer rate (family 880)
-    int portRate = 9600;             // what the worker set last
-    int loaderRate = 9600;           // what the boot loader listens at
-    std::map<std::string, std::optional<Answer>> answers;  // nullopt or absent: silent
-    std::string lastLine;            // the firmware line that draws "PROGRAM END"
+    int bitRate = 115200;                                 // the user's transfer rate (family 880)
+    int portRate = 9600;                                  // what the worker set last
+    int loaderRate = 9600;                                // what the boot loader listens at
+    std::map<std::string, std::optional<Answer>> answers; // nullopt or absent: silent
+    std::string lastLine; // the firmware line that draws "PROGRAM END"
     std::optional<Answer> programEnd = Answer{"PROGRAM END"};
-    std::optional<Answer> sumLine;   // the boot loader's sum line after "PROGRAM END"
-    std::set<int> refusedRates;      // rates the port refuses
+    std::optional<Answer> sumLine; // the boot loader's sum line after "PROGRAM END"
+    std::set<int> refusedRates;    // rates the port refuses
     // The port's transmit queue: each send adds its bytes, 16 leave per millisecond. The data
     // phase must never hand over a line (but the last) while more than 128 bytes wait.
     bool modelQueue = false;
     long pendingBytes = 0;
     long maxPendingAtDataSend = 0;
-    std::function<void(FakeBootLoader &)> onSend;  // runs after each recorded send
+    std::function<void(FakeBootLoader &)> onSend; // runs after each recorded send
 
     std::vector<SentLine> sent;
-    std::vector<std::string> boxes;  // "error: ..." / "info: ..."
-    std::vector<std::string> view;   // "range 0 N", "pos j", "blink on", "hide", "beep", "close"
+    std::vector<std::string> boxes; // "error: ..." / "info: ..."
+    std::vector<std::string> view;  // "range 0 N", "pos j", "blink on", "hide", "beep", "close"
 
     // The firmware's last line draws "PROGRAM END" and then the sum line with this sum.
     void AnswerLastLine(std::string line, const std::string &sum) {
@@ -74,7 +74,9 @@ public:
     bool SetPortBitRate(int bitRate, std::string &reason) override;
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
-    void SetBlinkTimer(bool enabled) override { view.push_back(enabled ? "blink on" : "blink off"); }
+    void SetBlinkTimer(bool enabled) override {
+        view.push_back(enabled ? "blink on" : "blink off");
+    }
     void HideLabel1() override { view.push_back("hide"); }
     void Beep() override { view.push_back("beep"); }
     void ArmCloseTimer() override { view.push_back("close"); }

@@ -24,7 +24,8 @@ inline const std::string kSampleSum = "4452";
 class TestDir {
 public:
     TestDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ktr-update-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ktr-update-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TestDir() {
@@ -39,7 +40,8 @@ public:
     }
     std::string WriteLines(const std::string &name, const std::vector<std::string> &lines) const {
         std::string bytes;
-        for (const auto &line : lines) bytes += line + "\r\n";
+        for (const auto &line : lines)
+            bytes += line + "\r\n";
         return Write(name, bytes);
     }
     // File name -> content.

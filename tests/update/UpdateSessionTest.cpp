@@ -37,7 +37,9 @@ struct RecordingView : UpdateView, UpdateEndListener {
         offThread |= std::this_thread::get_id() != owner;
         events.push_back(std::move(e));
     }
-    void SetProgressRange(int a, int b) override { Note("range " + std::to_string(a) + " " + std::to_string(b)); }
+    void SetProgressRange(int a, int b) override {
+        Note("range " + std::to_string(a) + " " + std::to_string(b));
+    }
     void SetProgressPosition(int) override {}
     void SetBlinkTimer(bool on) override { Note(on ? "blink on" : "blink off"); }
     void HideLabel1() override { Note("hide"); }
@@ -53,16 +55,22 @@ class LineResponder {
 public:
     explicit LineResponder(std::shared_ptr<comm::FakeLine> line) : line_(std::move(line)) {}
     std::map<std::string, std::string> answers = {
-        {"", "BOOT\r\n"}, {"*MDL", "KLR880V\r\n"}, {"*SPD 4", "SPEED 57600 bps\r\n"},
-        {"*PGL 1000000000000000000", "OK\r\n"}, {"*ULE", "OK\r\n"}, {"*SCB 1", "SCB 1\r\n"},
-        {"*PRG", "OK\r\n"}, {"*OFF", "OK\r\n"},
+        {"", "BOOT\r\n"},
+        {"*MDL", "KLR880V\r\n"},
+        {"*SPD 4", "SPEED 57600 bps\r\n"},
+        {"*PGL 1000000000000000000", "OK\r\n"},
+        {"*ULE", "OK\r\n"},
+        {"*SCB 1", "SCB 1\r\n"},
+        {"*PRG", "OK\r\n"},
+        {"*OFF", "OK\r\n"},
         {kSampleLines.back(), "PROGRAM END\r\nCHECKSUM: " + kSampleSum + "\r\n"}};
 
-    std::function<void(const std::string &)> after;  // runs after each command is answered
+    std::function<void(const std::string &)> after; // runs after each command is answered
 
     void Pump() {
         const std::string written = line_->Written();
-        for (std::size_t end; (end = written.find('\r', done_)) != std::string::npos; done_ = end + 1) {
+        for (std::size_t end; (end = written.find('\r', done_)) != std::string::npos;
+             done_ = end + 1) {
             auto answer = answers.find(written.substr(done_, end - done_));
             if (answer != answers.end()) line_->Receive(answer->second);
             if (after) after(written.substr(done_, end - done_));
@@ -79,11 +87,16 @@ protected:
     void Start(const std::string &model = "KLR880V") {
         session.SetEndListener(&view);
         session.SetTrace(&trace);
-        session.StartUpdate({dir.WriteLines(model + "_V1.scn", kSampleLines), model, 3, "",
-                             [] { return 57600; }});
+        session.StartUpdate(
+            {dir.WriteLines(model + "_V1.scn", kSampleLines), model, 3, "", [] { return 57600; }});
     }
     bool RunUntil(const std::function<bool()> &done, std::uint32_t ms = 5000) {
-        return loop.runUntil([&] { responder.Pump(); return done(); }, ms);
+        return loop.runUntil(
+            [&] {
+                responder.Pump();
+                return done();
+            },
+            ms);
     }
     bool Saw(const std::string &event) const {
         return std::find(view.events.begin(), view.events.end(), event) != view.events.end();
@@ -106,9 +119,11 @@ TEST_F(Session, RunsAWholeUpdateThroughTheComponent) {
     EXPECT_EQ(session.Result(), Outcome::Completed);
 
     std::string wire;
-    for (const char *c : {"", "*MDL", "*SPD 4", "*PGL 1000000000000000000", "*ULE", "*SCB 1", "*PRG"})
+    for (const char *c :
+         {"", "*MDL", "*SPD 4", "*PGL 1000000000000000000", "*ULE", "*SCB 1", "*PRG"})
         wire += std::string(c) + "\r";
-    for (const auto &l : kSampleLines) wire += l + "\r";
+    for (const auto &l : kSampleLines)
+        wire += l + "\r";
     wire += "*PGL 1000000000000000000\r*OFF\r";
     EXPECT_EQ(line->Written(), wire);
 
@@ -116,16 +131,18 @@ TEST_F(Session, RunsAWholeUpdateThroughTheComponent) {
     const auto calls = line->Calls();
     EXPECT_NE(std::find_if(calls.begin(), calls.end(),
                            [](const std::string &c) {
-                               return c.rfind("SetCommState(baud=9600 size=8 parity=0 stop=0", 0) == 0;
+                               return c.rfind("SetCommState(baud=9600 size=8 parity=0 stop=0", 0) ==
+                                      0;
                            }),
               calls.end());
     EXPECT_EQ(line->State().BaudRate, 57600u);
-    EXPECT_EQ(line->State().Flags & (comm::dcb::fOutxCtsFlow | comm::dcb::fOutX | comm::dcb::fInX), 0u);
+    EXPECT_EQ(line->State().Flags & (comm::dcb::fOutxCtsFlow | comm::dcb::fOutX | comm::dcb::fInX),
+              0u);
 
     EXPECT_FALSE(view.offThread);
-    const std::vector<std::string> tail = {"blink off", "hide", "beep",
-                                           "info: " + std::string(msg::kCompleted), "close",
-                                           "ended: completed"};
+    const std::vector<std::string> tail = {"blink off", "hide",
+                                           "beep",      "info: " + std::string(msg::kCompleted),
+                                           "close",     "ended: completed"};
     ASSERT_GE(view.events.size(), tail.size());
     EXPECT_TRUE(std::equal(tail.begin(), tail.end(), view.events.end() - tail.size()));
     EXPECT_NE(traceText.str().find("  9600 > *MDL\n"), std::string::npos) << traceText.str();
@@ -142,7 +159,8 @@ TEST_F(Session, CancelInTheDataPhaseWaitsForTheWorkerAndShowsNothing) {
     lines.front() = kSampleLines.front();
     lines.back() = kSampleLines.back();
     session.SetEndListener(&view);
-    session.StartUpdate({dir.WriteLines("KLR880V_V1.scn", lines), "KLR880V", 3, "", [] { return 57600; }});
+    session.StartUpdate(
+        {dir.WriteLines("KLR880V_V1.scn", lines), "KLR880V", 3, "", [] { return 57600; }});
     ASSERT_TRUE(RunUntil([&] { return Saw("range 0 20"); }));
     EXPECT_TRUE(session.Cancel(2000));
     EXPECT_FALSE(session.WorkerRunning());
@@ -165,10 +183,10 @@ TEST(SessionLifetime, DestroyingASessionWhoseWorkerWaitsEndsItPromptly) {
     comm::EventLoop loop;
     auto line = std::make_shared<comm::FakeLine>();
     LineResponder responder{line};
-    responder.answers.erase("*MDL");  // the worker waits 5000 ms of the real clock
+    responder.answers.erase("*MDL"); // the worker waits 5000 ms of the real clock
     RecordingView view;
-    auto session = std::make_unique<UpdateSession>(Family::F880, loop, view, SystemClock(),
-                                                   line->Factory());
+    auto session =
+        std::make_unique<UpdateSession>(Family::F880, loop, view, SystemClock(), line->Factory());
     session->StartUpdate({dir.WriteLines("KLR880V_V1.scn", kSampleLines), "KLR880V", 3, "", {}});
     ASSERT_TRUE(loop.runUntil(
         [&] {

@@ -18,15 +18,17 @@ using Setup = std::function<void(FakeBootLoader &)>;
 struct FailureCase {
     const char *name;
     Family family;
-    const char *model;  // ".scn" file "<model>_V1.scn"
+    const char *model; // ".scn" file "<model>_V1.scn"
     Setup setup;
-    std::string box;     // the one message shown, empty for none
+    std::string box; // the one message shown, empty for none
     Outcome outcome;
-    std::string lastSent;  // "$LAST" for the firmware's last line
-    int lastRate = 0;      // checked when not 0
+    std::string lastSent; // "$LAST" for the firmware's last line
+    int lastRate = 0;     // checked when not 0
 };
 
-void Silence(FakeBootLoader &f, const char *command) { f.answers[command] = std::nullopt; }
+void Silence(FakeBootLoader &f, const char *command) {
+    f.answers[command] = std::nullopt;
+}
 Setup Silent(const char *command) {
     return [=](FakeBootLoader &f) { Silence(f, command); };
 }
@@ -90,8 +92,8 @@ std::vector<FailureCase> Cases410() {
         {"no_sum_reply", F, M, Silent("*SUM"), kProgram, Outcome::ProgramError, "*SUM"},
         {"refused_sum", F, M, Answers("*SUM", "CHECKSUM: 61B4"), msg::WrongModel(M),
          Outcome::WrongModel, "*SUM"},
-        {"other_speed", F, M, Answers("*SPD 4", "SPEED 38400 bps"), kProgram,
-         Outcome::ProgramError, "*SPD 4", 9600},
+        {"other_speed", F, M, Answers("*SPD 4", "SPEED 38400 bps"), kProgram, Outcome::ProgramError,
+         "*SPD 4", 9600},
         {"ule_silent", F, M, Silent("*ULE"), kProgram, Outcome::ProgramError, "*ULE", 57600},
         {"prg_ng", F, M, Answers("*PRG", "NG"), kProgram, Outcome::ProgramError, "*PRG"},
         {"no_program_end", F, M, NoProgramEnd(), kProgram, Outcome::ProgramError, "$LAST"},
@@ -181,7 +183,7 @@ struct CancelCase {
     const char *name;
     Family family;
     const char *model;
-    std::string cancelAfter;  // the sent line after which "Cancel" is pressed
+    std::string cancelAfter; // the sent line after which "Cancel" is pressed
     bool closeArmed;
     Setup setup = [](FakeBootLoader &) {};
 };
@@ -208,13 +210,12 @@ TEST_P(CancelTable, EndsSilently) {
 
 INSTANTIATE_TEST_SUITE_P(
     Places, CancelTable,
-    testing::Values(
-        CancelCase{"probe", Family::F880, "KLR880V", "", true,
-                   [](FakeBootLoader &f) { f.loaderRate = 57600; }},
-        CancelCase{"ule_wait", Family::F410, "MX410K", "*ULE", true, Silent("*ULE")},
-        CancelCase{"data_phase", Family::F880, "KLR880V", kSampleLines[1], false},
-        CancelCase{"sum_wait_508", Family::F508, "TX-508", kSampleLines.back(), true,
-                   NoSumLine()}),
+    testing::Values(CancelCase{"probe", Family::F880, "KLR880V", "", true,
+                               [](FakeBootLoader &f) { f.loaderRate = 57600; }},
+                    CancelCase{"ule_wait", Family::F410, "MX410K", "*ULE", true, Silent("*ULE")},
+                    CancelCase{"data_phase", Family::F880, "KLR880V", kSampleLines[1], false},
+                    CancelCase{"sum_wait_508", Family::F508, "TX-508", kSampleLines.back(), true,
+                               NoSumLine()}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -17,7 +17,7 @@ struct FileCase {
     const char *name;
     Family family;
     const char *fileName;
-    std::optional<std::string> bytes;  // none: no such file
+    std::optional<std::string> bytes; // none: no such file
     const char *expectedStart;
 };
 
@@ -34,7 +34,8 @@ TEST_P(BadFile, IsReportedAndNothingIsSent) {
     worker->Run();
 
     ASSERT_EQ(fake.boxes.size(), 1u);
-    EXPECT_EQ(fake.boxes[0].rfind(std::string("error: ") + c.expectedStart, 0), 0u) << fake.boxes[0];
+    EXPECT_EQ(fake.boxes[0].rfind(std::string("error: ") + c.expectedStart, 0), 0u)
+        << fake.boxes[0];
     EXPECT_NE(fake.boxes[0].find(path), std::string::npos);
     EXPECT_TRUE(fake.sent.empty());
     EXPECT_EQ(worker->Result(), Outcome::FileProblem);
@@ -45,8 +46,10 @@ TEST_P(BadFile, IsReportedAndNothingIsSent) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadFile,
     testing::Values(
-        FileCase{"missing_880", Family::F880, "M_1.scn", std::nullopt, "The firmware file cannot be read"},
-        FileCase{"missing_410", Family::F410, "M_1.scn", std::nullopt, "The firmware file cannot be read"},
+        FileCase{"missing_880", Family::F880, "M_1.scn", std::nullopt,
+                 "The firmware file cannot be read"},
+        FileCase{"missing_410", Family::F410, "M_1.scn", std::nullopt,
+                 "The firmware file cannot be read"},
         FileCase{"empty_640", Family::F640, "M_1.scn", "", "The firmware file holds no line"},
         FileCase{"empty_880", Family::F880, "M_1.mot", "", "The firmware file holds no line"},
         FileCase{"zero_byte_first", Family::F508, "M_1.mot", std::string("\0S00600004844521B", 17),
@@ -98,7 +101,7 @@ TEST(TempFile, FilesUnderTheOldTemporaryNamesAreLeftAlone) {
         dir.Write("MR-317V_1.mot", "user's mot");
         const auto before = dir.Snapshot();
         FakeBootLoader fake(path, "MR-317V");
-        fake.answers[""] = std::nullopt;  // ends after the conversion, at the probe
+        fake.answers[""] = std::nullopt; // ends after the conversion, at the probe
         auto worker = MakeWorker(family, fake, fake.clock);
         worker->Run();
         EXPECT_EQ(worker->Result(), Outcome::CommError);

@@ -10,9 +10,9 @@ namespace {
 
 class PrimitiveWorker : public TUpdateWorker {
 public:
-    using TUpdateWorker::TUpdateWorker;
     using TUpdateWorker::SendAndExpect;
     using TUpdateWorker::SendAndWaitReply;
+    using TUpdateWorker::TUpdateWorker;
     using TUpdateWorker::WaitReply;
 
 protected:
@@ -73,10 +73,10 @@ TEST_F(Primitives, SendAndExpectUpperCasesAndTrimsBothSides) {
         const char *expected;
         bool match;
     };
-    for (const Row &row : {Row{" ok ", "OK", true}, Row{"ok\t", " OK", true},
-                           Row{"OK.", "OK", false}, Row{"speed 57600 BPS", "SPEED 57600 bps", true},
-                           Row{"SPEED 38400 bps", "SPEED 57600 bps", false},
-                           Row{"\xe4ok", "\xc4OK", false}}) {
+    for (const Row &row :
+         {Row{" ok ", "OK", true}, Row{"ok\t", " OK", true}, Row{"OK.", "OK", false},
+          Row{"speed 57600 BPS", "SPEED 57600 bps", true},
+          Row{"SPEED 38400 bps", "SPEED 57600 bps", false}, Row{"\xe4ok", "\xc4OK", false}}) {
         fake.answers["*C"] = Answer{row.reply};
         EXPECT_EQ(worker.SendAndExpect("*C", row.expected, 10), row.match) << row.reply;
     }
@@ -96,12 +96,18 @@ TEST(BootSum, RefusedListsDependOnTheModel) {
         bool mayRewrite;
     };
     for (const Row &row : {
-             Row{"MX410K", "61B4", false}, Row{"PMX910K", "61B4", false},
-             Row{"MX410K", "54A6", false}, Row{"MX910K", "54A6", true},
-             Row{"MX410K", "20FC", true}, Row{"MX910K", "20FC", false},
-             Row{"PMX410K", "3F31", false}, Row{"mx410k", "2B86", false},
-             Row{"MX410K", "d9dc", true}, Row{"MX410K", "D9DC", false},
-             Row{"MX410K", "", true}, Row{"MX910K", "1234", true},
+             Row{"MX410K", "61B4", false},
+             Row{"PMX910K", "61B4", false},
+             Row{"MX410K", "54A6", false},
+             Row{"MX910K", "54A6", true},
+             Row{"MX410K", "20FC", true},
+             Row{"MX910K", "20FC", false},
+             Row{"PMX410K", "3F31", false},
+             Row{"mx410k", "2B86", false},
+             Row{"MX410K", "d9dc", true},
+             Row{"MX410K", "D9DC", false},
+             Row{"MX410K", "", true},
+             Row{"MX910K", "1234", true},
          })
         EXPECT_EQ(TWrite410::CheckBootSum(row.model, row.sum), row.mayRewrite)
             << row.model << " " << row.sum;

@@ -14,7 +14,8 @@ namespace {
 using Wire = std::vector<SentLine>;
 
 void Add(Wire &wire, int rate, const std::vector<std::string> &texts) {
-    for (const auto &t : texts) wire.push_back({t, rate});
+    for (const auto &t : texts)
+        wire.push_back({t, rate});
 }
 
 Wire Wire410(const codec::Lines &data) {
@@ -72,7 +73,7 @@ TEST_P(WireTable, SendsExactlyTheDialogueAndReportsCompletion) {
     TestDir dir;
     FakeBootLoader fake(dir.WriteLines(c.fileName, kSampleLines), c.model);
     fake.bitRate = c.bitRate;
-    fake.AnswerLastLine(kSampleLines.back(), kSampleSum);  // converting leaves S9 as it is
+    fake.AnswerLastLine(kSampleLines.back(), kSampleSum); // converting leaves S9 as it is
     fake.modelQueue = true;
     const auto before = dir.Snapshot();
 
@@ -85,8 +86,10 @@ TEST_P(WireTable, SendsExactlyTheDialogueAndReportsCompletion) {
     EXPECT_LE(fake.maxPendingAtDataSend, 128);
     const int n = static_cast<int>(kSampleLines.size());
     std::vector<std::string> view = {"blink on", "range 0 " + std::to_string(n)};
-    for (int j = 0; j + 1 < n; ++j) view.push_back("pos " + std::to_string(j));
-    for (const char *e : {"pos 5", "blink off", "hide", "beep", "close"}) view.push_back(e);
+    for (int j = 0; j + 1 < n; ++j)
+        view.push_back("pos " + std::to_string(j));
+    for (const char *e : {"pos 5", "blink off", "hide", "beep", "close"})
+        view.push_back(e);
     EXPECT_EQ(fake.view, view);
     EXPECT_EQ(dir.Snapshot(), before);
 }
@@ -116,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Wire640(Converted(codec::Variant::BNoLineFeed, 0))},
         WireCase{"f640_noext", Family::F640, "MX-QK52_V1", "MX-QK52", 115200,
                  Wire640(Converted(codec::Variant::BNoLineFeed, 0))},
-        WireCase{"f640_mot", Family::F640, "MX-QK52_V1.mOT", "MX-QK52", 38400,
-                 Wire640(kAsStored)}),
+        WireCase{"f640_mot", Family::F640, "MX-QK52_V1.mOT", "MX-QK52", 38400, Wire640(kAsStored)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(WireEdges, ConvertedLinesDifferFromTheStoredOnes) {
@@ -137,7 +139,8 @@ TEST(WireEdges, BootLoaderAt115200IsFoundAfterFourSilentProbes) {
     worker->Run();
     ASSERT_EQ(worker->Result(), Outcome::Completed);
     Wire probes;
-    for (int rate : {9600, 19200, 38400, 57600, 115200}) probes.push_back({"", rate});
+    for (int rate : {9600, 19200, 38400, 57600, 115200})
+        probes.push_back({"", rate});
     EXPECT_TRUE(std::equal(probes.begin(), probes.end(), fake.sent.begin()));
     EXPECT_EQ(fake.sent[5], (SentLine{"*MDL", 115200}));
     EXPECT_EQ(fake.sent[6], (SentLine{"*SPD 4", 115200}));
@@ -152,7 +155,7 @@ TEST(WireEdges, OneLineFileSendsOnlyThatLineExpectingProgramEnd) {
         TestDir dir;
         const std::string only = "S9030000FC";
         FakeBootLoader fake(dir.WriteLines("MX-QK52_1.mot", {only}), "MX-QK52");
-        fake.AnswerLastLine(only, "0000");  // characters 5 to 8 of 10
+        fake.AnswerLastLine(only, "0000"); // characters 5 to 8 of 10
         auto worker = MakeWorker(family, fake, fake.clock);
         worker->Run();
         EXPECT_EQ(worker->Result(), Outcome::Completed) << FamilyName(family);
