@@ -164,6 +164,16 @@ void Server::HandleLines(std::int64_t nowUs) {
     }
 }
 
+// A loader listening at another rate receives garbage of the same length, as from a UART.
+void Server::Write(const std::string &bytes) {
+    const int lineRate = pty_.LineRate();
+    const bool garbled = lineRate != rate_;
+    if (garbled) session_->ReplyGarbled(lineRate, rate_, NowMs());
+    const std::string sent = garbled ? NoiseBytes(bytes.size()) : bytes;
+    Trace(garbled ? "-> (garbled at the loader's rate)" : "->", sent);
+    if (!pty_.WriteAll(sent)) std::cerr << "bootsim: the loader does not read\n";
+}
+
 void Server::RunDueActions(std::int64_t nowUs) {
     while (!actions_.empty() && actions_.front().dueUs <= nowUs && pty_.IsOpen()) {
         const Action action = std::move(actions_.front().action);
@@ -171,8 +181,7 @@ void Server::RunDueActions(std::int64_t nowUs) {
         lastActivityUs_ = nowUs;
         switch (action.kind) {
         case Action::Kind::Write:
-            Trace("->", action.bytes);
-            if (!pty_.WriteAll(action.bytes)) std::cerr << "bootsim: the loader does not read\n";
+            Write(action.bytes);
             break;
         case Action::Kind::Break:
             pty_.SendBreak();

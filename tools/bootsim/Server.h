@@ -42,6 +42,7 @@ private:
     void Wait(std::int64_t nowUs);
     void ReadLine(std::int64_t nowUs);
     void RunDueActions(std::int64_t nowUs);
+    void Write(const std::string &bytes);
     void HandleLines(std::int64_t nowUs);
     void DrainToLoader();
     bool IdleExpired(std::int64_t nowUs) const;

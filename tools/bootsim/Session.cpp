@@ -64,6 +64,12 @@ void Session::Noise(std::size_t bytes, int lineRate, int simRate, std::uint32_t 
                 " bit/s while the boot loader listened at " + std::to_string(simRate) + " bit/s");
 }
 
+void Session::ReplyGarbled(int lineRate, int simRate, std::uint32_t timeMs) {
+    Problem("a reply went out at " + std::to_string(simRate) +
+            " bit/s while the loader listened at " + std::to_string(lineRate) + " bit/s (" +
+            std::to_string(timeMs) + " ms)");
+}
+
 void Session::Finish() {
     if (Seen() && !Complete()) Problem("the update stopped before " + Quoted(NextStep()));
 }

@@ -70,6 +70,8 @@ public:
     Actions HandleLine(std::string_view line, int rate, std::uint32_t timeMs);
     // Bytes that arrived at another rate or framing: no reply.
     void Noise(std::size_t bytes, int lineRate, int simRate, std::uint32_t timeMs);
+    // A reply went out while the loader listened at another rate.
+    void ReplyGarbled(int lineRate, int simRate, std::uint32_t timeMs);
     // Records why an unfinished session is not an update; call once when it ends.
     void Finish();
 

@@ -120,6 +120,21 @@ TEST(BootsimLineFaults, NoiseAndBreakComeBeforeTheReply) {
     EXPECT_EQ(line.ReadRaw(300), std::string("\0KLR880V\r\n", 10));
 }
 
+TEST(BootsimLineFaults, AReplyToALoaderAtAnotherRateArrivesGarbled) {
+    BootsimProcess sim({"--family", "880", "--model", "KLR880V", "--delay-reply", "*MDL@1=300"});
+    LoaderLine line(sim.SlavePath(), 9600);
+    line.Send("*MDL");
+    EXPECT_EQ(line.ReadRaw(100), ""); // read by now, at 9600 bit/s
+    line.SetRate(19200);              // too early: the reply is still to come at 9600 bit/s
+    const std::string garbage = line.ReadRaw(600);
+    ASSERT_EQ(garbage.size(), 9u);
+    for (char c : garbage)
+        EXPECT_NE(c & 0x80, 0);
+    line.SetRate(9600);
+    line.Send("*MDL");
+    EXPECT_EQ(line.ReadLine(), "KLR880V");
+}
+
 using BootsimDataFaults = Bootsim880Test;
 
 TEST_F(BootsimDataFaults, FinalSumFaults) {
