@@ -16,6 +16,11 @@ std::vector<std::string> LineSplitter::Feed(std::string_view bytes) {
             partial_.clear();
         } else {
             partial_.push_back(c);
+            // Endless bytes without a line end (a loader gone astray) must not grow without limit.
+            if (partial_.size() >= kMaxLine) {
+                lines.push_back(std::move(partial_));
+                partial_.clear();
+            }
         }
     }
     return lines;

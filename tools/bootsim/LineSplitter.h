@@ -9,6 +9,9 @@ namespace ktr::bootsim {
 
 class LineSplitter {
 public:
+    // A line this long is handed over even without its end.
+    static constexpr std::size_t kMaxLine = 64 * 1024;
+
     // Appends bytes and returns the lines they complete, oldest first.
     std::vector<std::string> Feed(std::string_view bytes);
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <iostream>
 #include <poll.h>
-#include <thread>
 #include <unistd.h>
 
 namespace ktr::bootsim {
@@ -94,6 +93,7 @@ bool Server::Step() {
             if (completed) rate_ = options_.rate; // the scanner was switched off and on again
         }
         StartSession();
+        if (!lines_.empty()) return true; // lines that came after the end go to the new session
     }
     if (actions_.empty() || actions_.front().dueUs > now) Wait(now);
     return true;

@@ -23,6 +23,8 @@ TEST(LineSplitter, CutsAtCrLfOrCrLfPairs) {
         {{"A\r", "\nB\r"}, {"A", "B"}}, // a CR LF pair split between two
                                         // reads
         {{"AB", "C"}, {}},
+        {{std::string(LineSplitter::kMaxLine + 1, 'x')},
+         {std::string(LineSplitter::kMaxLine, 'x')}},
     };
     for (const auto &c : cases) {
         LineSplitter splitter;
