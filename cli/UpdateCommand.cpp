@@ -113,11 +113,11 @@ bool Confirm(const FirmwareInput &input, const UpdateOptions &options) {
         std::cout << ", transfer rate " << options.baud << " bit/s";
     std::cout << "\n" << std::flush;
     if (options.yes) return true;
-    std::cout << "Press Enter to start the update (Ctrl-C to quit)." << std::flush;
+    std::cout << "Press Enter to start the update (Ctrl-C to quit).\n" << std::flush;
     std::string answer;
-    const bool confirmed = static_cast<bool>(std::getline(std::cin, answer)) && !interrupted;
-    if (!confirmed) std::cout << "\n";
-    return confirmed;
+    if (std::getline(std::cin, answer) && !interrupted) return true;
+    if (!interrupted) std::cout << "No answer: nothing was sent (--yes starts without waiting).\n";
+    return false;
 }
 
 std::vector<std::size_t> LineBytes(const codec::Lines &lines) {

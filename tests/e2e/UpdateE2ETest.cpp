@@ -307,6 +307,18 @@ TEST_F(UpdateE2E, CtrlCInTheDataPhaseCancelsWithoutAMessage) {
     EXPECT_TRUE(run.folderUnchanged);
 }
 
+TEST_F(UpdateE2E, WithoutYesNothingIsSentUntilEnter) {
+    // Standard input ends without an Enter: the update does not start.
+    const fs::path firmware = MakeFirmware("KLR880V", true);
+    BootsimProcess sim({"--family", "880", "--model", "KLR880V", "--report", report.string()});
+    CliProcess loader({"update", firmware.string(), "--port", sim.SlavePath()}, output.string());
+    EXPECT_EQ(loader.Wait(5000), 130);
+    sim.Stop();
+    EXPECT_NE(ReadFile(output).find(update::InstructionText('A')), std::string::npos);
+    const auto json = ReadJson(report);
+    EXPECT_TRUE(json["sessions"].empty() || json["sessions"][0]["commands"].empty()) << json.dump();
+}
+
 TEST_F(UpdateE2E, PortThatCannotBeOpenedExitsWith7) {
     const fs::path firmware = MakeFirmware("KLR880V", true);
     const auto before = Snapshot(firmwareDir);
