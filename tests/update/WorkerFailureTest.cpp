@@ -57,15 +57,25 @@ const std::string kProgram(msg::kProgramError);
 const std::string kComm(msg::kCommError);
 const std::string kComm410(msg::kCommError410);
 
+// The sample firmware in a folder of its own, a healthy boot loader for it, then the case's
+// changes to that boot loader.
+struct Scenario {
+    Scenario(const std::string &fileName, const std::string &model, const Setup &setup)
+        : fake(dir.WriteLines(fileName, kSampleLines), model) {
+        fake.AnswerLastLine(kSampleLines.back(), kSampleSum);
+        setup(fake);
+    }
+    TestDir dir;
+    FakeBootLoader fake;
+};
+
 class FailureTable : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailureTable, EndsWithItsReportAndSendsNothingMore) {
     const FailureCase &c = GetParam();
-    TestDir dir;
-    FakeBootLoader fake(dir.WriteLines(std::string(c.model) + "_V1.scn", kSampleLines), c.model);
-    fake.AnswerLastLine(kSampleLines.back(), kSampleSum);
-    c.setup(fake);
-    const auto before = dir.Snapshot();
+    Scenario scenario(std::string(c.model) + "_V1.scn", c.model, c.setup);
+    auto &fake = scenario.fake;
+    const auto before = scenario.dir.Snapshot();
 
     auto worker = MakeWorker(c.family, fake, fake.clock);
     worker->Run();
@@ -81,7 +91,7 @@ TEST_P(FailureTable, EndsWithItsReportAndSendsNothingMore) {
     if (c.lastRate) {
         EXPECT_EQ(fake.sent.back().rate, c.lastRate);
     }
-    EXPECT_EQ(dir.Snapshot(), before);
+    EXPECT_EQ(scenario.dir.Snapshot(), before);
 }
 
 std::vector<FailureCase> Cases410() {
@@ -192,10 +202,8 @@ class CancelTable : public testing::TestWithParam<CancelCase> {};
 
 TEST_P(CancelTable, EndsSilently) {
     const CancelCase &c = GetParam();
-    TestDir dir;
-    FakeBootLoader fake(dir.WriteLines(std::string(c.model) + "_V1.mot", kSampleLines), c.model);
-    fake.AnswerLastLine(kSampleLines.back(), kSampleSum);
-    c.setup(fake);
+    Scenario scenario(std::string(c.model) + "_V1.mot", c.model, c.setup);
+    auto &fake = scenario.fake;
     auto worker = MakeWorker(c.family, fake, fake.clock);
     fake.onSend = [&](FakeBootLoader &f) {
         if (f.sent.back().text == c.cancelAfter) worker->Terminate();
