@@ -5,7 +5,8 @@
 //
 // Threads: construct, StartUpdate, Cancel and destroy on the owner thread, the one that runs
 // the dispatcher's loop (the GUI thread, the CLI's event loop). The view is called only there.
-// Destruction cancels the worker and joins its thread before anything it uses goes away.
+// Destruction cancels the worker and joins its thread before anything it uses goes away; do not
+// destroy a session from inside one of its own view calls (close the dialog from a timer).
 #include <atomic>
 #include <condition_variable>
 #include <functional>
