@@ -25,6 +25,8 @@ constexpr std::array<std::pair<speed_t, int>, 13> kRates{{
 
 constexpr std::size_t kUnpacedChunk = 4096;
 constexpr int kBitsPerByte = 10;
+// How far behind its schedule a busy line may be read without losing the lag.
+constexpr std::int64_t kMaxLagUs = 20'000;
 
 } // namespace
 
@@ -54,11 +56,13 @@ std::int64_t Pacer::WaitUs(std::int64_t nowUs) const {
     return enabled_ ? std::max<std::int64_t>(0, nextUs_ - nowUs) : 0;
 }
 
-void Pacer::Consumed(std::size_t bytes, std::int64_t nowUs, int rate) {
+void Pacer::Consumed(std::size_t bytes, std::size_t asked, std::int64_t nowUs, int rate) {
     if (!enabled_ || rate <= 0) return;
-    // An idle line earns no credit: the bytes take their time from now at the earliest.
-    nextUs_ = std::max(nextUs_, nowUs) +
-              static_cast<std::int64_t>(bytes) * kBitsPerByte * 1'000'000 / rate;
+    // A line that was kept busy went on delivering while we woke up late, so its schedule holds
+    // (up to kMaxLagUs behind). An idle line earns no credit: its bytes take their time from now.
+    const std::int64_t from = busy_ ? std::max(nextUs_, nowUs - kMaxLagUs) : std::max(nextUs_, nowUs);
+    nextUs_ = from + static_cast<std::int64_t>(bytes) * kBitsPerByte * 1'000'000 / rate;
+    busy_ = bytes == asked;
 }
 
 } // namespace ktr::bootsim

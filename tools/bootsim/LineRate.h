@@ -22,10 +22,12 @@ public:
     std::size_t Allowance(std::int64_t nowUs, int rate) const;
     // Microseconds until Allowance() is not 0.
     std::int64_t WaitUs(std::int64_t nowUs) const;
-    void Consumed(std::size_t bytes, std::int64_t nowUs, int rate);
+    // bytes were read at nowUs out of the asked Allowance().
+    void Consumed(std::size_t bytes, std::size_t asked, std::int64_t nowUs, int rate);
 
 private:
     bool enabled_;
+    bool busy_ = false;       // the last read took all it was allowed: more was waiting
     std::int64_t nextUs_ = 0; // when the line has delivered what was consumed so far
 };
 

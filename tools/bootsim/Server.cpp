@@ -124,7 +124,8 @@ void Server::Wait(std::int64_t nowUs) {
 }
 
 void Server::ReadLine(std::int64_t nowUs) {
-    std::string buffer(pacer_.Allowance(nowUs, rate_), '\0');
+    const std::size_t asked = pacer_.Allowance(nowUs, rate_);
+    std::string buffer(asked, '\0');
     const ssize_t n = ::read(pty_.Master(), buffer.data(), buffer.size());
     if (n < 0) {
         if (errno != EAGAIN && errno != EINTR) {
@@ -135,7 +136,7 @@ void Server::ReadLine(std::int64_t nowUs) {
     }
     buffer.resize(static_cast<std::size_t>(n));
     lastActivityUs_ = nowUs;
-    pacer_.Consumed(buffer.size(), nowUs, rate_);
+    pacer_.Consumed(buffer.size(), asked, nowUs, rate_);
     const int lineRate = pty_.LineRate();
     if (lineRate != rate_) {
         session_->Noise(buffer.size(), lineRate, rate_, NowMs());

@@ -13,7 +13,10 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::size_t kMaxLineProblems = 50;
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append(1, '"').append(text).append(1, '"');
+    return quoted;
 }
 
 std::string FaultName(FaultKind kind) {
