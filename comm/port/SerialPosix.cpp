@@ -114,7 +114,12 @@ private:
     CommTimeouts timeouts_;
     LineCounters errorBase_; // counters at the last ClearCommError
     LineCounters eventBase_; // counters at the last line event (receive thread only)
-    int rxBase_ = 0;         // input bytes at the last kEvRxChar (receive thread only)
+    int rxBase_ = 0;         // input bytes at the last look (receive thread only)
+    // Bumped by every read and input purge. The input count alone cannot tell new bytes from old
+    // ones once someone has taken bytes out: a reply that arrives right after the owner emptied
+    // the queue may be no longer than what was there before, and would raise no event.
+    std::atomic<std::uint32_t> rxTaken_{0};
+    std::uint32_t rxTakenSeen_ = 0; // rxTaken_ at the last look (receive thread only)
 };
 
 OpenResult PosixSerialPort::Open(const std::string &device) {
@@ -169,7 +174,10 @@ bool PosixSerialPort::Purge(std::uint32_t flags) {
     if (fd_ < 0) return false;
     if (flags & kPurgeTxAbort) ++txAborts_;
     if (flags & kPurgeTxClear) ::tcflush(fd_, TCOFLUSH);
-    if (flags & kPurgeRxClear) ::tcflush(fd_, TCIFLUSH);
+    if (flags & kPurgeRxClear) {
+        ::tcflush(fd_, TCIFLUSH);
+        ++rxTaken_;
+    }
     return true;
 }
 
@@ -281,6 +289,11 @@ WaitResult PosixSerialPort::WaitCommEvent(std::uint32_t &events) {
         if (now.breaks != eventBase_.breaks) happened |= kEvBreak;
         if (now.Errors() != eventBase_.Errors()) happened |= kEvErr;
         eventBase_ = now;
+        const std::uint32_t taken = rxTaken_.load();
+        if (taken != rxTakenSeen_) {
+            rxTakenSeen_ = taken;
+            rxBase_ = 0; // bytes were taken out: whatever is queued now is news
+        }
         const int queued = InQueue();
         if (queued > rxBase_) happened |= kEvRxChar;
         rxBase_ = queued;
@@ -353,6 +366,7 @@ int PosixSerialPort::Read(char *buffer, int count) {
         ssize_t n = ::read(fd_, buffer + got, static_cast<std::size_t>(count - got));
         if (n > 0) {
             got += static_cast<int>(n);
+            ++rxTaken_;
             continue;
         }
         if (n == 0 || (errno != EAGAIN && errno != EINTR)) {

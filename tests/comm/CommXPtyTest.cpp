@@ -76,6 +76,27 @@ TEST_F(PtyComm, BytesBothWaysWithOnReceiveOnTheOwnerThread) {
     EXPECT_FALSE(emptyEvent);
 }
 
+// A short reply that lands while the owner is still handling the previous, longer one (a fast
+// boot loader answering the next command) must raise an event of its own.
+TEST_F(PtyComm, ShortReplyArrivingWhileTheLastIsHandledIsNotLost) {
+    std::vector<std::string> events;
+    comm.SetOnReceive([&](TCustomCommX &sender, int size) {
+        std::string chunk(static_cast<std::size_t>(size), '\0');
+        const int got = sender.ReceiveBlock(chunk.data(), size);
+        events.push_back(chunk.substr(0, static_cast<std::size_t>(std::max(got, 0))));
+        if (events.size() == 1) {
+            far.Write("OK\r\n");  // shorter than what was just read
+            std::this_thread::sleep_for(milliseconds(50));  // let it reach the input queue
+        }
+    });
+    comm.PortOpen();
+    far.Write("MX-QK52\r\n");
+    EXPECT_TRUE(RunUntil([&] { return events.size() >= 2; }));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], "MX-QK52\r\n");
+    EXPECT_EQ(events[1], "OK\r\n");
+}
+
 TEST_F(PtyComm, LineSettingsReachTheDevice) {
     comm.PortOpen();
     EXPECT_EQ(far.Speed(), B9600);
