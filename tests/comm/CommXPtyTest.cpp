@@ -85,8 +85,8 @@ TEST_F(PtyComm, ShortReplyArrivingWhileTheLastIsHandledIsNotLost) {
         const int got = sender.ReceiveBlock(chunk.data(), size);
         events.push_back(chunk.substr(0, static_cast<std::size_t>(std::max(got, 0))));
         if (events.size() == 1) {
-            far.Write("OK\r\n");  // shorter than what was just read
-            std::this_thread::sleep_for(milliseconds(50));  // let it reach the input queue
+            far.Write("OK\r\n");                           // shorter than what was just read
+            std::this_thread::sleep_for(milliseconds(50)); // let it reach the input queue
         }
     });
     comm.PortOpen();
