@@ -6,13 +6,13 @@
 namespace ktr::bootsim {
 namespace {
 
-std::uint64_t ParseNumber(std::string_view text, std::string_view what, std::string_view spec) {
+std::uint64_t ParseNumber(std::string_view text, std::string_view what, std::string_view option) {
     std::uint64_t value = 0;
     const char *end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end)
         throw std::invalid_argument("bad " + std::string(what) + " in fault \"" +
-                                    std::string(spec) + "\"");
+                                    std::string(option) + "\"");
     return value;
 }
 
@@ -24,22 +24,22 @@ bool ReplyFault::Matches(std::string_view key) const {
            key[command.size()] == ' ';
 }
 
-ReplyFault ParseReplyFault(FaultKind kind, std::string_view spec) {
+ReplyFault ParseReplyFault(FaultKind kind, std::string_view option) {
     ReplyFault fault{kind, {}};
-    std::string_view rest = spec;
+    std::string_view rest = option;
     std::optional<std::string_view> arg;
     if (auto eq = rest.find('='); eq != std::string_view::npos) {
         arg = rest.substr(eq + 1);
         rest = rest.substr(0, eq);
     }
     if (auto at = rest.rfind('@'); at != std::string_view::npos) {
-        fault.occurrence = static_cast<int>(ParseNumber(rest.substr(at + 1), "occurrence", spec));
+        fault.occurrence = static_cast<int>(ParseNumber(rest.substr(at + 1), "occurrence", option));
         if (fault.occurrence < 1)
-            throw std::invalid_argument("occurrences count from 1: " + std::string(spec));
+            throw std::invalid_argument("occurrences count from 1: " + std::string(option));
         rest = rest.substr(0, at);
     }
     if (rest.empty())
-        throw std::invalid_argument("fault without a command: \"" + std::string(spec) + "\"");
+        throw std::invalid_argument("fault without a command: \"" + std::string(option) + "\"");
     fault.command = std::string(rest);
 
     switch (kind) {
@@ -47,16 +47,16 @@ ReplyFault ParseReplyFault(FaultKind kind, std::string_view spec) {
         if (arg) fault.text = std::string(*arg);
         break;
     case FaultKind::DelayReply:
-        if (!arg) throw std::invalid_argument("delay needs =MS: \"" + std::string(spec) + "\"");
-        fault.delayMs = static_cast<std::uint32_t>(ParseNumber(*arg, "delay", spec));
+        if (!arg) throw std::invalid_argument("delay needs =MS: \"" + std::string(option) + "\"");
+        fault.delayMs = static_cast<std::uint32_t>(ParseNumber(*arg, "delay", option));
         break;
     case FaultKind::Noise:
-        if (arg) fault.noiseBytes = ParseNumber(*arg, "byte count", spec);
+        if (arg) fault.noiseBytes = ParseNumber(*arg, "byte count", option);
         break;
     case FaultKind::NoReply:
     case FaultKind::Break:
         if (arg)
-            throw std::invalid_argument("this fault takes no =value: \"" + std::string(spec) +
+            throw std::invalid_argument("this fault takes no =value: \"" + std::string(option) +
                                         "\"");
         break;
     }

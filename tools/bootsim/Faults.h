@@ -28,7 +28,7 @@ struct ReplyFault {
 };
 
 // Parses one flag's value; throws std::invalid_argument with a message for the user.
-ReplyFault ParseReplyFault(FaultKind kind, std::string_view spec);
+ReplyFault ParseReplyFault(FaultKind kind, std::string_view option);
 
 struct Faults {
     bool silent = false;

@@ -83,9 +83,9 @@ void AddBasicOptions(CLI::App &app, Options &o) {
                    "End the session after MS ms without a byte (0: wait forever)");
 }
 
-void AddFaults(FaultKind kind, const std::vector<std::string> &specs, Faults &faults) {
-    for (const std::string &spec : specs)
-        faults.replyFaults.push_back(ParseReplyFault(kind, spec));
+void AddFaults(FaultKind kind, const std::vector<std::string> &values, Faults &faults) {
+    for (const std::string &value : values)
+        faults.replyFaults.push_back(ParseReplyFault(kind, value));
 }
 
 } // namespace

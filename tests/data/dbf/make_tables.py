@@ -23,8 +23,8 @@ def small_row(i):
     return (name, (i * 29) % 17 - 8.5, i % 2 == 0, added)
 
 
-def write(path, spec, rows, deleted):
-    table = dbf.Table(path, spec, dbf_type='db3')
+def write(path, fields, rows, deleted):
+    table = dbf.Table(path, fields, dbf_type='db3')
     table.open(mode=dbf.READ_WRITE)
     for row in rows:
         table.append(row)

@@ -56,8 +56,8 @@ TEST(ReplyFault, RefusesWhatItCannotMeanExactly) {
         {FaultKind::NoReply, "*ULE=1"},     {FaultKind::DelayReply, "*PRG"},
         {FaultKind::DelayReply, "*PRG=1s"}, {FaultKind::Noise, "*PRG=-1"},
     };
-    for (auto [kind, spec] : bad)
-        EXPECT_THROW(ParseReplyFault(kind, spec), std::invalid_argument) << spec;
+    for (auto [kind, option] : bad)
+        EXPECT_THROW(ParseReplyFault(kind, option), std::invalid_argument) << option;
 }
 
 class SessionTest : public ::testing::Test {
