@@ -4,22 +4,17 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
-namespace ktr::testing {
+#include "tests/support/Files.h"
+
+namespace ktr::testsupport {
 
 struct CliResult {
     int rc = -1;
     std::string out;
     std::string err;
 };
-
-inline std::string ReadFile(const std::filesystem::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // args are passed to the shell as written; dir receives the captured output files.
 inline CliResult RunCli(const std::string &args, const std::filesystem::path &dir) {
@@ -36,4 +31,4 @@ inline CliResult RunCli(const std::string &args, const std::filesystem::path &di
     return r;
 }
 
-} // namespace ktr::testing
+} // namespace ktr::testsupport

@@ -9,8 +9,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using ktr::testing::ReadFile;
-using ktr::testing::RunCli;
+using ktr::testsupport::ReadFile;
+using ktr::testsupport::RunCli;
 
 class CliFiles : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 
 #include "codec/FirmwareFile.h"
 #include "codec/SRecord.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ protected:
 TEST_F(TempDir, SaveThenLoadRoundTripsWithCrLf) {
     const Lines lines = {"S00600004844521B", "", "S9030000FC"};
     ASSERT_TRUE(SaveCrLfLines(dir / "f.mot", lines));
-    std::ifstream in(dir / "f.mot", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes, "S00600004844521B\r\n\r\nS9030000FC\r\n");
+    EXPECT_EQ(ktr::testsupport::ReadFile(dir / "f.mot"), "S00600004844521B\r\n\r\nS9030000FC\r\n");
     const auto loaded = LoadTextLines(dir / "f.mot");
     EXPECT_EQ(loaded.error, LoadError::None);
     EXPECT_EQ(loaded.lines, lines);

@@ -12,6 +12,7 @@
 
 #include "../tools/bootsim/BootsimHarness.h"
 #include "CliProcess.h"
+#include "tests/support/Files.h"
 #include "tools/mkfirmware/Generator.h"
 #include "update/Messages.h"
 #include "update/Routing.h"
@@ -24,17 +25,8 @@ using bootsim::test::BootsimProcess;
 using bootsim::test::ReadJson;
 using bootsim::test::TempDir;
 
-std::string ReadFile(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::map<std::string, std::string> Snapshot(const fs::path &dir) {
-    std::map<std::string, std::string> files;
-    for (const auto &entry : fs::directory_iterator(dir))
-        files[entry.path().filename().string()] = ReadFile(entry.path());
-    return files;
-}
+using ktr::testsupport::ReadFile;
+constexpr auto Snapshot = ktr::testsupport::FolderSnapshot;
 
 // The lines the trace shows as sent, in order.
 std::vector<std::string> SentLines(const fs::path &trace) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Files.h"
+
 namespace ktr::update::test {
 
 // A small firmware image: S0 header, S1, S2 and S3 data records, S9 termination.
@@ -46,13 +48,7 @@ public:
     }
     // File name -> content.
     std::map<std::string, std::string> Snapshot() const {
-        std::map<std::string, std::string> files;
-        for (const auto &entry : std::filesystem::directory_iterator(path_)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            files[entry.path().filename().string()] =
-                std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        return files;
+        return ktr::testsupport::FolderSnapshot(path_);
     }
 
 private:

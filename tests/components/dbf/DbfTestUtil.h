@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "components/Zudbf.h"
+#include "tests/support/Files.h"
 
 namespace ktr::dbftest {
 
@@ -17,8 +18,7 @@ inline std::string Fixture(const std::string &name) {
 }
 
 inline std::string ReadBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ktr::testsupport::ReadFile(path);
 }
 
 inline void WriteBytes(const std::string &path, const std::string &bytes) {
