@@ -9,7 +9,7 @@
 
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
-#include "cli/FileMessages.h"
+#include "cli/FirmwareFileErrors.h"
 
 namespace ktr::cli {
 namespace {
@@ -38,7 +38,6 @@ int WriteToStdout(const codec::Lines &lines) {
 }
 
 int RunConvert(const ConvertOptions &options) {
-    int exitCode = kOk;
     const fs::path out = options.out;
     if (!out.empty() && SameFile(options.file, out)) {
         std::cerr << "ktr_ldr_cli: the output must not be the firmware file itself\n";
@@ -48,12 +47,13 @@ int RunConvert(const ConvertOptions &options) {
         std::cerr << "ktr_ldr_cli: " << out.string() << " exists; use --force to replace it\n";
         return kUsage;
     }
-    const auto input = LoadFirmwareInput(options.file, exitCode);
-    if (!input) return exitCode;
-    if (out.empty()) return WriteToStdout(input->sentLines);
+    const auto loaded = update::LoadFirmwareInput(options.file);
+    if (!Loaded(loaded)) return ExitCodeFor(loaded.error);
+    const auto &sentLines = loaded.input.sentLines;
+    if (out.empty()) return WriteToStdout(sentLines);
 
     std::string why;
-    if (!codec::SaveCrLfLines(out, input->sentLines, &why)) {
+    if (!codec::SaveCrLfLines(out, sentLines, &why)) {
         std::cerr << "ktr_ldr_cli: cannot write " << out.string() << ": " << why << "\n";
         std::error_code ec;
         fs::remove(out, ec); // no half-written output stays behind

@@ -4,7 +4,7 @@
 
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
-#include "cli/FileMessages.h"
+#include "cli/FirmwareFileErrors.h"
 #include "update/FirmwarePlan.h"
 
 namespace ktr::cli {
@@ -27,9 +27,9 @@ std::string Seconds(double s) {
 }
 
 int RunInfo(const std::filesystem::path &file) {
-    int exitCode = kOk;
-    const auto input = LoadFirmwareInput(file, exitCode);
-    if (!input) return exitCode;
+    const auto loaded = update::LoadFirmwareInput(file);
+    if (!Loaded(loaded)) return ExitCodeFor(loaded.error);
+    const update::FirmwareInput *input = &loaded.input;
 
     const auto &lines = input->sentLines;
     const std::size_t bytes = WireBytes(lines);

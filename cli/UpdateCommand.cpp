@@ -16,7 +16,7 @@
 #include "cli/Commands.h"
 #include "cli/ConsoleView.h"
 #include "cli/ExitCodes.h"
-#include "cli/FileMessages.h"
+#include "cli/FirmwareFileErrors.h"
 #include "comm/port/PortNames.h"
 #include "update/LineTrace.h"
 #include "update/UpdateSession.h"
@@ -105,7 +105,7 @@ int ExitCodeFor(update::Outcome outcome) {
 }
 
 // The model's instructions, then Enter to go on. False when the user did not confirm.
-bool Confirm(const FirmwareInput &input, const UpdateOptions &options) {
+bool Confirm(const update::FirmwareInput &input, const UpdateOptions &options) {
     std::cout << update::InstructionText(input.route.instruction) << update::WarningText()
               << "\n\nModel " << (input.modelName.empty() ? "(none)" : input.modelName)
               << ", family " << update::FamilyName(input.route.family) << ", port " << options.port;
@@ -129,7 +129,7 @@ std::vector<std::size_t> LineBytes(const codec::Lines &lines) {
 }
 
 // Runs the session on this thread's event loop until the worker ends or Ctrl-C cancels it.
-int Transfer(const FirmwareInput &input, const comm::PortArgument &port,
+int Transfer(const update::FirmwareInput &input, const comm::PortArgument &port,
              const UpdateOptions &options, update::LineTrace *trace) {
     comm::EventLoop loop;
     ConsoleView view(std::cout, std::cerr, StderrIsTerminal(), LineBytes(input.sentLines));
@@ -163,9 +163,9 @@ int RunUpdate(const UpdateOptions &options) {
         std::cerr << "ktr_ldr_cli: --port " << options.port << ": give COMn or a device path\n";
         return kUsage;
     }
-    int loadCode = kOk;
-    const auto input = LoadFirmwareInput(options.file, loadCode);
-    if (!input) return kFileProblem;
+    const auto loaded = update::LoadFirmwareInput(options.file);
+    if (!Loaded(loaded)) return kFileProblem;
+    const update::FirmwareInput *input = &loaded.input;
 
     InterruptGuard interrupts;
     if (!Confirm(*input, options)) return kCancelled;

@@ -1,14 +1,15 @@
 #include "update/FirmwareSource.h"
 
+#include "update/FirmwareInput.h"
 #include "update/Messages.h"
 #include "update/TempFile.h"
 
 namespace ktr::update {
 namespace {
 
-FirmwareLoad Failed(std::string message) {
+FirmwareLoad Failed(const std::string &message) {
     FirmwareLoad result;
-    result.message = std::move(message);
+    result.message = message + std::string(msg::kNothingSent);
     return result;
 }
 
@@ -26,6 +27,7 @@ FirmwareLoad ThroughTempFile(const std::string &firmwarePath, const codec::Lines
     auto readBack = codec::LoadTextLines(temp.path());
     if (readBack.error != codec::LoadError::None)
         return Failed(msg::TempFileFailed(tempName, "it cannot be read back: " + readBack.detail));
+    if (readBack.lines.empty()) return Failed(msg::FileEmpty(firmwarePath));
     FirmwareLoad result;
     result.ok = true;
     result.lines = std::move(readBack.lines);
@@ -35,21 +37,13 @@ FirmwareLoad ThroughTempFile(const std::string &firmwarePath, const codec::Lines
 } // namespace
 
 FirmwareLoad LoadFirmwareLines(const FirmwarePlan &plan, const std::string &firmwarePath) {
-    auto file = codec::LoadTextLines(firmwarePath);
-    if (file.error != codec::LoadError::None)
-        return Failed(msg::FileUnreadable(firmwarePath, file.detail));
-    if (file.lines.empty()) return Failed(msg::FileEmpty(firmwarePath));
-    if (!plan.convert) {
-        FirmwareLoad result;
-        result.ok = true;
-        result.lines = std::move(file.lines);
-        return result;
-    }
-    auto converted = ApplyPlan(plan, file.lines);
-    if (!converted.malformed.empty())
-        return Failed(msg::FileMalformed(firmwarePath, converted.malformed.front() + 1));
-    auto result = ThroughTempFile(firmwarePath, converted.lines, plan.tempExtension);
-    if (result.ok && result.lines.empty()) return Failed(msg::FileEmpty(firmwarePath));
+    auto input = LoadFirmwareInput(firmwarePath, plan);
+    if (!input.ok()) return Failed(input.message);
+    if (plan.convert)
+        return ThroughTempFile(firmwarePath, input.input.sentLines, plan.tempExtension);
+    FirmwareLoad result;
+    result.ok = true;
+    result.lines = std::move(input.input.sentLines);
     return result;
 }
 

@@ -45,24 +45,30 @@ inline constexpr std::string_view kChecksumError508 = "Communication Error!!!\r\
 inline constexpr std::string_view kCompleted =
     "Update was completed.\nPlease turn off the power and remove the cable.";
 
-// Problems found before anything is sent: the file, the temporary file, the port's rate.
+// Problems with the firmware file, found before anything is sent. Every front end shows them as
+// they are; an update adds kNothingSent.
+inline std::string FileMissing(std::string_view path, std::string_view reason) {
+    return "The firmware file was not found.\n" + std::string(path) + "\n" + std::string(reason);
+}
 inline std::string FileUnreadable(std::string_view path, std::string_view reason) {
-    return "The firmware file cannot be read.\n" + std::string(path) + "\n" + std::string(reason) +
-           "\nNothing was sent to the scanner.";
+    return "The firmware file cannot be read.\n" + std::string(path) + "\n" + std::string(reason);
 }
 inline std::string FileEmpty(std::string_view path) {
-    return "The firmware file holds no line.\n" + std::string(path) +
-           "\nNothing was sent to the scanner.";
+    return "The firmware file holds no line.\n" + std::string(path);
 }
-inline std::string FileMalformed(std::string_view path, std::size_t lineNumber) {
-    return "The firmware file cannot be converted: line " + std::to_string(lineNumber) +
-           " is not a valid data record.\n" + std::string(path) +
-           "\nNothing was sent to the scanner.";
+inline std::string FileMalformed(std::string_view path, std::size_t lineNumber,
+                                 std::size_t malformedLines = 1) {
+    std::string text = "The firmware file cannot be converted: line " + std::to_string(lineNumber) +
+                       " is not a valid data record";
+    if (malformedLines > 1) text += " (" + std::to_string(malformedLines) + " such lines)";
+    return text + ".\n" + std::string(path);
 }
 inline std::string TempFileFailed(std::string_view path, std::string_view reason) {
     return "The temporary firmware file cannot be written.\n" + std::string(path) + "\n" +
-           std::string(reason) + "\nNothing was sent to the scanner.";
+           std::string(reason);
 }
+inline constexpr std::string_view kNothingSent = "\nNothing was sent to the scanner.";
+
 inline std::string RateRefused(int bitRate, std::string_view reason) {
     return "The serial port refused the bit rate " + std::to_string(bitRate) + " bit/s.\n" +
            std::string(reason);

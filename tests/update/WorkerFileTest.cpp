@@ -47,9 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, BadFile,
     testing::Values(
         FileCase{"missing_880", Family::F880, "M_1.scn", std::nullopt,
-                 "The firmware file cannot be read"},
+                 "The firmware file was not found"},
         FileCase{"missing_410", Family::F410, "M_1.scn", std::nullopt,
-                 "The firmware file cannot be read"},
+                 "The firmware file was not found"},
         FileCase{"empty_640", Family::F640, "M_1.scn", "", "The firmware file holds no line"},
         FileCase{"empty_880", Family::F880, "M_1.mot", "", "The firmware file holds no line"},
         FileCase{"zero_byte_first", Family::F508, "M_1.mot", std::string("\0S00600004844521B", 17),

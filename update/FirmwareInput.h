@@ -1,0 +1,42 @@
+#pragma once
+// The one loader of firmware files, for every front end and for the workers: the file's lines as
+// stored and as its family sends them, or the message that tells the user why it cannot be sent.
+#include <filesystem>
+#include <string>
+
+#include "codec/FirmwareFile.h"
+#include "update/FirmwarePlan.h"
+#include "update/Routing.h"
+
+namespace ktr::update {
+
+enum class FileError {
+    None,
+    Missing,    // no such file, or a folder
+    Unreadable, // exists but cannot be read
+    Empty,      // holds no line
+    Malformed,  // a data record that the family's conversion cannot convert
+};
+
+struct FirmwareInput {
+    std::filesystem::path path;
+    std::string modelName;
+    Route route;
+    FirmwarePlan plan;
+    codec::Lines fileLines; // as stored
+    codec::Lines sentLines; // as the family sends them (at least one line)
+};
+
+struct FirmwareInputResult {
+    FileError error = FileError::None;
+    std::string message; // when error != None: what to tell the user (msg::File...)
+    FirmwareInput input; // when error == None
+    bool ok() const { return error == FileError::None; }
+};
+
+// Loads the file with the plan of the family its name routes to. Never writes anything.
+FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path);
+// The same with a given plan (a worker reads the file as its own family does).
+FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path, const FirmwarePlan &plan);
+
+} // namespace ktr::update
