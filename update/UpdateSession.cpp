@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "base/Exception.h"
 #include "update/Workers.h"
 
 namespace ktr::update {
@@ -37,6 +38,8 @@ UpdateSession::~UpdateSession() {
 }
 
 void UpdateSession::StartUpdate(const UpdateRequest &request) {
+    if (worker_ || startFailure_ != Outcome::Running)
+        throw Exception("This update dialog has already started its update.");
     request_ = request;
     try {
         OpenPort();

@@ -53,7 +53,8 @@ public:
 
     // Copies the request, opens CommX1 (9600 bit/s, 8N1, no flow control) and starts the
     // family's worker. Raises comm::ECommError when the port cannot be opened; no worker runs
-    // then and Result() is PortProblem.
+    // then and Result() is PortProblem. A session runs one worker: a second call raises
+    // ktr::Exception and changes nothing.
     void StartUpdate(const UpdateRequest &request);
 
     // "Cancel": asks a running worker to stop and waits up to waitMs for it to leave. A worker

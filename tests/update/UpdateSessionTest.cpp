@@ -169,6 +169,13 @@ TEST_F(Session, CancelInTheDataPhaseWaitsForTheWorkerAndShowsNothing) {
     EXPECT_EQ(view.events.back(), "range 0 20");
 }
 
+TEST_F(Session, ASecondStartIsRefusedAndTheFirstUpdateGoesOn) {
+    Start();
+    EXPECT_THROW(session.StartUpdate({"elsewhere_1.mot", "KLR880V", 4, "", {}}), Exception);
+    ASSERT_TRUE(RunUntil([&] { return Saw("ended: completed"); }));
+    EXPECT_EQ(session.Result(), Outcome::Completed);
+}
+
 TEST_F(Session, CancelAfterTheEndLeavesTheResultAlone) {
     responder.answers[""] = "";
     Start();
