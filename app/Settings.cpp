@@ -1,1 +1,66 @@
-// placeholder
+#include "app/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include "app/IniFile.h"
+#include "update/Routing.h"
+
+namespace ktr::app {
+namespace {
+
+constexpr const char *kSection = "FILE";
+constexpr const char *kFolderKey = "INIFOLDER";
+
+// Tried, not inferred from permission bits: those say nothing for root, a read-only mount or
+// Windows' access lists.
+bool CanCreateFilesIn(const QString &folder) {
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".ktr_ldr-probe-XXXXXX")));
+    return probe.open(); // removed again when probe goes
+}
+
+// Like the file name with its extension (from the last ".") replaced.
+QString IniFileName(const QString &programPath) {
+    const QString name = QFileInfo(programPath).fileName();
+    const auto dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? name : name.left(dot)) + QStringLiteral(".ini");
+}
+
+IniFile Open(const QString &iniPath) {
+    return IniFile(QFile::encodeName(iniPath).toStdString());
+}
+
+} // namespace
+
+QString SettingsFilePathFor(const QString &programPath) {
+    const QString besideProgram = QFileInfo(programPath).absolutePath();
+    QString folder = besideProgram;
+    if (!CanCreateFilesIn(besideProgram)) {
+        const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        if (!perUser.isEmpty() && QDir().mkpath(perUser)) folder = perUser;
+    }
+    return QDir::toNativeSeparators(QDir(folder).filePath(IniFileName(programPath)));
+}
+
+QString SettingsFilePath() {
+    return SettingsFilePathFor(QCoreApplication::applicationFilePath());
+}
+
+QString ReadIniFolder(const QString &iniPath) {
+    QString programFolder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    if (!programFolder.endsWith(QDir::separator()))
+        programFolder += QDir::separator(); // "/", "C:\"
+    return QString::fromStdString(
+        Open(iniPath).ReadString(kSection, kFolderKey, programFolder.toStdString()));
+}
+
+void WriteIniFolder(const QString &iniPath, const QString &openDialogFileName) {
+    const std::string fileName = openDialogFileName.toStdString();
+    Open(iniPath).WriteString(kSection, kFolderKey, update::FolderPart(fileName));
+}
+
+} // namespace ktr::app

@@ -93,8 +93,13 @@ Route RouteModel(std::string_view modelName) {
 }
 
 std::string_view FileNamePart(std::string_view path) {
-    const auto cut = path.find_last_of("\\:/");
+    const auto cut = path.find_last_of(kPathDelimiters);
     return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+std::string_view FolderPart(std::string_view path) {
+    const auto cut = path.find_last_of(kPathDelimiters);
+    return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);
 }
 
 std::string ModelNameFromPath(std::string_view path) {

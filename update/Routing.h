@@ -24,8 +24,14 @@ Route RouteModel(std::string_view modelName);
 // the name has no '_' or begins with one. The extension plays no part.
 std::string ModelNameFromPath(std::string_view path);
 
+// Where a path is cut: after its last '\' or ':' as on Windows, and after '/' everywhere, so that
+// a Linux path gives the same parts as its Windows twin.
+inline constexpr std::string_view kPathDelimiters = "\\:/";
+
 // The file-name part of a path (after the last '\', ':' or '/').
 std::string_view FileNamePart(std::string_view path);
+// The folder part of a path: up to and with its last '\', ':' or '/'; empty when it has none.
+std::string_view FolderPart(std::string_view path);
 
 // Instruction text 'A' .. 'E' (exact bytes; "\n" line feeds).
 const std::string &InstructionText(char letter);

@@ -1,0 +1,93 @@
+// Where the settings file lives and what the main window reads from it and writes to it.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "app/Settings.h"
+#include "base/Exception.h"
+#include "tests/update/TestFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ktr::testsupport::ReadFile;
+using ktr::update::test::TestDir;
+using namespace ktr::app;
+
+QString Q(const fs::path &p) {
+    return QString::fromStdString(p.string());
+}
+
+class Settings : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "app_settings_test";
+        static char *argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("ktr_ldr"));
+    }
+    void SetUp() override { qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path())); }
+    void TearDown() override { qunsetenv("XDG_CONFIG_HOME"); }
+
+    TestDir dir, config;
+};
+
+TEST_F(Settings, FileBesideTheProgramWithItsExtensionReplaced) {
+    EXPECT_EQ(SettingsFilePath(),
+              QCoreApplication::applicationDirPath() + "/app_settings_test.ini");
+    const std::pair<const char *, const char *> names[] = {
+        {"ktr_ldr", "ktr_ldr.ini"},
+        {"KTR_LDR.EXE", "KTR_LDR.ini"},
+        {"ktr.ldr.bin", "ktr.ldr.ini"},
+    };
+    for (const auto &[program, ini] : names)
+        EXPECT_EQ(SettingsFilePathFor(Q(dir.path() / program)), Q(dir.path() / ini)) << program;
+    EXPECT_EQ(dir.Snapshot().size(), 0u); // the writability probe leaves nothing behind
+}
+
+TEST_F(Settings, ProgramFolderThatCannotBeWrittenGivesThePerUserFolder) {
+    // As root permission bits stop nothing: a folder that does not exist cannot be written either.
+    const QString path = SettingsFilePathFor(Q(dir.path() / "gone" / "ktr_ldr"));
+    EXPECT_EQ(path, Q(config.path() / "ktr_ldr" / "ktr_ldr.ini"));
+    EXPECT_TRUE(fs::is_directory(config.path() / "ktr_ldr")); // created, so the write succeeds
+
+    WriteIniFolder(path, QStringLiteral("/home/u/fw/KLR880V_1.scn"));
+    EXPECT_EQ(ReadIniFolder(path), QStringLiteral("/home/u/fw/"));
+}
+
+TEST_F(Settings, DefaultIsTheProgramsFolder) {
+    const QString path = Q(dir.path() / "ktr_ldr.ini");
+    EXPECT_EQ(ReadIniFolder(path), QCoreApplication::applicationDirPath() + "/");
+}
+
+TEST_F(Settings, FolderOfTheChosenFileIsRemembered) {
+    const QString path = Q(dir.path() / "ktr_ldr.ini");
+    const std::pair<const char *, const char *> cases[] = {
+        {"C:\\fw\\KLR880V_1.scn", "C:\\fw\\"},
+        {"/home/u/fw/KLR880V_1.scn", "/home/u/fw/"},
+        {"C:KLR880V_1.scn", "C:"},
+        {"/KLR880V_1.scn", "/"},
+        {"KLR880V_1.scn", ""}, // typed or dropped without a folder: stored empty, not the default
+        {"", ""},              // the dialog never ran
+    };
+    for (const auto &[chosen, folder] : cases) {
+        WriteIniFolder(path, QString::fromUtf8(chosen));
+        EXPECT_EQ(ReadIniFolder(path), QString::fromUtf8(folder)) << chosen;
+    }
+    EXPECT_EQ(ReadFile(dir.path() / "ktr_ldr.ini"), "[FILE]\nINIFOLDER=\n");
+}
+
+TEST_F(Settings, UnwritableFileRaisesTheIniError) {
+    const QString path = Q(dir.path() / "missing" / "ktr_ldr.ini");
+    try {
+        WriteIniFolder(path, QStringLiteral("/home/u/fw/KLR880V_1.scn"));
+        FAIL() << "no exception";
+    } catch (const ktr::Exception &e) {
+        EXPECT_EQ(QString::fromStdString(e.Message()), "Unable to write to " + path);
+    }
+    EXPECT_EQ(dir.Snapshot().size(), 0u);
+}
+
+} // namespace
