@@ -20,6 +20,10 @@ inline int ExitCodeFor(update::FileError error) {
         return kFileEmpty;
     case update::FileError::Malformed:
         return kFileMalformed;
+    case update::FileError::NotAFile:
+    case update::FileError::TooLarge:
+    case update::FileError::NotText:
+        return kNotFirmware;
     }
     return kFailure;
 }

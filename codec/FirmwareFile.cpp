@@ -7,6 +7,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "base/ReadFile.h"
 #include "codec/Scramble.h"
 
 namespace ktr::codec {
@@ -32,22 +33,31 @@ Lines SplitTextLines(std::string_view text) {
 
 LoadResult LoadTextLines(const std::filesystem::path &path) {
     LoadResult result;
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
+    auto read = ReadRegularFile(path, kMaxFirmwareFileBytes);
+    switch (read.status) {
+    case ReadStatus::Ok:
+        break;
+    case ReadStatus::Missing:
         result.error = LoadError::Missing;
-        result.detail = std::filesystem::is_directory(status) ? "it is a folder" : "no such file";
+        result.detail = "no such file";
         return result;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string text;
-    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
+    case ReadStatus::Folder:
+        result.error = LoadError::Missing;
+        result.detail = "it is a folder";
+        return result;
+    case ReadStatus::NotRegular:
+        result.error = LoadError::NotAFile;
+        return result;
+    case ReadStatus::TooLarge:
+        result.error = LoadError::TooLarge;
+        return result;
+    case ReadStatus::Unreadable:
         result.error = LoadError::Unreadable;
-        result.detail = std::strerror(errno);
+        result.detail = std::move(read.detail);
         return result;
     }
-    result.lines = SplitTextLines(text);
+    result.zeroByte = read.bytes.find('\0') != std::string::npos;
+    result.lines = SplitTextLines(read.bytes);
     return result;
 }
 

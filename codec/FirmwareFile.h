@@ -14,9 +14,14 @@ using Lines = std::vector<std::string>;
 // final line end adds no empty line after it.
 Lines SplitTextLines(std::string_view text);
 
+// No scanner's firmware comes near this size; a longer file is refused.
+inline constexpr std::size_t kMaxFirmwareFileBytes = 64 * 1024 * 1024;
+
 enum class LoadError {
     None,
     Missing,    // no such file (or it is a folder)
+    NotAFile,   // a device, a FIFO, a socket: never opened
+    TooLarge,   // longer than kMaxFirmwareFileBytes
     Unreadable, // exists but cannot be opened or read
 };
 
@@ -24,9 +29,11 @@ struct LoadResult {
     LoadError error = LoadError::None;
     std::string detail; // the system's reason when error != None
     Lines lines;
+    bool zeroByte = false; // the file holds a zero byte (lines end before the first one)
 };
 
-// Loads a text file as lines (SplitTextLines). Never writes anything.
+// Loads a regular text file of at most kMaxFirmwareFileBytes as lines (SplitTextLines). Never
+// writes anything.
 LoadResult LoadTextLines(const std::filesystem::path &path);
 
 // Writes each line followed by CR LF, replacing any file of that name. Returns false (with the

@@ -29,12 +29,18 @@ FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path, const F
     switch (loaded.error) {
     case codec::LoadError::Missing:
         return Failed(FileError::Missing, msg::FileMissing(name, loaded.detail));
+    case codec::LoadError::NotAFile:
+        return Failed(FileError::NotAFile, msg::FileNotAFile(name));
+    case codec::LoadError::TooLarge:
+        return Failed(FileError::TooLarge, msg::FileTooLarge(name, codec::kMaxFirmwareFileBytes));
     case codec::LoadError::Unreadable:
         return Failed(FileError::Unreadable, msg::FileUnreadable(name, loaded.detail));
     case codec::LoadError::None:
         break;
     }
     if (loaded.lines.empty()) return Failed(FileError::Empty, msg::FileEmpty(name));
+    // Whatever the family does with the lines: binary data is no S-record file.
+    if (loaded.zeroByte) return Failed(FileError::NotText, msg::FileNotText(name));
 
     auto converted = ApplyPlan(plan, loaded.lines);
     if (!converted.malformed.empty())

@@ -16,6 +16,10 @@ enum class FileError {
     Unreadable, // exists but cannot be read
     Empty,      // holds no line
     Malformed,  // a data record that the family's conversion cannot convert
+    // Cannot be firmware of any family:
+    NotAFile, // a device, a FIFO, a socket
+    TooLarge, // longer than codec::kMaxFirmwareFileBytes
+    NotText,  // holds a NUL byte
 };
 
 struct FirmwareInput {

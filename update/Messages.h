@@ -63,6 +63,19 @@ inline std::string FileMalformed(std::string_view path, std::size_t lineNumber,
     if (malformedLines > 1) text += " (" + std::to_string(malformedLines) + " such lines)";
     return text + ".\n" + std::string(path);
 }
+// Files that cannot hold firmware of any family, refused before anything is read from or sent.
+inline std::string FileNotAFile(std::string_view path) {
+    return "The firmware file is not a regular file (a device or a pipe cannot hold firmware).\n" +
+           std::string(path);
+}
+inline std::string FileTooLarge(std::string_view path, std::size_t maxBytes) {
+    return "The firmware file is larger than " + std::to_string(maxBytes / (1024 * 1024)) +
+           " MiB, more than any firmware.\n" + std::string(path);
+}
+inline std::string FileNotText(std::string_view path) {
+    return "The firmware file holds NUL bytes: it is not an S-record text file.\n" +
+           std::string(path);
+}
 inline std::string TempFileFailed(std::string_view path, std::string_view reason) {
     return "The temporary firmware file cannot be written.\n" + std::string(path) + "\n" +
            std::string(reason);

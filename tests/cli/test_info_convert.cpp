@@ -1,4 +1,6 @@
 // ktr_ldr_cli info and convert on generated firmware files, through the real binary.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "cli/ExitCodes.h"
@@ -116,6 +118,22 @@ TEST_F(CliFiles, BadFilesAndUsageGetDistinctCodes) {
     EXPECT_EQ(RunCli("info", dir).rc, ktr::cli::kUsage);
     EXPECT_EQ(RunCli("convert a b c", dir).rc, ktr::cli::kUsage);
     EXPECT_EQ(RunCli("--help", dir).rc, 0);
+}
+
+TEST_F(CliFiles, PathsThatCannotBeFirmwareAreRefusedBeforeAnyPortIsOpened) {
+    // Before, info read the endless device until memory ran out, and a FIFO blocked for ever.
+    fs::create_symlink("/dev/zero", dir / "KLR880V_zero.scn");
+    const auto info = RunCli("info " + Quoted(dir / "KLR880V_zero.scn"), dir);
+    EXPECT_EQ(info.rc, ktr::cli::kNotFirmware);
+    EXPECT_NE(info.err.find("not a regular file"), std::string::npos) << info.err;
+    EXPECT_TRUE(info.out.empty());
+
+    ASSERT_EQ(::mkfifo((dir / "KLR880V_pipe.scn").c_str(), 0600), 0);
+    // The port does not exist: reaching it would end with the port's exit code instead.
+    const auto update = RunCli(
+        "update " + Quoted(dir / "KLR880V_pipe.scn") + " --port /nonexistent-ktr-port --yes", dir);
+    EXPECT_EQ(update.rc, ktr::cli::kFileProblem);
+    EXPECT_NE(update.err.find("not a regular file"), std::string::npos) << update.err;
 }
 
 } // namespace
