@@ -1,23 +1,31 @@
-// Family 880 update of a sample firmware through bootsim, paced at the line rate: how close the
-// data phase comes to the wire's own speed (wire time / measured time; the goal is 0.99 or more)
-// and how much CPU time the loader spends per MiB on the wire.
+// Family 880 update of a sample firmware through bootsim, paced at the line rate:
+// - line efficiency of the data phase: wire time / measured time (goal 0.999 or more);
+// - processor time of the loader during the data phase, as a share of the wire time (goal 1 %
+//   or less), with the share of each thread (--poll-owner: with the owner loop of the CLI);
+// - the delay from a reply's last byte reaching the loader to the next command's first byte
+//   leaving it (goal: median 0.3 ms or less), over the big run and some short ones.
 //
-//   bench_update [--bytes 1048576] [--rate 115200]
+//   bench_update [--bytes 1048576] [--rate 115200] [--short-runs 10] [--poll-owner]
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
 #include "comm/Dispatcher.h"
+#include "comm/port/SerialPort.h"
 #include "tools/mkfirmware/Generator.h"
 #include "update/UpdateSession.h"
 
@@ -25,9 +33,15 @@ extern char **environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
+using ktr::comm::SerialPort;
 
-// bootsim as a child; its first line of output is the pty's slave path.
+pid_t ThisThread() {
+    return static_cast<pid_t>(::syscall(SYS_gettid));
+}
+
+// bootsim as a child serving sessions until it is stopped; its first line of output is the
+// pty's slave path.
 class Simulator {
 public:
     explicit Simulator(std::vector<std::string> args) {
@@ -62,17 +76,114 @@ private:
     std::string slave_;
 };
 
-// Notes when the data phase starts and when "PROGRAM END" has come.
+// What the timed port saw, shared by its threads.
+struct PortLog {
+    std::mutex mutex;
+    pid_t transmitThread = 0, receiveThread = 0;
+    std::optional<SteadyClock::time_point> lastArrival; // the latest receive event
+    std::string lastCommand;
+    std::vector<double> replyToCommandMs;
+};
+
+// The system port with a stopwatch: when bytes arrive (the receive event) and when a command
+// starts to go out. The pause after a speed change is no reply delay and is left out.
+class TimedPort final : public SerialPort {
+public:
+    TimedPort(std::unique_ptr<SerialPort> port, PortLog &log) : port_(std::move(port)), log_(log) {}
+
+    ktr::comm::OpenResult Open(const std::string &device) override { return port_->Open(device); }
+    void Close() override { port_->Close(); }
+    bool IsOpen() const override { return port_->IsOpen(); }
+    std::uintptr_t NativeHandle() const override { return port_->NativeHandle(); }
+    bool SetupComm(std::uint32_t in, std::uint32_t out) override {
+        return port_->SetupComm(in, out);
+    }
+    bool Purge(std::uint32_t flags) override { return port_->Purge(flags); }
+    bool GetCommState(ktr::comm::Dcb &dcb) override { return port_->GetCommState(dcb); }
+    bool SetCommState(const ktr::comm::Dcb &dcb) override { return port_->SetCommState(dcb); }
+    bool GetCommTimeouts(ktr::comm::CommTimeouts &t) override { return port_->GetCommTimeouts(t); }
+    bool SetCommTimeouts(const ktr::comm::CommTimeouts &t) override {
+        return port_->SetCommTimeouts(t);
+    }
+    bool SetCommMask(std::uint32_t mask) override { return port_->SetCommMask(mask); }
+    ktr::comm::WaitResult WaitCommEvent(std::uint32_t &events) override {
+        const auto result = port_->WaitCommEvent(events);
+        const auto now = SteadyClock::now();
+        std::lock_guard lock(log_.mutex);
+        log_.receiveThread = ThisThread();
+        if (result == ktr::comm::WaitResult::Event && (events & ktr::comm::kEvRxChar))
+            log_.lastArrival = now;
+        return result;
+    }
+    void Interrupt() override { port_->Interrupt(); }
+    bool ClearCommError(std::uint32_t &errors, std::uint32_t &inQueue) override {
+        return port_->ClearCommError(errors, inQueue);
+    }
+    bool EscapeCommFunction(ktr::comm::Escape f) override { return port_->EscapeCommFunction(f); }
+    bool GetCommModemStatus(std::uint32_t &status) override {
+        return port_->GetCommModemStatus(status);
+    }
+    bool SetCommBreak() override { return port_->SetCommBreak(); }
+    bool ClearCommBreak() override { return port_->ClearCommBreak(); }
+    int Read(char *buffer, int count) override { return port_->Read(buffer, count); }
+    int Write(const char *data, int count) override {
+        const auto now = SteadyClock::now();
+        {
+            std::lock_guard lock(log_.mutex);
+            log_.transmitThread = ThisThread();
+            if (count > 0 && data[0] == '*') {
+                const std::string command(data, std::find(data, data + count, '\r'));
+                if (log_.lastArrival && log_.lastCommand.rfind("*SPD", 0) != 0)
+                    log_.replyToCommandMs.push_back(
+                        std::chrono::duration<double, std::milli>(now - *log_.lastArrival).count());
+                log_.lastCommand = command;
+            }
+        }
+        return port_->Write(data, count);
+    }
+
+private:
+    std::unique_ptr<SerialPort> port_;
+    PortLog &log_;
+};
+
+// Processor time of every thread of this process, in seconds, by thread id.
+std::map<pid_t, double> ThreadCpu() {
+    std::map<pid_t, double> cpu;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream in(task.path() / "schedstat");
+        std::uint64_t ns = 0;
+        if (in >> ns) cpu[std::stoi(task.path().filename().string())] = ns / 1e9;
+    }
+    return cpu;
+}
+
+double ProcessCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+// Notes the data phase: when it starts and when "PROGRAM END" has come, with the processor
+// time used by then (these run on the owner thread, within a few microseconds of the events).
 struct TimingView : ktr::update::UpdateView, ktr::update::UpdateEndListener {
     int maximum = 0;
-    std::optional<Clock::time_point> start, end;
+    std::optional<SteadyClock::time_point> start, end;
+    double cpuStart = 0, cpuEnd = 0;
+    std::map<pid_t, double> threadsStart, threadsEnd;
     std::optional<ktr::update::Outcome> outcome;
     void SetProgressRange(int, int max) override {
         maximum = max;
-        start = Clock::now();
+        threadsStart = ThreadCpu();
+        cpuStart = ProcessCpu();
+        start = SteadyClock::now();
     }
     void SetProgressPosition(int position) override {
-        if (position == maximum) end = Clock::now();
+        if (position != maximum) return;
+        end = SteadyClock::now();
+        cpuEnd = ProcessCpu();
+        threadsEnd = ThreadCpu();
     }
     void SetBlinkTimer(bool) override {}
     void HideLabel1() override {}
@@ -83,11 +194,67 @@ struct TimingView : ktr::update::UpdateView, ktr::update::UpdateEndListener {
     void WorkerEnded(ktr::update::Outcome o) override { outcome = o; }
 };
 
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
+struct Sample {
+    std::filesystem::path file;
+    std::size_t lines = 0, wireBytes = 0;
+};
+
+Sample WriteSample(const std::filesystem::path &dir, std::size_t bytes, std::uint32_t seed) {
+    ktr::mkfirmware::Options options;
+    options.model = "KLR880V";
+    options.dataBytes = bytes;
+    options.seed = seed;
+    const auto sample = ktr::mkfirmware::Generate(options);
+    Sample result;
+    result.file = dir / ("KLR880V_S" + std::to_string(seed) + ".scn");
+    std::ofstream out(result.file, std::ios::binary);
+    for (const auto &line : sample.lines) {
+        out << line << "\r\n";
+        result.wireBytes += line.size() + 1;
+    }
+    result.lines = sample.lines.size();
+    return result;
+}
+
+// One update through the simulator; false when it did not complete. The owner thread runs the
+// plain event loop, woken only by work, as the desktop program's loop is; pollOwner runs it the
+// way ktr_ldr_cli does, which also looks at its Ctrl-C flag every 50 ms.
+bool RunUpdate(const Sample &sample, const std::string &slave, int rate, bool pollOwner,
+               PortLog &log, TimingView &view) {
+    ktr::comm::EventLoop loop;
+    ktr::update::UpdateSession session(
+        ktr::update::Family::F880, loop, view, ktr::SystemClock(),
+        [&log] { return std::make_unique<TimedPort>(ktr::comm::MakeSystemSerialPort(), log); });
+    struct QuitOnEnd : ktr::update::UpdateEndListener {
+        QuitOnEnd(TimingView &v, ktr::comm::EventLoop &l) : view(v), loop(l) {}
+        void WorkerEnded(ktr::update::Outcome o) override {
+            view.WorkerEnded(o);
+            loop.quit();
+        }
+        TimingView &view;
+        ktr::comm::EventLoop &loop;
+    } quitOnEnd(view, loop);
+    session.SetEndListener(&quitOnEnd);
+    session.StartUpdate({sample.file.string(), "KLR880V", 0, slave, [rate] { return rate; }});
+    if (pollOwner) {
+        while (!view.outcome)
+            loop.runUntil([&] { return view.outcome.has_value(); }, 1000, 50);
+    } else {
+        loop.run();
+    }
+    if (*view.outcome != ktr::update::Outcome::Completed || !view.start || !view.end) {
+        std::cerr << "the update did not complete: " << ktr::update::OutcomeName(*view.outcome)
+                  << "\n";
+        return false;
+    }
+    return true;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 } // namespace
@@ -95,53 +262,58 @@ double CpuSeconds() {
 int main(int argc, char **argv) {
     std::size_t bytes = 1 << 20;
     int rate = 115200;
-    CLI::App app{"bench_update - family 880 data-phase efficiency through a paced bootsim"};
+    int shortRuns = 10;
+    bool pollOwner = false;
+    CLI::App app{"bench_update - family 880 update through a paced bootsim"};
     app.add_option("--bytes", bytes, "plain data bytes of the sample");
     app.add_option("--rate", rate, "transfer rate")->check(CLI::IsMember({38400, 57600, 115200}));
+    app.add_option("--short-runs", shortRuns, "short updates after it, for the reply delay");
+    app.add_flag("--poll-owner", pollOwner, "run the owner loop as ktr_ldr_cli does");
     CLI11_PARSE(app, argc, argv);
 
-    ktr::mkfirmware::Options options;
-    options.model = "KLR880V";
-    options.dataBytes = bytes;
-    const auto sample = ktr::mkfirmware::Generate(options);
     const auto dir =
         std::filesystem::temp_directory_path() / ("ktr-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const auto file = dir / ktr::mkfirmware::SampleFileName(options);
-    {
-        std::ofstream out(file, std::ios::binary);
-        for (const auto &line : sample.lines)
-            out << line << "\r\n";
-    }
-    std::size_t wireBytes = 0;
-    for (const auto &line : sample.lines)
-        wireBytes += line.size() + 1;
+    const Sample big = WriteSample(dir, bytes, 1);
+    const Sample small = WriteSample(dir, 1024, 2);
 
-    Simulator sim({"--family", "880", "--model", "KLR880V", "--pace"});
-    ktr::comm::EventLoop loop;
+    Simulator sim({"--family", "880", "--model", "KLR880V", "--pace", "--repeat"});
+    PortLog log;
     TimingView view;
-    ktr::update::UpdateSession session(ktr::update::Family::F880, loop, view);
-    session.SetEndListener(&view);
-    const double cpuBefore = CpuSeconds();
-    session.StartUpdate({file.string(), "KLR880V", 0, sim.slave(), [rate] { return rate; }});
-    while (!view.outcome)
-        loop.runUntil([&] { return view.outcome.has_value(); }, 1000);
-    const double cpu = CpuSeconds() - cpuBefore;
-    std::filesystem::remove_all(dir);
-
-    if (*view.outcome != ktr::update::Outcome::Completed || !view.start || !view.end) {
-        std::cerr << "the update did not complete: " << ktr::update::OutcomeName(*view.outcome)
-                  << "\n";
-        return 1;
+    const bool ok = RunUpdate(big, sim.slave(), rate, pollOwner, log, view);
+    std::vector<double> delays = log.replyToCommandMs;
+    for (int i = 0; ok && i < shortRuns; ++i) {
+        PortLog shortLog;
+        TimingView shortView;
+        if (!RunUpdate(small, sim.slave(), rate, pollOwner, shortLog, shortView)) break;
+        delays.insert(delays.end(), shortLog.replyToCommandMs.begin(),
+                      shortLog.replyToCommandMs.end());
     }
-    const double wireSeconds = wireBytes * 10.0 / rate;
+    std::filesystem::remove_all(dir);
+    if (!ok) return 1;
+
+    const double wireSeconds = big.wireBytes * 10.0 / rate;
     const double measured = std::chrono::duration<double>(*view.end - *view.start).count();
-    const double mib = wireBytes / 1048576.0;
-    std::printf("data phase: %zu lines, %zu bytes on the wire at %d bit/s\n", sample.lines.size(),
-                wireBytes, rate);
-    std::printf("wire time %.2f s, measured %.2f s, efficiency %.4f (goal 0.99)\n", wireSeconds,
+    const double cpu = view.cpuEnd - view.cpuStart;
+    std::printf("data phase: %zu lines, %zu bytes on the wire at %d bit/s\n", big.lines,
+                big.wireBytes, rate);
+    std::printf("wire time %.2f s, measured %.2f s, efficiency %.4f (goal 0.999)\n", wireSeconds,
                 measured, wireSeconds / measured);
-    std::printf("loader CPU time %.3f s for the whole run, %.3f s per MiB on the wire\n", cpu,
-                cpu / mib);
+    std::printf("loader CPU time in the data phase %.3f s = %.2f %% of the wire time (goal 1 %%), "
+                "%.3f s per MiB on the wire\n",
+                cpu, 100 * cpu / wireSeconds, cpu / (big.wireBytes / 1048576.0));
+    std::map<pid_t, std::string> names = {
+        {::getpid(), "owner"}, {log.transmitThread, "transmit"}, {log.receiveThread, "receive"}};
+    for (const auto &[tid, end] : view.threadsEnd) {
+        const auto start = view.threadsStart.find(tid);
+        const double used = end - (start == view.threadsStart.end() ? 0 : start->second);
+        const auto name = names.find(tid);
+        std::printf("  %-8s %.3f s\n", name == names.end() ? "worker" : name->second.c_str(), used);
+    }
+    std::printf("reply to next command: median %.3f ms, max %.3f ms over %zu replies (goal: "
+                "median 0.3 ms)\n",
+                Median(delays),
+                delays.empty() ? 0 : *std::max_element(delays.begin(), delays.end()),
+                delays.size());
     return 0;
 }

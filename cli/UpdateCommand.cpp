@@ -146,8 +146,10 @@ int Transfer(const update::FirmwareInput &input, const comm::PortArgument &port,
         std::cout << "(port " << options.port << ")\n";
         return kPortOpen;
     }
+    // Ctrl-C only sets a flag, so the loop looks at it between tasks; every 50 ms is soon enough
+    // for a person and keeps an idle wait cheap.
     while (!view.Ended() && !interrupted)
-        loop.runUntil([&] { return view.Ended() || interrupted; }, 1000);
+        loop.runUntil([&] { return view.Ended() || interrupted; }, 1000, 50);
     view.FinishProgress();
     if (!view.Ended()) {
         const bool left = session.Cancel();

@@ -98,10 +98,13 @@ void TCommTransThread::WriteBlock(const std::string &block) {
 }
 
 void TCommTransThread::FinishBlock(int size) {
-    std::lock_guard lock(FOwner.FCountLock);
-    FOwner.FTransBytes -= size;
-    if (FOwner.FTransBytes <= 0) FOwner.FTransBytes = 0;
-    if (FOwner.FTransBlocks != 0) --FOwner.FTransBlocks;
+    {
+        std::lock_guard lock(FOwner.FCountLock);
+        FOwner.FTransBytes -= size;
+        if (FOwner.FTransBytes <= 0) FOwner.FTransBytes = 0;
+        if (FOwner.FTransBlocks != 0) --FOwner.FTransBlocks;
+    }
+    FOwner.TransLengthFell();
 }
 
 void TCommTransThread::HalfCtrlStart() {

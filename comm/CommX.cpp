@@ -445,6 +445,7 @@ void TCustomCommX::ClearTransBuf() {
             FTransBytes = 0;
             FTransBlocks = 0;
             empty = true;
+            TransLengthFell();
         }
     }
     std::shared_lock lock(FHandleLock);
@@ -454,6 +455,10 @@ void TCustomCommX::ClearTransBuf() {
 void TCustomCommX::ClearReceiveBuf() {
     std::shared_lock lock(FHandleLock);
     if (FOpen) FPort->Purge(kPurgeRxAbort | kPurgeRxClear);
+}
+
+void TCustomCommX::TransLengthFell() {
+    if (ktr::Wakeup *wakeup = FTransWakeup.load()) wakeup->notify();
 }
 
 int TCustomCommX::GetTransLength() {

@@ -162,6 +162,9 @@ public:
     void SetOnReceive(TCommReceiveEvent handler) { FOnReceive = std::move(handler); }
     void SetOnBreak(TCommBreakEvent handler) { FOnBreak = std::move(handler); }
     void SetOnError(TCommErrEvent handler) { FOnError = std::move(handler); }
+    // Notified (on the transmit thread) whenever GetTransLength has fallen, so that a caller
+    // waiting for the queue to empty needs no polling. Owner thread, like the event setters.
+    void SetTransWakeup(ktr::Wakeup *wakeup) { FTransWakeup = wakeup; }
 
     void PortOpen();
     void PortClose();
@@ -221,6 +224,7 @@ private:
     // threads report, callers holding the handle lock only fetch.
     std::uint32_t PendingLineErrors();
     void ReportLineErrors();
+    void TransLengthFell();
     bool Escape(ktr::comm::Escape function);
 
     Dispatcher &FOwner;
@@ -244,6 +248,7 @@ private:
     TCommReceiveEvent FOnReceive;
     TCommBreakEvent FOnBreak;
     TCommErrEvent FOnError;
+    std::atomic<ktr::Wakeup *> FTransWakeup{nullptr};
 
     std::atomic<bool> FOpen{false};
     // Shared by every call that uses the open port, exclusive while it is opened or closed, so

@@ -1,5 +1,6 @@
 #include "comm/Dispatcher.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace ktr::comm {
@@ -87,7 +88,8 @@ void EventLoop::processPending() {
     }
 }
 
-bool EventLoop::runUntil(const std::function<bool()> &done, std::uint32_t timeoutMs) {
+bool EventLoop::runUntil(const std::function<bool()> &done, std::uint32_t timeoutMs,
+                         std::uint32_t lookMs) {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
     std::unique_lock lock(shared_->mutex);
@@ -98,7 +100,7 @@ bool EventLoop::runUntil(const std::function<bool()> &done, std::uint32_t timeou
         if (finished) return true;
         if (shared_->quit || steady_clock::now() >= deadline) break;
         if (runOne(lock)) continue;
-        auto until = std::min(deadline, steady_clock::now() + milliseconds(5));
+        auto until = std::min(deadline, steady_clock::now() + milliseconds(std::max(lookMs, 1u)));
         shared_->wake.wait_until(lock, until);
     }
     lock.unlock();

@@ -60,8 +60,11 @@ public:
     bool isOwnerThread() const override;
 
     // Owner thread: runs tasks until `done()` is true (checked after every task and at least
-    // every 5 ms) or `timeoutMs` real milliseconds have passed; returns done().
-    bool runUntil(const std::function<bool()> &done, std::uint32_t timeoutMs);
+    // every lookMs) or `timeoutMs` real milliseconds have passed; returns done(). Each look
+    // without work wakes the thread: a long-running caller whose condition rarely changes
+    // without a task chooses a longer lookMs.
+    bool runUntil(const std::function<bool()> &done, std::uint32_t timeoutMs,
+                  std::uint32_t lookMs = 5);
     // Owner thread: runs tasks for `ms` real milliseconds.
     void runFor(std::uint32_t ms);
     // Owner thread: runs tasks until quit() (from any thread, or from a task).

@@ -7,6 +7,7 @@
 // thread in the order they are made and return at once; the two boxes return once dismissed.
 #include <string>
 
+#include "base/Clock.h"
 #include "update/UpdateView.h"
 
 namespace ktr::update {
@@ -23,10 +24,15 @@ public:
     virtual void SendText(const std::string &text) = 0;
     // The oldest reply line not taken yet, or the empty text.
     virtual std::string TakeReplyLine() = 0;
+    // Entries not taken yet, empty ones included.
+    virtual std::size_t PendingReplyLines() = 0;
     // Bytes handed to the port and not yet written.
     virtual long PendingTransmitBytes() = 0;
     // False, with the port's reason, when the port refuses the rate.
     virtual bool SetPortBitRate(int bitRate, std::string &reason) = 0;
+    // Notified whenever there is news for a waiting worker: a reply line, bytes gone out of the
+    // transmit queue. The worker's waits sleep on it instead of polling.
+    virtual Wakeup &Activity() = 0;
 
     // The view calls of UpdateView, made here from the worker thread.
 };

@@ -28,6 +28,7 @@ UpdateSession::UpdateSession(Family family, comm::Dispatcher &owner, UpdateView 
     commX1_.SetOnReceive([this](comm::TCustomCommX &sender, int receiveSize) {
         CommX1Receive(sender, receiveSize);
     });
+    commX1_.SetTransWakeup(&activity_);
 }
 
 UpdateSession::~UpdateSession() {
@@ -117,6 +118,7 @@ void UpdateSession::CommX1Receive(comm::TCustomCommX &sender, int receiveSize) {
     }
     for (const auto &line : completed)
         if (!line.empty()) trace_->Received(line, commX1_.BitRate());
+    activity_.notify();
 }
 
 int UpdateSession::BitRate() const {

@@ -82,8 +82,10 @@ private:
     int BitRate() const override;
     void SendText(const std::string &text) override;
     std::string TakeReplyLine() override { return replyLines_.Take(); }
+    std::size_t PendingReplyLines() override { return replyLines_.Count(); }
     long PendingTransmitBytes() override { return commX1_.GetTransLength(); }
     bool SetPortBitRate(int bitRate, std::string &reason) override;
+    Wakeup &Activity() override { return activity_; }
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
     void SetBlinkTimer(bool enabled) override;
@@ -100,6 +102,8 @@ private:
     LineTrace *trace_ = nullptr;
     UpdateEndListener *endListener_ = nullptr;
     ReplyLines replyLines_;
+    // Declared before the port, whose transmit thread notifies it until the port closes.
+    Wakeup activity_;
     comm::TCommX commX1_;
     // The worker's only way to the owner thread; closed before the worker is joined.
     comm::SendGate gate_;

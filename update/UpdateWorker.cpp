@@ -1,6 +1,8 @@
 #include "update/UpdateWorker.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "base/Text.h"
 #include "update/FirmwareSource.h"
@@ -18,6 +20,9 @@ constexpr std::uint32_t kProgramEndTimeout = 5000;
 constexpr std::uint32_t kSumTimeout = 5000;
 constexpr std::uint32_t kSpeedTimeout = 5000;
 constexpr std::uint32_t kPauseAfterSpeedChange = 1000;
+// The transmit thread wakes the data phase whenever bytes leave; this only bounds one sleep in
+// case a wake-up is missed.
+constexpr std::uint32_t kTransmitWaitSlice = 100;
 
 } // namespace
 
@@ -63,6 +68,11 @@ void TUpdateWorker::Run() {
     if (outcome_ == Outcome::Running) End(Outcome::Failed);
 }
 
+void TUpdateWorker::Terminate() {
+    terminated_ = true;
+    Form.Activity().notify();
+}
+
 bool TUpdateWorker::SendLine(const std::string &text) {
     Form.SendText(text);
     return true;
@@ -78,15 +88,45 @@ bool TUpdateWorker::WaitReply(std::string &reply, std::uint32_t timeout) {
     return WaitFrom(clock_.now_ms(), reply, timeout);
 }
 
-// Polls once a millisecond. Elapsed time is an unsigned difference, so a wrap of the tick counter
-// during the wait does not end it early.
+// Looks at once, then sleeps until there is news (a line, a cancel) or the time-out is up.
+// Elapsed time is an unsigned difference, so a wrap of the tick counter during the wait does not
+// end it early.
 bool TUpdateWorker::WaitFrom(std::uint32_t start, std::string &reply, std::uint32_t timeout) {
+    Wakeup &activity = Form.Activity();
     for (;;) {
+        const Wakeup::Ticket ticket = activity.ticket();
         reply = Form.TakeReplyLine();
         if (!reply.empty()) return true;
+        if (Form.PendingReplyLines() > 0) continue; // an empty entry: skipped
         if (Terminated()) return false;
-        if (static_cast<std::uint32_t>(clock_.now_ms() - start) > timeout) return false;
-        clock_.sleep_ms(1);
+        const std::uint32_t elapsed = clock_.now_ms() - start;
+        if (elapsed > timeout) return false;
+        // The last look falls on the first tick past the time-out.
+        const std::uint64_t left = std::uint64_t{timeout} - elapsed + 1;
+        clock_.wait_ms(activity, ticket,
+                       static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                           left, std::numeric_limits<std::uint32_t>::max())));
+    }
+}
+
+bool TUpdateWorker::WaitTransmitRoom() {
+    Wakeup &activity = Form.Activity();
+    for (;;) {
+        const Wakeup::Ticket ticket = activity.ticket();
+        if (Terminated()) return false;
+        if (Form.PendingTransmitBytes() <= kTransmitLimit) return true;
+        clock_.wait_ms(activity, ticket, kTransmitWaitSlice);
+    }
+}
+
+void TUpdateWorker::Pause(std::uint32_t ms) {
+    Wakeup &activity = Form.Activity();
+    const std::uint32_t start = clock_.now_ms();
+    for (;;) {
+        const Wakeup::Ticket ticket = activity.ticket();
+        const std::uint32_t elapsed = clock_.now_ms() - start;
+        if (Terminated() || elapsed >= ms) return;
+        clock_.wait_ms(activity, ticket, ms - elapsed);
     }
 }
 
@@ -214,7 +254,7 @@ bool TUpdateWorker::Require(const std::string &command, std::string_view expecte
 bool TUpdateWorker::ChangeSpeed(const std::string &command, std::string_view reply, int bitRate) {
     if (!Require(command, reply, kSpeedTimeout)) return false;
     if (!SwitchBitRate(bitRate)) return false;
-    Sleep(kPauseAfterSpeedChange);
+    Pause(kPauseAfterSpeedChange);
     return true;
 }
 
@@ -227,10 +267,8 @@ bool TUpdateWorker::SendFirmwareLines() {
     Form.SetProgressRange(0, count);
     for (int j = 0; j + 1 < count; ++j) {
         Form.SetProgressPosition(j);
-        while (!Terminated() && Form.PendingTransmitBytes() > kTransmitLimit)
-            clock_.sleep_ms(1);
-        // Termination in the data phase ends the run at once: no message, no close timer.
-        if (Terminated()) {
+        if (!WaitTransmitRoom()) {
+            // Termination in the data phase ends the run at once: no message, no close timer.
             End(Outcome::Cancelled);
             return false;
         }

@@ -25,8 +25,9 @@ public:
 
     // Runs Execute() once and records how it ended; never throws.
     void Run();
-    // Asks the worker to stop: every wait fails at once, the guarded reports stay silent.
-    void Terminate() { terminated_ = true; }
+    // Asks the worker to stop: every wait fails at once, the guarded reports stay silent. Any
+    // thread.
+    void Terminate();
     bool Terminated() const { return terminated_; }
     Outcome Result() const { return outcome_; }
 
@@ -35,7 +36,8 @@ protected:
     // The family's communication error text.
     virtual std::string_view CommErrorText() const = 0;
 
-    // Primitives. Time-outs in milliseconds; a wait ends when more than timeout ms have passed.
+    // Primitives. Time-outs in milliseconds; a wait ends when more than timeout ms have passed,
+    // and at once on termination.
     bool SendLine(const std::string &text);
     bool SendAndWaitReply(const std::string &command, std::string &reply, std::uint32_t timeout);
     bool WaitReply(std::string &reply, std::uint32_t timeout);
@@ -80,7 +82,8 @@ protected:
     bool RequireFinalSum();
     void SuccessfulEnd();
     void StartBlinking();
-    void Sleep(std::uint32_t ms) { clock_.sleep_ms(ms); }
+    // A fixed pause; termination cuts it short.
+    void Pause(std::uint32_t ms);
 
     const std::string &ModelName() const { return Form.ModelName(); }
 
@@ -90,6 +93,8 @@ protected:
 
 private:
     bool WaitFrom(std::uint32_t start, std::string &reply, std::uint32_t timeout);
+    // Until at most 128 bytes wait in the port; false on termination.
+    bool WaitTransmitRoom();
     void GuardedReport(std::string_view text);
     void End(Outcome outcome);
 

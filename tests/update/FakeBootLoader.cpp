@@ -20,6 +20,7 @@ FakeBootLoader::FakeBootLoader(std::string path_, std::string model_)
 
 void FakeBootLoader::Arrive(std::string bytes, std::uint32_t delay) {
     incoming_.push_back({clock.now_ms() + delay, std::move(bytes)});
+    clock.wake_at(incoming_.back().at);
 }
 
 void FakeBootLoader::SendText(const std::string &text) {
@@ -48,13 +49,24 @@ void FakeBootLoader::Respond(const std::string &text) {
     if (auto speed = kSpeeds.find(text); speed != kSpeeds.end()) loaderRate = speed->second;
 }
 
-std::string FakeBootLoader::TakeReplyLine() {
+// Moves what has arrived by now into the reply lines. Like bytes on a line, nothing overtakes
+// what was sent before it.
+void FakeBootLoader::Deliver() {
     while (!incoming_.empty() &&
            static_cast<std::int32_t>(clock.now_ms() - incoming_.front().at) >= 0) {
         replyLines_.Append(incoming_.front().bytes, partialLine_);
         incoming_.pop_front();
     }
+}
+
+std::string FakeBootLoader::TakeReplyLine() {
+    Deliver();
     return replyLines_.Take();
+}
+
+std::size_t FakeBootLoader::PendingReplyLines() {
+    Deliver();
+    return replyLines_.Count();
 }
 
 bool FakeBootLoader::SetPortBitRate(int rate, std::string &reason) {
@@ -77,7 +89,11 @@ void FakeBootLoader::Drain() {
 }
 
 long FakeBootLoader::PendingTransmitBytes() {
-    if (modelQueue) Drain();
+    if (modelQueue) {
+        Drain();
+        // The moment the queue will have fallen to 128 bytes wakes a worker waiting for it.
+        if (pendingBytes > 128) clock.wake_at(clock.now_ms() + (pendingBytes - 128 + 15) / 16);
+    }
     return pendingBytes;
 }
 

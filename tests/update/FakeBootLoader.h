@@ -35,6 +35,7 @@ public:
     FakeBootLoader(std::string path, std::string model);
 
     VirtualClock clock{5000};
+    Wakeup activity;
     std::string path, model;
     int bitRate = 115200;                                 // the user's transfer rate (family 880)
     int portRate = 9600;                                  // what the worker set last
@@ -70,8 +71,10 @@ public:
     int BitRate() const override { return bitRate; }
     void SendText(const std::string &text) override;
     std::string TakeReplyLine() override;
+    std::size_t PendingReplyLines() override;
     long PendingTransmitBytes() override;
     bool SetPortBitRate(int bitRate, std::string &reason) override;
+    Wakeup &Activity() override { return activity; }
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
     void SetBlinkTimer(bool enabled) override {
@@ -85,6 +88,7 @@ public:
 
 private:
     void Respond(const std::string &text);
+    void Deliver();
     void Drain();
     std::uint32_t drainedAt_ = 0;
     struct Incoming {

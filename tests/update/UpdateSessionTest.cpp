@@ -14,19 +14,26 @@
 namespace ktr::update::test {
 namespace {
 
-// Virtual time that also yields a little real time on every sleep, so that replies coming
-// through the component's threads arrive within a few virtual milliseconds while a 1000 ms
-// pause still costs next to nothing.
-class YieldingClock final : public Clock {
+// Time that runs ten times faster than real time, so that a 1000 ms pause costs 100 ms while
+// replies coming through the component's threads still arrive well within every time-out.
+class FastClock final : public Clock {
 public:
-    std::uint32_t now_ms() override { return now_.load(); }
-    void sleep_ms(std::uint32_t ms) override {
-        now_.fetch_add(ms);
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    std::uint32_t now_ms() override {
+        return static_cast<std::uint32_t>((std::chrono::steady_clock::now() - start_) / kTick);
     }
+    void sleep_ms(std::uint32_t ms) override {
+        ++waits;
+        std::this_thread::sleep_for(ms * kTick);
+    }
+    void wait_ms(Wakeup &wakeup, Wakeup::Ticket ticket, std::uint32_t ms) override {
+        ++waits;
+        wakeup.wait_for(ticket, ms * kTick);
+    }
+    std::atomic<int> waits{0}; // by the worker: the session's port keeps the system clock
 
 private:
-    std::atomic<std::uint32_t> now_{0};
+    static constexpr std::chrono::microseconds kTick{100};
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 struct RecordingView : UpdateView, UpdateEndListener {
@@ -107,7 +114,7 @@ protected:
     std::shared_ptr<comm::FakeLine> line = std::make_shared<comm::FakeLine>();
     LineResponder responder{line};
     RecordingView view;
-    YieldingClock clock;
+    FastClock clock;
     std::ostringstream traceText;
     LineTrace trace{traceText, clock};
     UpdateSession session{Family::F880, loop, view, clock, line->Factory()};
@@ -139,6 +146,9 @@ TEST_F(Session, RunsAWholeUpdateThroughTheComponent) {
     EXPECT_EQ(line->State().Flags & (comm::dcb::fOutxCtsFlow | comm::dcb::fOutX | comm::dcb::fInX),
               0u);
 
+    // Over a second of protocol time, yet the worker slept only when there was nothing to
+    // do: once per reply and per line handed over, not once a millisecond.
+    EXPECT_LT(clock.waits.load(), 100);
     EXPECT_FALSE(view.offThread);
     const std::vector<std::string> tail = {"blink off", "hide",
                                            "beep",      "info: " + std::string(msg::kCompleted),

@@ -82,6 +82,40 @@ TEST_F(Primitives, SendAndExpectUpperCasesAndTrimsBothSides) {
     }
 }
 
+// The boot loader's clock, counting how often the worker waits on it.
+class CountingClock final : public Clock {
+public:
+    explicit CountingClock(VirtualClock &inner) : inner_(inner) {}
+    std::uint32_t now_ms() override { return inner_.now_ms(); }
+    void sleep_ms(std::uint32_t ms) override {
+        ++waits;
+        inner_.sleep_ms(ms);
+    }
+    void wait_ms(Wakeup &wakeup, Wakeup::Ticket ticket, std::uint32_t ms) override {
+        ++waits;
+        inner_.wait_ms(wakeup, ticket, ms);
+    }
+    int waits = 0;
+
+private:
+    VirtualClock &inner_;
+};
+
+TEST_F(Primitives, AWaitSleepsUntilThereIsNewsInsteadOfPolling) {
+    CountingClock counting(fake.clock);
+    PrimitiveWorker sleeper{fake, counting};
+    fake.answers["*ULE"] = Answer{"OK", 170000};
+    auto start = fake.clock.now_ms();
+    ASSERT_TRUE(sleeper.SendAndWaitReply("*ULE", reply, 180000));
+    EXPECT_EQ(fake.clock.now_ms() - start, 170000u); // woken by the reply itself
+    EXPECT_EQ(counting.waits, 1);
+
+    start = fake.clock.now_ms();
+    EXPECT_FALSE(sleeper.WaitReply(reply, 180000));
+    EXPECT_EQ(fake.clock.now_ms() - start, 180001u);
+    EXPECT_EQ(counting.waits, 2);
+}
+
 TEST_F(Primitives, TerminationEndsAWaitAtOnce) {
     worker.Terminate();
     const auto start = fake.clock.now_ms();
