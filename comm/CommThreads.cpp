@@ -26,6 +26,16 @@ void TCommTransThread::Post(std::string block) {
     FQueueWake.notify_one();
 }
 
+void TCommTransThread::DropQueued() {
+    std::deque<std::string> dropped;
+    {
+        std::lock_guard lock(FQueueLock);
+        dropped.swap(FQueue);
+    }
+    for (const auto &block : dropped)
+        FinishBlock(static_cast<int>(block.size()));
+}
+
 void TCommTransThread::Terminate() {
     {
         std::lock_guard lock(FQueueLock);

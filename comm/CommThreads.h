@@ -30,6 +30,8 @@ public:
     void Terminate();
     void Join();
 
+    // Takes every queued block off the queue unwritten and counts it off.
+    void DropQueued();
     void SetPurging(bool on) { FPurging = on; }
     bool Purging() const { return FPurging; }
     // Half-duplex guard time in milliseconds.

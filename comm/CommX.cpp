@@ -452,6 +452,11 @@ void TCustomCommX::ClearTransBuf() {
     if (FTransThread) FTransThread->SetPurging(false);
 }
 
+void TCustomCommX::DiscardQueuedBlocks() {
+    std::shared_lock lock(FHandleLock);
+    if (FOpen && FTransThread) FTransThread->DropQueued();
+}
+
 void TCustomCommX::ClearReceiveBuf() {
     std::shared_lock lock(FHandleLock);
     if (FOpen) FPort->Purge(kPurgeRxAbort | kPurgeRxClear);

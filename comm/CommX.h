@@ -191,6 +191,10 @@ public:
     virtual int ReceiveBlock(char *buffer, int count);
     // Discards everything queued and pending for output / pending input.
     void ClearTransBuf();
+    // Drops the blocks still queued for the transmit thread, without waiting for the one it is
+    // writing. Unlike ClearTransBuf it may run in an OnError handler while the transmit thread
+    // waits for that handler.
+    void DiscardQueuedBlocks();
     void ClearReceiveBuf();
     // Bytes queued for the transmit thread and not yet written; 0 while closed.
     int GetTransLength();

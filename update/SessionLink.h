@@ -31,8 +31,11 @@ public:
     // False, with the port's reason, when the port refuses the rate.
     virtual bool SetPortBitRate(int bitRate, std::string &reason) = 0;
     // Notified whenever there is news for a waiting worker: a reply line, bytes gone out of the
-    // transmit queue. The worker's waits sleep on it instead of polling.
+    // transmit queue, the link lost. The worker's waits sleep on it instead of polling.
     virtual Wakeup &Activity() = 0;
+    // True once part of what was handed to the port never reached the line (a block given up
+    // after the write time-out) or the device went away: the run cannot succeed any more.
+    virtual bool LinkLost() const = 0;
 
     // The view calls of UpdateView, made here from the worker thread.
 };

@@ -28,6 +28,7 @@ UpdateSession::UpdateSession(Family family, comm::Dispatcher &owner, UpdateView 
     commX1_.SetOnReceive([this](comm::TCustomCommX &sender, int receiveSize) {
         CommX1Receive(sender, receiveSize);
     });
+    commX1_.SetOnError([this](comm::TCustomCommX &, int errorState) { CommX1Error(errorState); });
     commX1_.SetTransWakeup(&activity_);
 }
 
@@ -121,11 +122,31 @@ void UpdateSession::CommX1Receive(comm::TCustomCommX &sender, int receiveSize) {
     activity_.notify();
 }
 
+// A block given up after the write time-out, or a device that went away: part of a firmware line
+// or command never reached the scanner, so the worker ends the run with the communication error.
+// The blocks queued behind it are dropped before the transmit thread goes on (it waits for this
+// handler), and SendText sends nothing more. Overrun, parity and framing errors are left to the
+// reply checks.
+void UpdateSession::CommX1Error(int errorState) {
+    if ((errorState & (comm::kErrorTransTimeout | comm::kErrorDeviceLost)) == 0) return;
+    {
+        std::lock_guard lock(sendLock_);
+        linkLost_ = true;
+        commX1_.DiscardQueuedBlocks();
+    }
+    activity_.notify();
+}
+
 int UpdateSession::BitRate() const {
     return request_.bitRate ? request_.bitRate() : kDefaultBitRate;
 }
 
+// Queued under the same lock as a lost link drops the queue, so a line goes out whole before
+// the loss or not at all. TransString never waits here for room: the worker keeps at most 128
+// bytes and one line queued, far from the 32 blocks that would make it wait.
 void UpdateSession::SendText(const std::string &text) {
+    std::lock_guard lock(sendLock_);
+    if (linkLost_) return;
     if (trace_) trace_->Sent(text, commX1_.BitRate());
     commX1_.TransString(text + "\r");
 }

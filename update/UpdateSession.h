@@ -72,6 +72,7 @@ public:
 private:
     void OpenPort();
     void CommX1Receive(comm::TCustomCommX &sender, int receiveSize);
+    void CommX1Error(int errorState);
     void RunWorker();
     void Post(std::function<void()> change);
     bool JoinWithin(std::uint32_t waitMs);
@@ -86,6 +87,7 @@ private:
     long PendingTransmitBytes() override { return commX1_.GetTransLength(); }
     bool SetPortBitRate(int bitRate, std::string &reason) override;
     Wakeup &Activity() override { return activity_; }
+    bool LinkLost() const override { return linkLost_; }
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
     void SetBlinkTimer(bool enabled) override;
@@ -104,6 +106,8 @@ private:
     ReplyLines replyLines_;
     // Declared before the port, whose transmit thread notifies it until the port closes.
     Wakeup activity_;
+    std::mutex sendLock_; // a send, against the link being declared lost
+    std::atomic<bool> linkLost_{false};
     comm::TCommX commX1_;
     // The worker's only way to the owner thread; closed before the worker is joined.
     comm::SendGate gate_;

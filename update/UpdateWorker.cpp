@@ -88,13 +88,16 @@ bool TUpdateWorker::WaitReply(std::string &reply, std::uint32_t timeout) {
     return WaitFrom(clock_.now_ms(), reply, timeout);
 }
 
-// Looks at once, then sleeps until there is news (a line, a cancel) or the time-out is up.
-// Elapsed time is an unsigned difference, so a wrap of the tick counter during the wait does not
-// end it early.
+// Looks at once, then sleeps until there is news (a line, a cancel, a lost link) or the time-out
+// is up. Elapsed time is an unsigned difference, so a wrap of the tick counter during the wait
+// does not end it early. A lost link wins over a line already queued: that line cannot make the
+// run succeed.
 bool TUpdateWorker::WaitFrom(std::uint32_t start, std::string &reply, std::uint32_t timeout) {
     Wakeup &activity = Form.Activity();
     for (;;) {
         const Wakeup::Ticket ticket = activity.ticket();
+        reply.clear();
+        if (Form.LinkLost()) return false;
         reply = Form.TakeReplyLine();
         if (!reply.empty()) return true;
         if (Form.PendingReplyLines() > 0) continue; // an empty entry: skipped
@@ -113,7 +116,7 @@ bool TUpdateWorker::WaitTransmitRoom() {
     Wakeup &activity = Form.Activity();
     for (;;) {
         const Wakeup::Ticket ticket = activity.ticket();
-        if (Terminated()) return false;
+        if (Terminated() || Form.LinkLost()) return false;
         if (Form.PendingTransmitBytes() <= kTransmitLimit) return true;
         clock_.wait_ms(activity, ticket, kTransmitWaitSlice);
     }
@@ -165,6 +168,8 @@ void TUpdateWorker::End(Outcome outcome) {
 }
 
 void TUpdateWorker::Fail(Failure failure) {
+    // Whatever step noticed it, a lost block or a vanished device is why the run failed.
+    if (Form.LinkLost()) failure = Failure::Comm;
     switch (failure) {
     case Failure::Comm:
         ReportCommError();
@@ -183,6 +188,7 @@ void TUpdateWorker::Fail(Failure failure) {
 }
 
 void TUpdateWorker::FailWithError(const std::string &text, Outcome outcome) {
+    if (Form.LinkLost()) return Fail(Failure::Comm);
     ReportError(text);
     End(outcome);
     Form.ArmCloseTimer();
@@ -209,6 +215,10 @@ bool TUpdateWorker::LoadFirmware(const FirmwarePlan &plan) {
 bool TUpdateWorker::SwitchBitRate(int bitRate) {
     std::string reason;
     if (Form.SetPortBitRate(bitRate, reason)) return true;
+    if (Form.LinkLost()) {
+        Fail(Failure::Comm);
+        return false;
+    }
     GuardedReport(msg::RateRefused(bitRate, reason));
     End(Outcome::PortProblem);
     Form.ArmCloseTimer();
@@ -224,6 +234,7 @@ bool TUpdateWorker::FindBootLoader(std::span<const int> probeBitRates) {
             EndSilently();
             return false;
         }
+        if (Form.LinkLost()) break;
         if (!SwitchBitRate(rate)) return false;
         if (SendAndWaitReply("", reply, kProbeTimeout)) return true;
     }
@@ -269,7 +280,11 @@ bool TUpdateWorker::SendFirmwareLines() {
         Form.SetProgressPosition(j);
         if (!WaitTransmitRoom()) {
             // Termination in the data phase ends the run at once: no message, no close timer.
-            End(Outcome::Cancelled);
+            if (Terminated()) {
+                End(Outcome::Cancelled);
+            } else {
+                Fail(Failure::Comm);
+            }
             return false;
         }
         SendLine(FirmwareLines[j]);

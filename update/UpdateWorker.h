@@ -37,7 +37,7 @@ protected:
     virtual std::string_view CommErrorText() const = 0;
 
     // Primitives. Time-outs in milliseconds; a wait ends when more than timeout ms have passed,
-    // and at once on termination.
+    // and at once on termination or a lost link.
     bool SendLine(const std::string &text);
     bool SendAndWaitReply(const std::string &command, std::string &reply, std::uint32_t timeout);
     bool WaitReply(std::string &reply, std::uint32_t timeout);
@@ -51,7 +51,8 @@ protected:
     void ReportProgramError();
     void ReportWrongModel();
 
-    // Endings: the report, the outcome and the close timer, as the last step of a run.
+    // Endings: the report, the outcome and the close timer, as the last step of a run. Once the
+    // link has lost data, every failure is the family's communication error.
     enum class Failure { Comm, Program, WrongModel };
     void Fail(Failure failure);
     void FailWithError(const std::string &text, Outcome outcome);
@@ -93,7 +94,7 @@ protected:
 
 private:
     bool WaitFrom(std::uint32_t start, std::string &reply, std::uint32_t timeout);
-    // Until at most 128 bytes wait in the port; false on termination.
+    // Until at most 128 bytes wait in the port; false on termination or a lost link.
     bool WaitTransmitRoom();
     void GuardedReport(std::string_view text);
     void End(Outcome outcome);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 namespace ktr::comm {
 
@@ -68,6 +69,11 @@ void FakeLine::LimitWrites(int maxBytes) {
 void FakeLine::StallWrites(bool stall) {
     std::lock_guard lock(mutex_);
     stallWrites_ = stall;
+}
+
+void FakeLine::StallNextWrite() {
+    std::lock_guard lock(mutex_);
+    stallNextWrite_ = true;
 }
 
 void FakeLine::Receive(const std::string &bytes) {
@@ -338,7 +344,8 @@ int FakeSerialPort::Write(const char *data, int count) {
         return !l.holdWrites_ || l.interrupted_ || l.unplugged_ || l.txAborts_ != aborts;
     });
     if (l.interrupted_ || l.unplugged_ || !mine_) return -1;
-    if (l.txAborts_ != aborts || l.stallWrites_) return 0;
+    if (l.txAborts_ != aborts || l.stallWrites_ || std::exchange(l.stallNextWrite_, false))
+        return 0;
     int n = l.writeLimit_ > 0 ? std::min(count, l.writeLimit_) : count;
     l.written_.append(data, static_cast<std::size_t>(n));
     l.Record(Format("Write(%d)", n));

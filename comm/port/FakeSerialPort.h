@@ -37,6 +37,8 @@ public:
     void LimitWrites(int maxBytes);
     // Writes take no byte and return 0 at once (the write time-out expired).
     void StallWrites(bool stall);
+    // Only the next write takes no byte and returns 0; later ones go through.
+    void StallNextWrite();
 
     void Receive(const std::string &bytes); // bytes arrive, kEvRxChar
     void Break();                           // kEvBreak
@@ -83,6 +85,7 @@ private:
     bool unplugged_ = false;
     bool holdWrites_ = false;
     bool stallWrites_ = false;
+    bool stallNextWrite_ = false;
     int writeLimit_ = 0;
     bool rts_ = false, dtr_ = false, break_ = false;
 };

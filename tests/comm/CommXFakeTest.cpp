@@ -377,6 +377,25 @@ TEST_F(FakeComm, ClearTransBufDoesNotWaitForAReportItHolds) {
     EXPECT_EQ(comm.GetTransLength(), 0);
 }
 
+// What an owner does that gives up the transfer when a block is lost: the transmit thread waits
+// for the handler, so the blocks behind the lost one are gone before it could write them.
+TEST_F(FakeComm, AnErrorHandlerDropsTheBlocksQueuedBehindALostOne) {
+    std::vector<int> errors;
+    comm.SetOnError([&](TCustomCommX &c, int state) {
+        errors.push_back(state);
+        c.DiscardQueuedBlocks();
+    });
+    OpenFresh();
+    line->StallNextWrite();
+    for (const char *block : {"lost", "dropped", "dropped too"})
+        ASSERT_TRUE(comm.TransString(block));
+    EXPECT_TRUE(RunUntil([&] { return !errors.empty() && comm.GetTransLength() == 0; }));
+    EXPECT_EQ(errors, std::vector<int>{kErrorTransTimeout});
+    ASSERT_TRUE(comm.TransString("next"));
+    EXPECT_TRUE(RunUntil([&] { return comm.GetTransLength() == 0; }));
+    EXPECT_EQ(line->Written(), "next");
+}
+
 TEST_F(FakeComm, ClearTransBufDropsEverythingQueued) {
     OpenFresh();
     line->HoldWrites(true);

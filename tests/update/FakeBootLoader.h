@@ -51,10 +51,11 @@ public:
     long pendingBytes = 0;
     long maxPendingAtDataSend = 0;
     std::function<void(FakeBootLoader &)> onSend; // runs after each recorded send
+    bool linkLost = false;
 
     std::vector<SentLine> sent;
-    std::vector<std::string> boxes; // "error: ..." / "info: ..."
-    std::vector<std::string> view;  // "range 0 N", "pos j", "blink on", "hide", "beep", "close"
+    std::vector<std::string> boxes;    // "error: ..." / "info: ..."
+    std::vector<std::string> view;     // "range 0 N", "pos j", "blink on", "hide", "beep", "close"
 
     // The firmware's last line draws "PROGRAM END" and then the sum line with this sum.
     void AnswerLastLine(std::string line, const std::string &sum) {
@@ -75,6 +76,7 @@ public:
     long PendingTransmitBytes() override;
     bool SetPortBitRate(int bitRate, std::string &reason) override;
     Wakeup &Activity() override { return activity; }
+    bool LinkLost() const override { return linkLost; }
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
     void SetBlinkTimer(bool enabled) override {

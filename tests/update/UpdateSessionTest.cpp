@@ -195,6 +195,49 @@ TEST_F(Session, CancelAfterTheEndLeavesTheResultAlone) {
     EXPECT_TRUE(Saw("error: " + std::string(msg::kCommError)));
 }
 
+// Part of what the worker handed over never reached the scanner: a block given up after the
+// write time-out, or the adapter unplugged. The run ends at once with the family's
+// communication error, and nothing more goes out: not the lines queued behind the lost block,
+// although the line takes bytes again at once.
+struct LostLinkCase {
+    const char *name;
+    const char *command; // the fault strikes once this command has been answered (or not)
+    bool silent;         // the command draws no reply
+    void (*fault)(comm::FakeLine &);
+};
+
+class LostLink : public Session, public testing::WithParamInterface<LostLinkCase> {};
+
+TEST_P(LostLink, EndsTheUpdateWithTheCommunicationError) {
+    const LostLinkCase &c = GetParam();
+    if (c.silent) responder.answers.erase(c.command);
+    std::string sentBeforeFault;
+    responder.after = [&](const std::string &command) {
+        if (command != c.command || !sentBeforeFault.empty()) return;
+        sentBeforeFault = line->Written();
+        c.fault(*line);
+    };
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Saw("ended: communication error"); }));
+    EXPECT_EQ(session.Result(), Outcome::CommError);
+    const std::vector<std::string> tail = {"error: " + std::string(msg::kCommError), "close",
+                                           "ended: communication error"};
+    ASSERT_GE(view.events.size(), tail.size());
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), view.events.end() - tail.size()));
+
+    loop.runFor(50);
+    EXPECT_EQ(line->Written(), sentBeforeFault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LostLink,
+                         testing::Values(LostLinkCase{"write_timeout_in_data_phase", "*PRG", false,
+                                                      [](comm::FakeLine &l) {
+                                                          l.StallNextWrite();
+                                                      }},
+                                         LostLinkCase{"unplugged_during_ule_wait", "*ULE", true,
+                                                      [](comm::FakeLine &l) { l.Unplug(); }}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(SessionLifetime, DestroyingASessionWhoseWorkerWaitsEndsItPromptly) {
     TestDir dir;
     comm::EventLoop loop;

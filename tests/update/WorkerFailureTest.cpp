@@ -52,6 +52,19 @@ Setup NoSumLine() {
 Setup WrongSum() {
     return [](FakeBootLoader &f) { f.sumLine = Answer{FakeBootLoader::SumLine("4453")}; };
 }
+// The port loses the link (a block given up, the device gone) right after this line is sent;
+// "$LAST" names the firmware's last line.
+Setup LinkLostAfter(
+    std::string line, Setup before = [](FakeBootLoader &) {}) {
+    return [=](FakeBootLoader &f) {
+        before(f);
+        f.onSend = [=](FakeBootLoader &g) {
+            if (g.sent.back().text != (line == "$LAST" ? g.lastLine : line)) return;
+            g.linkLost = true;
+            g.activity.notify();
+        };
+    };
+}
 
 const std::string kProgram(msg::kProgramError);
 const std::string kComm(msg::kCommError);
@@ -111,6 +124,8 @@ std::vector<FailureCase> Cases410() {
         {"wrong_sum", F, M, WrongSum(), ChecksumFailedText(), Outcome::Checksum, "$LAST"},
         {"closing_pgl_ng", F, M, ClosingAnswers("*PGL 11000000000", "NG"), kProgram,
          Outcome::ProgramError, "*PGL 11000000000"},
+        {"link_lost_waiting_for_ule", F, M, LinkLostAfter("*ULE", Silent("*ULE")), kComm410,
+         Outcome::CommError, "*ULE"},
     };
 }
 
@@ -133,6 +148,9 @@ std::vector<FailureCase> Cases508() {
          "$LAST"},
         {"closing_pgl_ng", F, M, ClosingAnswers("*PGL 110000000", "NG"), kProgram,
          Outcome::ProgramError, "*PGL 110000000"},
+        // Not the family's own checksum text: the sum line cannot come over a lost link.
+        {"link_lost_before_sum_line", F, M, LinkLostAfter("$LAST", NoSumLine()), kComm,
+         Outcome::CommError, "$LAST"},
     };
 }
 
@@ -160,6 +178,14 @@ std::vector<FailureCase> Cases880() {
         {"off_ng", F, M, Answers("*OFF", "NG"), kProgram, Outcome::ProgramError, "*OFF"},
         {"port_refuses_rate", F, M, [](FakeBootLoader &f) { f.refusedRates = {115200}; },
          msg::RateRefused(115200, "refused by the fake port"), Outcome::PortProblem, "*SPD 5"},
+        // A lost link ends the run at once with the communication error, wherever it happens:
+        // no further probe, no further line, not even when the reply is already there.
+        {"link_lost_in_probe", F, M, LinkLostAfter("", Silent("")), kComm, Outcome::CommError, "",
+         9600},
+        {"link_lost_with_reply_queued", F, M, LinkLostAfter("*PRG"), kComm, Outcome::CommError,
+         "*PRG"},
+        {"link_lost_in_data_phase", F, M, LinkLostAfter(kSampleLines[1]), kComm, Outcome::CommError,
+         kSampleLines[1]},
     };
 }
 
