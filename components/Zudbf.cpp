@@ -88,7 +88,15 @@ void TZuDbf::OpenDbase() {
     switch (ReadTableHeader(*FTable, FHeader)) {
     case TableProblem::None:
         break;
-    default:
+    case TableProblem::ReadFailed:
+        // The file may well be a table: say what the system said, not that it is none.
+        FHeader = {};
+        FErrorCode = FTable->ReadError().code;
+        FMessage = FTable->ReadError().message;
+        FFileName = FSearchDir + FDbase;
+        DbaseErrorProcess();
+        return;
+    case TableProblem::NotATable:
         FHeader = {};
         FErrorCode = 0;
         FMessage = msg::kNotDbf;

@@ -39,6 +39,7 @@ void TZuDbf::GoBottom() {
 
 void TZuDbf::Skip(std::int64_t count) {
     if (!CheckOpen()) return;
+    if (count == 0) return; // no move: the place and both flags stay as they are
     if (FOrderTo > 0)
         IndexSkip(count);
     else
@@ -128,7 +129,10 @@ void TZuDbf::IndexEnds(bool top) {
 
 void TZuDbf::IndexSkip(std::int64_t count) {
     bool forward = count > 0;
-    for (std::int64_t n = count < 0 ? -count : count; n > 0; --n) {
+    // The magnitude in unsigned arithmetic: -count overflows for the most negative count.
+    const std::uint64_t steps =
+        forward ? static_cast<std::uint64_t>(count) : 0 - static_cast<std::uint64_t>(count);
+    for (std::uint64_t n = steps; n > 0; --n) {
         if (forward ? FEof : FBof) return; // a move further out stays where it is
         NdxCursor saved = *FCursor;
         if (forward ? FBof : FEof) FCursor->Clear(); // from an end: the first or last entry

@@ -33,6 +33,12 @@ public:
     // Reads count bytes at offset into out; false (and out untouched) when any of them lies
     // past the end or the read fails.
     virtual bool ReadAt(std::uint64_t offset, std::size_t count, std::string &out) = 0;
+    // Why the last failed ReadAt failed: code 0 when it asked for bytes past the end (a file cut
+    // short), else the system's code and text.
+    const OsError &ReadError() const { return readError_; }
+
+protected:
+    OsError readError_;
 };
 
 class FileSystem {

@@ -12,35 +12,6 @@
 namespace ktr::dbf {
 namespace {
 
-class PosixFile final : public RandomFile {
-public:
-    PosixFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-    ~PosixFile() override { ::close(fd_); }
-    PosixFile(const PosixFile &) = delete;
-    PosixFile &operator=(const PosixFile &) = delete;
-
-    std::uint64_t Size() const override { return size_; }
-
-    bool ReadAt(std::uint64_t offset, std::size_t count, std::string &out) override {
-        if (offset > size_ || count > size_ - offset) return false;
-        std::string buf(count, '\0');
-        std::size_t done = 0;
-        while (done < count) {
-            ssize_t n =
-                ::pread(fd_, buf.data() + done, count - done, static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += static_cast<std::size_t>(n);
-        }
-        out = std::move(buf);
-        return true;
-    }
-
-private:
-    int fd_;
-    std::uint64_t size_;
-};
-
 // ENOENT means "path not found" when the folder itself is missing, as the Windows codes do.
 int NotFoundCode(const std::string &path) {
     auto cut = path.find_last_of('/');
@@ -69,6 +40,37 @@ OsError FromErrno(int err, const std::string &path) {
         return {1000 + err, std::strerror(err)};
     }
 }
+
+class PosixFile final : public RandomFile {
+public:
+    PosixFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    ~PosixFile() override { ::close(fd_); }
+    PosixFile(const PosixFile &) = delete;
+    PosixFile &operator=(const PosixFile &) = delete;
+
+    std::uint64_t Size() const override { return size_; }
+
+    bool ReadAt(std::uint64_t offset, std::size_t count, std::string &out) override {
+        readError_ = {};
+        if (offset > size_ || count > size_ - offset) return false;
+        std::string buf(count, '\0');
+        std::size_t done = 0;
+        while (done < count) {
+            ssize_t n =
+                ::pread(fd_, buf.data() + done, count - done, static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) readError_ = FromErrno(errno, {});
+            if (n <= 0) return false; // 0: the file became shorter since it was opened
+            done += static_cast<std::size_t>(n);
+        }
+        out = std::move(buf);
+        return true;
+    }
+
+private:
+    int fd_;
+    std::uint64_t size_;
+};
 
 class PosixFileSystem final : public FileSystem {
 public:

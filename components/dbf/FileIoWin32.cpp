@@ -31,6 +31,7 @@ public:
     std::uint64_t Size() const override { return size_; }
 
     bool ReadAt(std::uint64_t offset, std::size_t count, std::string &out) override {
+        readError_ = {};
         if (offset > size_ || count > size_ - offset) return false;
         std::string buf(count, '\0');
         std::size_t done = 0;
@@ -41,7 +42,14 @@ public:
             ov.OffsetHigh = static_cast<DWORD>(at >> 32);
             DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
             DWORD got = 0;
-            if (!ReadFile(h_, buf.data() + done, chunk, &got, &ov) || got == 0) return false;
+            if (!ReadFile(h_, buf.data() + done, chunk, &got, &ov)) {
+                const DWORD code = GetLastError();
+                // The end came early (the file became shorter since it was opened).
+                if (code != ERROR_HANDLE_EOF)
+                    readError_ = {static_cast<int>(code), SystemText(code)};
+                return false;
+            }
+            if (got == 0) return false;
             done += got;
         }
         out = std::move(buf);

@@ -46,15 +46,21 @@ int HeaderYear(std::uint8_t version, int stored) {
     return 1900 + stored;
 }
 
-bool ReadDescriptors(RandomFile &file, TableHeader &h) {
+// A read that failed: the system's failure, or bytes past the end of a file cut short.
+TableProblem FailedRead(const RandomFile &file) {
+    return file.ReadError().code != 0 ? TableProblem::ReadFailed : TableProblem::NotATable;
+}
+
+TableProblem ReadDescriptors(RandomFile &file, TableHeader &h) {
     std::string area;
-    if (h.headerLength < 33 || !file.ReadAt(32, h.headerLength - 32u, area)) return false;
+    if (h.headerLength < 33) return TableProblem::NotATable;
+    if (!file.ReadAt(32, h.headerLength - 32u, area)) return FailedRead(file);
     h.fields.assign(1, FieldDef{"DELMRK", 'C', 1, 0, 0});
     int offset = 1;
     for (std::size_t at = 0;; at += 32) {
-        if (at >= area.size()) return false; // no end mark inside the header
+        if (at >= area.size()) return TableProblem::NotATable; // no end mark inside the header
         if (area[at] == '\x0D') break;
-        if (h.FieldCount() == kMaxFields || at + 32 > area.size()) return false;
+        if (h.FieldCount() == kMaxFields || at + 32 > area.size()) return TableProblem::NotATable;
         std::string_view d(area.data() + at, 32);
         FieldDef f;
         std::string_view name = d.substr(0, 11);
@@ -66,23 +72,24 @@ bool ReadDescriptors(RandomFile &file, TableHeader &h) {
         offset += f.length;
         h.fields.push_back(std::move(f));
     }
-    return offset <= h.recordLength;
+    return offset <= h.recordLength ? TableProblem::None : TableProblem::NotATable;
 }
 
 } // namespace
 
 TableProblem ReadTableHeader(RandomFile &file, TableHeader &h) {
     if (file.Size() < 32) return TableProblem::NotATable;
-    if (!file.ReadAt(0, 32, h.raw)) return TableProblem::ReadFailed;
+    if (!file.ReadAt(0, 32, h.raw)) return FailedRead(file);
     h.version = U8(h.raw, 0);
     h.updated = {HeaderYear(h.version, U8(h.raw, 1)), U8(h.raw, 2), U8(h.raw, 3)};
     h.recordCount = U32(h.raw, 4);
     h.headerLength = U16(h.raw, 8);
     h.recordLength = U16(h.raw, 10);
     if (!IsAcceptedVersion(h.version) ||
-        !IsValidDate(h.updated.year, h.updated.month, h.updated.day) || h.recordLength == 0 ||
-        !ReadDescriptors(file, h))
+        !IsValidDate(h.updated.year, h.updated.month, h.updated.day) || h.recordLength == 0)
         return TableProblem::NotATable;
+    if (const TableProblem problem = ReadDescriptors(file, h); problem != TableProblem::None)
+        return problem;
     std::uint64_t end = h.headerLength + std::uint64_t{h.recordCount} * h.recordLength;
     return end <= file.Size() ? TableProblem::None : TableProblem::NotATable;
 }

@@ -49,8 +49,9 @@ inline constexpr int kMaxFields = 511;
 enum class TableProblem { None, ReadFailed, NotATable };
 
 // Reads and checks the header and descriptors. A wrong version, an impossible date, a record
-// length of 0, fields that do not fit the record, descriptors without their end mark and a
-// record count the file cannot hold make the file "not a table".
+// length of 0, fields that do not fit the record, descriptors without their end mark, a header
+// cut short and a record count the file cannot hold make the file "not a table"; a read that the
+// system fails is ReadFailed (the file's ReadError() says why).
 TableProblem ReadTableHeader(RandomFile &file, TableHeader &header);
 
 bool IsAcceptedVersion(std::uint8_t version);

@@ -1,4 +1,7 @@
 // Moves in natural order: ends, steps with and without Deleted, Goto out of range.
+#include <climits>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "components/dbf/Messages.h"
@@ -67,6 +70,44 @@ TEST(DbfMoves, EveryRecordMarked) {
     t.GoBottom();
     EXPECT_EQ(t.GetRecno(), 3);
     EXPECT_EQ(std::get<std::string>(t.ReadVal(1)), "cc");
+}
+
+TEST(DbfMoves, SkipZeroStaysAndExtremeCountsStopAtTheEnds) {
+    constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    for (const std::string &index : {std::string(), Fixture("RNAME")}) {
+        SCOPED_TRACE(index.empty() ? "natural order" : "index order");
+        TZuDbf t;
+        ASSERT_TRUE(t.UseDbase(Fixture("RADIO"), index, false));
+        const std::int64_t end = t.GetReccount() + 1;
+
+        t.GoBottom();
+        t.Skip();
+        ASSERT_TRUE(t.Eof());
+        t.Skip(0);
+        EXPECT_TRUE(t.Eof()) << "Skip(0) at the end";
+        EXPECT_EQ(t.GetRecno(), end);
+
+        t.GoTop();
+        const std::int64_t first = t.GetRecno();
+        t.Skip(-1);
+        ASSERT_TRUE(t.Bof());
+        t.Skip(0);
+        EXPECT_TRUE(t.Bof()) << "Skip(0) at the beginning";
+        EXPECT_EQ(t.GetRecno(), first);
+
+        for (std::int64_t count : {std::int64_t{INT_MIN}, kMin}) {
+            t.GoBottom();
+            t.Skip(count);
+            EXPECT_TRUE(t.Bof()) << count;
+            EXPECT_FALSE(t.Eof()) << count;
+            EXPECT_EQ(t.GetRecno(), first) << count;
+        }
+        t.GoTop();
+        t.Skip(kMax);
+        EXPECT_TRUE(t.Eof());
+        EXPECT_EQ(t.GetRecno(), end);
+    }
 }
 
 TEST(DbfMoves, GotoOutOfRangeReports) {
