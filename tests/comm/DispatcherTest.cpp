@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "comm/Dispatcher.h"
@@ -56,28 +60,76 @@ TEST(EventLoop, ProcessPendingRunsOnlyWhatWasQueued) {
     EXPECT_EQ(runs, 1);
 }
 
+// Ends a run() that did not end by itself: after the bound it queues a task that throws out of
+// the loop, so that a quit() that fails to wake run() fails the test instead of hanging it.
+class RunWatchdog {
+public:
+    struct Expired {};
+    RunWatchdog(EventLoop &loop, std::chrono::milliseconds bound)
+        : thread_([this, &loop, bound] {
+              std::unique_lock lock(mutex_);
+              if (!stopped_.wait_for(lock, bound, [this] { return stop_; }))
+                  loop.post([] { throw Expired{}; });
+          }) {}
+    ~RunWatchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        stopped_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 TEST(EventLoop, QuitFromAnotherThreadEndsRun) {
     EventLoop loop;
-    std::thread other([&] { loop.send([&] { loop.quit(); }); });
-    loop.run();
+    std::atomic<bool> running{false};
+    loop.post([&] { running = true; }); // the first thing run() does
+    std::thread other([&] {
+        while (!running)
+            std::this_thread::yield();
+        // Most likely run() is back asleep by now: quit() must wake it, not wait for work.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        loop.quit();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    {
+        RunWatchdog watchdog(loop, std::chrono::seconds(5));
+        EXPECT_NO_THROW(loop.run()) << "quit() did not end run() within 5 s";
+    }
     other.join();
+    EXPECT_TRUE(running);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+        << "run() ended only when the watchdog woke it: quit() did not";
 }
 
 TEST(EventLoop, DestructionReleasesAWaitingSender) {
-    std::atomic<bool> result{true};
+    std::promise<bool> result;
+    auto released = result.get_future();
     std::thread other;
     {
         EventLoop loop;
-        std::atomic<bool> posted{false};
-        other = std::thread([&] {
-            posted = true;
-            result = loop.send([] {});
+        std::atomic<bool> sending{false};
+        other = std::thread([&loop, &sending, result = std::move(result)]() mutable {
+            sending = true;
+            result.set_value(loop.send([] {}));
         });
-        while (!posted)
+        while (!sending)
             std::this_thread::yield();
-    } // the loop never ran the task
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // into its wait
+    }                                                               // the loop never ran the task
+    if (released.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        other.detach(); // stuck in send(): fail rather than hang the run
+        FAIL() << "send() still waits 5 s after its loop was destroyed";
+    }
     other.join();
-    EXPECT_FALSE(result);
+    EXPECT_FALSE(released.get());
 }
 
 TEST(SendGate, ClosingReleasesASenderAndCancelsItsWork) {

@@ -25,6 +25,7 @@ void FakeBootLoader::Arrive(std::string bytes, std::uint32_t delay) {
 
 void FakeBootLoader::SendText(const std::string &text) {
     sent.push_back({text, portRate});
+    sentAt.push_back(clock.now_ms());
     if (modelQueue) {
         Drain();
         const bool dataLine = !text.empty() && text[0] == 'S' && text != lastLine;
@@ -38,14 +39,18 @@ void FakeBootLoader::SendText(const std::string &text) {
 void FakeBootLoader::Respond(const std::string &text) {
     static const std::map<std::string, int> kSpeeds = {
         {"*SPD 3", 38400}, {"*SPD 4", 57600}, {"*SPD 5", 115200}};
+    auto delayed = replyDelayAt.find(sent.size() - 1);
+    auto delay = [&](const Answer &a) {
+        return delayed == replyDelayAt.end() ? a.delay : delayed->second;
+    };
     if (!lastLine.empty() && text == lastLine) {
-        if (programEnd) Arrive(programEnd->text + "\r\n", programEnd->delay);
-        if (sumLine) Arrive(sumLine->text + "\r\n", sumLine->delay);
+        if (programEnd) Arrive(programEnd->text + "\r\n", delay(*programEnd));
+        if (sumLine) Arrive(sumLine->text + "\r\n", delay(*sumLine));
         return;
     }
     auto answer = answers.find(text);
     if (answer == answers.end() || !answer->second) return;
-    Arrive(answer->second->text + "\r\n", answer->second->delay);
+    Arrive(answer->second->text + "\r\n", delay(*answer->second));
     if (auto speed = kSpeeds.find(text); speed != kSpeeds.end()) loaderRate = speed->second;
 }
 

@@ -51,9 +51,13 @@ public:
     long pendingBytes = 0;
     long maxPendingAtDataSend = 0;
     std::function<void(FakeBootLoader &)> onSend; // runs after each recorded send
+    // How late the reply to the n-th line sent (counting from 0) comes, in place of its answer's
+    // own delay; for the last firmware line it delays "PROGRAM END" and the sum line alike.
+    std::map<std::size_t, std::uint32_t> replyDelayAt;
     bool linkLost = false;
 
     std::vector<SentLine> sent;
+    std::vector<std::uint32_t> sentAt; // the clock at each send
     std::vector<std::string> boxes;    // "error: ..." / "info: ..."
     std::vector<std::string> view;     // "range 0 N", "pos j", "blink on", "hide", "beep", "close"
 

@@ -1,4 +1,6 @@
 // The send/wait primitives on the virtual clock: what counts as a reply, and when a wait ends.
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "FakeBootLoader.h"
@@ -50,6 +52,13 @@ TEST_F(Primitives, EmptyEntriesFromCrLfAreSkipped) {
 TEST_F(Primitives, TimeOutIsStrictlyGreaterAndALateLineWaitsForTheNextWait) {
     fake.answers["*ON_TIME"] = Answer{"A", 5000};
     EXPECT_TRUE(worker.SendAndWaitReply("*ON_TIME", reply, 5000));
+
+    // At exactly the time-out a wait still goes on, even when something wakes it then (a bare
+    // line end here); its last look, one tick later, still takes a line.
+    fake.Arrive("\r\n", 5000);
+    fake.answers["*EDGE"] = Answer{"C", 5001};
+    EXPECT_TRUE(worker.SendAndWaitReply("*EDGE", reply, 5000));
+    EXPECT_EQ(reply, "C");
 
     fake.answers["*LATE"] = Answer{"B", 5002};
     const auto start = fake.clock.now_ms();
@@ -116,11 +125,37 @@ TEST_F(Primitives, AWaitSleepsUntilThereIsNewsInsteadOfPolling) {
     EXPECT_EQ(counting.waits, 2);
 }
 
-TEST_F(Primitives, TerminationEndsAWaitAtOnce) {
-    worker.Terminate();
-    const auto start = fake.clock.now_ms();
-    EXPECT_FALSE(worker.SendAndWaitReply("*QUIET", reply, 180000));
-    EXPECT_EQ(fake.clock.now_ms(), start);
+// Termination, or a link that lost data, ends a wait the moment it happens; a lost link even
+// when the reply is already there, as it can no longer make the run succeed.
+TEST_F(Primitives, TerminationOrALostLinkEndsAWaitAtOnce) {
+    struct Row {
+        const char *name;
+        std::optional<Answer> answer;
+        void (*strike)(FakeBootLoader &, PrimitiveWorker &);
+    };
+    for (const Row &row : {
+             Row{"terminated", std::nullopt,
+                 [](FakeBootLoader &, PrimitiveWorker &w) { w.Terminate(); }},
+             Row{"link lost", std::nullopt,
+                 [](FakeBootLoader &f, PrimitiveWorker &) {
+                     f.linkLost = true;
+                     f.activity.notify();
+                 }},
+             Row{"link lost, reply queued", Answer{"OK"},
+                 [](FakeBootLoader &f, PrimitiveWorker &) {
+                     f.linkLost = true;
+                     f.activity.notify();
+                 }},
+         }) {
+        FakeBootLoader f{"unused", "M"};
+        PrimitiveWorker w{f, f.clock};
+        f.answers["*ULE"] = row.answer;
+        f.onSend = [&](FakeBootLoader &g) { row.strike(g, w); };
+        const auto start = f.clock.now_ms();
+        EXPECT_FALSE(w.SendAndWaitReply("*ULE", reply, 180000)) << row.name;
+        EXPECT_EQ(f.clock.now_ms(), start) << row.name;
+        EXPECT_EQ(reply, "") << row.name;
+    }
 }
 
 TEST(BootSum, RefusedListsDependOnTheModel) {

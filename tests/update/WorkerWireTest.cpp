@@ -11,46 +11,90 @@
 namespace ktr::update::test {
 namespace {
 
-using Wire = std::vector<SentLine>;
+// One step of a family's dialogue: what goes out at which rate, how long the worker waits for
+// the reply (0: none awaited) and the fixed pause before it goes out. The wait for the boot
+// loader's sum line sends nothing.
+struct Step {
+    std::string text;
+    int rate = 0;
+    std::uint32_t timeout = 0;
+    std::uint32_t pauseBefore = 0;
+    bool sends = true;
+};
+using Wire = std::vector<Step>;
 
-void Add(Wire &wire, int rate, const std::vector<std::string> &texts) {
-    for (const auto &t : texts)
-        wire.push_back({t, rate});
+constexpr std::uint32_t kAfterSpeedChange = 1000;
+
+void Command(Wire &w, int rate, std::string text, std::uint32_t timeout,
+             std::uint32_t pauseBefore = 0) {
+    w.push_back({std::move(text), rate, timeout, pauseBefore});
+}
+// Lines 0..N-2 unanswered, the last answered by "PROGRAM END", then the wait for the sum line.
+void DataPhase(Wire &w, int rate, const codec::Lines &data) {
+    for (std::size_t j = 0; j + 1 < data.size(); ++j)
+        w.push_back({data[j], rate});
+    Command(w, rate, data.back(), 5000);
+    w.push_back({"(sum line)", rate, 5000, 0, false});
 }
 
 Wire Wire410(const codec::Lines &data) {
     Wire w;
-    Add(w, 9600, {"", "*SUM", "*SPD 4"});
-    Add(w, 57600, {"*PGL 11000000000", "*ULE", "*PRG"});
-    Add(w, 57600, data);
-    Add(w, 57600, {"*PGL 11000000000"});
+    Command(w, 9600, "", 1000);
+    Command(w, 9600, "*SUM", 5000);
+    Command(w, 9600, "*SPD 4", 5000);
+    Command(w, 57600, "*PGL 11000000000", 5000, kAfterSpeedChange);
+    Command(w, 57600, "*ULE", 180000);
+    Command(w, 57600, "*PRG", 5000);
+    DataPhase(w, 57600, data);
+    Command(w, 57600, "*PGL 11000000000", 5000);
     return w;
 }
 
 Wire Wire508(const codec::Lines &data) {
     Wire w;
-    Add(w, 9600, {"", "*MDL", "*SPD 4"});
-    Add(w, 57600, {"*PGL 110000000", "*ULE", "*PRG"});
-    Add(w, 57600, data);
-    Add(w, 57600, {"*PGL 110000000"});
+    Command(w, 9600, "", 1000);
+    Command(w, 9600, "*MDL", 5000);
+    Command(w, 9600, "*SPD 4", 5000);
+    Command(w, 57600, "*PGL 110000000", 5000, kAfterSpeedChange);
+    Command(w, 57600, "*ULE", 180000);
+    Command(w, 57600, "*PRG", 5000);
+    DataPhase(w, 57600, data);
+    Command(w, 57600, "*PGL 110000000", 5000);
     return w;
 }
 
 Wire Wire880(const codec::Lines &data, int rate, const char *speed) {
     Wire w;
-    Add(w, 9600, {"", "*MDL", speed});
-    Add(w, rate, {"*PGL 1000000000000000000", "*ULE", "*SCB 1", "*PRG"});
-    Add(w, rate, data);
-    Add(w, rate, {"*PGL 1000000000000000000", "*OFF"});
+    Command(w, 9600, "", 1000);
+    Command(w, 9600, "*MDL", 5000);
+    Command(w, 9600, speed, 5000);
+    Command(w, rate, "*PGL 1000000000000000000", 5000, kAfterSpeedChange);
+    Command(w, rate, "*ULE", 180000);
+    Command(w, rate, "*SCB 1", 5000);
+    Command(w, rate, "*PRG", 5000);
+    DataPhase(w, rate, data);
+    Command(w, rate, "*PGL 1000000000000000000", 5000);
+    Command(w, rate, "*OFF", 5000);
     return w;
 }
 
 Wire Wire640(const codec::Lines &data) {
     Wire w;
-    Add(w, 9600, {"", "*MDL", "*ULE", "*PRG"});
-    Add(w, 9600, data);
-    Add(w, 9600, {"*OFF"});
+    Command(w, 9600, "", 1000);
+    Command(w, 9600, "*MDL", 5000);
+    Command(w, 9600, "*ULE", 180000);
+    Command(w, 9600, "*PRG", 5000);
+    DataPhase(w, 9600, data);
+    Command(w, 9600, "*OFF", 5000);
     return w;
+}
+
+// What the port should have received, in order.
+std::vector<SentLine> SentOf(const Wire &wire) {
+    std::vector<SentLine> sent;
+    for (const Step &step : wire)
+        if (step.sends) sent.push_back({step.text, step.rate});
+    return sent;
 }
 
 codec::Lines Converted(codec::Variant variant, int keyRow) {
@@ -66,23 +110,44 @@ struct WireCase {
     Wire expected;
 };
 
-class WireTable : public testing::TestWithParam<WireCase> {};
+class WireTable : public testing::TestWithParam<WireCase> {
+protected:
+    // The sample in a folder of its own and a healthy boot loader for it.
+    struct Run {
+        explicit Run(const WireCase &c) : fake(dir.WriteLines(c.fileName, kSampleLines), c.model) {
+            fake.bitRate = c.bitRate;
+            fake.AnswerLastLine(kSampleLines.back(), kSampleSum); // converting leaves S9 as is
+        }
+        Outcome Go(Family family) {
+            auto worker = MakeWorker(family, fake, fake.clock);
+            worker->Run();
+            return worker->Result();
+        }
+        TestDir dir;
+        FakeBootLoader fake;
+    };
+};
 
 TEST_P(WireTable, SendsExactlyTheDialogueAndReportsCompletion) {
     const WireCase &c = GetParam();
-    TestDir dir;
-    FakeBootLoader fake(dir.WriteLines(c.fileName, kSampleLines), c.model);
-    fake.bitRate = c.bitRate;
-    fake.AnswerLastLine(kSampleLines.back(), kSampleSum); // converting leaves S9 as it is
+    Run run(c);
+    auto &fake = run.fake;
     fake.modelQueue = true;
-    const auto before = dir.Snapshot();
+    const auto before = run.dir.Snapshot();
 
-    auto worker = MakeWorker(c.family, fake, fake.clock);
-    worker->Run();
+    EXPECT_EQ(run.Go(c.family), Outcome::Completed);
 
-    EXPECT_EQ(fake.sent, c.expected);
+    EXPECT_EQ(fake.sent, SentOf(c.expected));
+    // Every reply comes at once here, so the only time between two commands is a fixed pause.
+    std::size_t k = 0;
+    for (const Step &step : c.expected) {
+        if (!step.sends) continue;
+        if (step.pauseBefore && k > 0 && k < fake.sentAt.size()) {
+            EXPECT_EQ(fake.sentAt[k] - fake.sentAt[k - 1], step.pauseBefore) << step.text;
+        }
+        ++k;
+    }
     EXPECT_EQ(fake.boxes, std::vector<std::string>{"info: " + std::string(msg::kCompleted)});
-    EXPECT_EQ(worker->Result(), Outcome::Completed);
     EXPECT_LE(fake.maxPendingAtDataSend, 128);
     const int n = static_cast<int>(kSampleLines.size());
     std::vector<std::string> view = {"blink on", "range 0 " + std::to_string(n)};
@@ -91,7 +156,41 @@ TEST_P(WireTable, SendsExactlyTheDialogueAndReportsCompletion) {
     for (const char *e : {"pos 5", "blink off", "hide", "beep", "close"})
         view.push_back(e);
     EXPECT_EQ(fake.view, view);
-    EXPECT_EQ(dir.Snapshot(), before);
+    EXPECT_EQ(run.dir.Snapshot(), before);
+}
+
+// Every wait of the dialogue against its own time-out: the last look of a wait falls on the
+// first tick past it, so a reply at timeout + 1 ms is still taken and one at timeout + 2 ms is
+// not. Late, the run goes no further along the dialogue than that step.
+TEST_P(WireTable, EveryReplyIsAwaitedForExactlyItsTimeOut) {
+    const WireCase &c = GetParam();
+    const std::vector<SentLine> healthy = SentOf(c.expected);
+    std::size_t sends = 0; // lines sent up to and including this step
+    for (const Step &step : c.expected) {
+        if (step.sends) ++sends;
+        if (step.timeout == 0) continue;
+        for (const std::uint32_t late : {1u, 2u}) {
+            SCOPED_TRACE(testing::Message() << "reply to \"" << step.text << "\" at "
+                                            << step.timeout << " + " << late << " ms");
+            Run run(c);
+            if (step.sends) {
+                run.fake.replyDelayAt[sends - 1] = step.timeout + late;
+            } else {
+                run.fake.sumLine->delay = step.timeout + late; // "PROGRAM END" came at once
+            }
+            const Outcome outcome = run.Go(c.family);
+            const auto &sent = run.fake.sent;
+            if (late == 1) {
+                EXPECT_EQ(outcome, Outcome::Completed);
+                EXPECT_EQ(sent, healthy);
+                continue;
+            }
+            EXPECT_NE(outcome, Outcome::Completed);
+            ASSERT_GE(sent.size(), sends);
+            EXPECT_TRUE(std::equal(healthy.begin(), healthy.begin() + sends, sent.begin()));
+            EXPECT_TRUE(sent.size() == sends || sent[sends] != healthy[sends]);
+        }
+    }
 }
 
 const codec::Lines kAsStored = kSampleLines;
@@ -138,7 +237,7 @@ TEST(WireEdges, BootLoaderAt115200IsFoundAfterFourSilentProbes) {
     auto worker = MakeWorker(Family::F880, fake, fake.clock);
     worker->Run();
     ASSERT_EQ(worker->Result(), Outcome::Completed);
-    Wire probes;
+    std::vector<SentLine> probes;
     for (int rate : {9600, 19200, 38400, 57600, 115200})
         probes.push_back({"", rate});
     EXPECT_TRUE(std::equal(probes.begin(), probes.end(), fake.sent.begin()));
