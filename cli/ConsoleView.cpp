@@ -4,37 +4,20 @@
 #include <cstdio>
 
 namespace ktr::cli {
-namespace {
 
-std::string MinutesSeconds(double seconds) {
-    const long s = static_cast<long>(seconds + 0.5);
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
-    return text;
-}
-
-} // namespace
+using update::MinutesSeconds;
 
 ConsoleView::ConsoleView(std::ostream &out, std::ostream &err, bool showProgress,
                          std::vector<std::size_t> lineBytes)
-    : out_(out), err_(err), showProgress_(showProgress) {
-    bytesBefore_.reserve(lineBytes.size() + 1);
-    std::size_t sum = 0;
-    bytesBefore_.push_back(0);
-    for (std::size_t bytes : lineBytes)
-        bytesBefore_.push_back(sum += bytes);
-}
+    : out_(out), err_(err), showProgress_(showProgress), progress_(lineBytes) {}
 
-std::string ConsoleView::StatusLine(int position, int maximum, std::size_t bytesDone,
-                                    std::size_t bytesAll, double elapsedSeconds) {
-    const double fraction = bytesAll ? static_cast<double>(bytesDone) / bytesAll : 0.0;
-    const double rate = elapsedSeconds > 0 ? bytesDone / elapsedSeconds : 0.0;
-    const double remaining = rate > 0 ? (bytesAll - bytesDone) / rate : 0.0;
+std::string ConsoleView::StatusLine(int position, int maximum, const update::ProgressFigures &f,
+                                    double elapsedSeconds) {
     char text[160];
     std::snprintf(text, sizeof text, "%3d%%  %d/%d lines  %.0f B/s  elapsed %s  remaining %s",
-                  static_cast<int>(fraction * 100), position, maximum, rate,
+                  f.percent, position, maximum, f.bytesPerSecond,
                   MinutesSeconds(elapsedSeconds).c_str(),
-                  rate > 0 ? MinutesSeconds(remaining).c_str() : "?");
+                  f.secondsLeft >= 0 ? MinutesSeconds(f.secondsLeft).c_str() : "?");
     return text;
 }
 
@@ -63,12 +46,10 @@ void ConsoleView::Draw(bool force) {
     const auto now = Clock::now();
     if (!force && now - lastDraw_ < std::chrono::milliseconds(200)) return;
     lastDraw_ = now;
-    const auto index = static_cast<std::size_t>(std::clamp(position_, 0, maximum_));
-    const std::size_t all =
-        bytesBefore_[std::min(bytesBefore_.size() - 1, static_cast<std::size_t>(maximum_))];
-    const std::size_t done = bytesBefore_[std::min(bytesBefore_.size() - 1, index)];
     const double elapsed = std::chrono::duration<double>(now - *start_).count();
-    err_ << '\r' << StatusLine(position_, maximum_, done, all, elapsed) << "\x1b[K" << std::flush;
+    err_ << '\r'
+         << StatusLine(position_, maximum_, progress_.At(position_, maximum_, elapsed), elapsed)
+         << "\x1b[K" << std::flush;
     lineOpen_ = true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "update/TransferProgress.h"
 #include "update/UpdateView.h"
 
 namespace ktr::cli {
@@ -35,8 +36,8 @@ public:
     void FinishProgress();
 
     // "42%  120/300 lines  11520 B/s  elapsed 0:12  remaining 0:16"
-    static std::string StatusLine(int position, int maximum, std::size_t bytesDone,
-                                  std::size_t bytesAll, double elapsedSeconds);
+    static std::string StatusLine(int position, int maximum, const update::ProgressFigures &figures,
+                                  double elapsedSeconds);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -46,7 +47,7 @@ private:
     std::ostream &out_;
     std::ostream &err_;
     const bool showProgress_;
-    std::vector<std::size_t> bytesBefore_; // bytes of the lines before line j
+    const update::TransferProgress progress_;
     int maximum_ = 0;
     int position_ = 0;
     std::optional<Clock::time_point> start_;

@@ -1,0 +1,59 @@
+#include "update/TransferProgress.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "update/FirmwareInput.h"
+#include "update/FirmwarePlan.h"
+
+namespace ktr::update {
+
+TransferProgress::TransferProgress(const std::vector<std::size_t> &lineBytes) {
+    bytesBefore_.reserve(lineBytes.size() + 1);
+    std::size_t sum = 0;
+    bytesBefore_.push_back(0);
+    for (std::size_t bytes : lineBytes)
+        bytesBefore_.push_back(sum += bytes);
+}
+
+TransferProgress TransferProgress::ForFile(const std::filesystem::path &path, Family family,
+                                           const std::string &modelName) {
+    const auto loaded = LoadFirmwareInput(path, PlanFor(family, modelName, path));
+    return TransferProgress(loaded.ok() ? WireBytes(loaded.input.sentLines)
+                                        : std::vector<std::size_t>{});
+}
+
+ProgressFigures TransferProgress::At(int position, int maximum, double elapsedSeconds) const {
+    ProgressFigures f;
+    maximum = std::max(maximum, 0);
+    const int index = std::clamp(position, 0, maximum);
+    const std::size_t last = bytesBefore_.size() - 1;
+    f.bytesAll = bytesBefore_[std::min(last, static_cast<std::size_t>(maximum))];
+    f.bytesDone = bytesBefore_[std::min(last, static_cast<std::size_t>(index))];
+    if (f.bytesAll > 0)
+        f.percent = static_cast<int>(f.bytesDone * 100 / f.bytesAll);
+    else if (maximum > 0)
+        f.percent = index * 100 / maximum;
+    if (elapsedSeconds > 0 && f.bytesDone > 0) {
+        f.bytesPerSecond = static_cast<double>(f.bytesDone) / elapsedSeconds;
+        f.secondsLeft = static_cast<double>(f.bytesAll - f.bytesDone) / f.bytesPerSecond;
+    }
+    return f;
+}
+
+std::vector<std::size_t> WireBytes(const codec::Lines &lines) {
+    std::vector<std::size_t> bytes;
+    bytes.reserve(lines.size());
+    for (const auto &line : lines)
+        bytes.push_back(line.size() + 1);
+    return bytes;
+}
+
+std::string MinutesSeconds(double seconds) {
+    const long s = static_cast<long>(std::max(seconds, 0.0) + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+    return text;
+}
+
+} // namespace ktr::update

@@ -1,0 +1,45 @@
+#pragma once
+// How far the data phase has come, told in bytes on the wire: the figures behind the progress
+// status lines of the desktop dialog and of the command line.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "codec/FirmwareFile.h"
+#include "update/Routing.h"
+
+namespace ktr::update {
+
+struct ProgressFigures {
+    int percent = 0;           // of the bytes (of the lines when no byte counts are known)
+    std::size_t bytesDone = 0; // the lines before the bar's position
+    std::size_t bytesAll = 0;
+    double bytesPerSecond = 0; // 0: not known yet
+    double secondsLeft = -1;   // negative: not known yet
+};
+
+class TransferProgress {
+public:
+    // lineBytes: what each line of the data phase puts on the wire; empty: nothing is known.
+    explicit TransferProgress(const std::vector<std::size_t> &lineBytes = {});
+
+    // The lines the family sends from this file. Nothing is known when the file cannot be
+    // loaded: the worker tells the user why.
+    static TransferProgress ForFile(const std::filesystem::path &path, Family family,
+                                    const std::string &modelName);
+
+    // The progress bar at `position` of 0..maximum, `elapsedSeconds` into the data phase.
+    ProgressFigures At(int position, int maximum, double elapsedSeconds) const;
+
+private:
+    std::vector<std::size_t> bytesBefore_; // [j]: the bytes of the lines before line j
+};
+
+// What each line puts on the wire: the line and its carriage return.
+std::vector<std::size_t> WireBytes(const codec::Lines &lines);
+
+// "m:ss", rounded to the second.
+std::string MinutesSeconds(double seconds);
+
+} // namespace ktr::update
