@@ -22,7 +22,7 @@ std::string &UpdateSession::PartialLine(Family family) {
 
 UpdateSession::UpdateSession(Family family, comm::Dispatcher &owner, UpdateView &view, Clock &clock,
                              comm::PortFactory makePort)
-    : family_(family), view_(view), clock_(clock), commX1_(owner, std::move(makePort)),
+    : family_(family), view_(view), clock_(clock), commX1_(owner, std::move(makePort), clock),
       gate_(owner) {
     commX1_.SetFlowCtrl(comm::cfcNone);
     commX1_.SetOnReceive([this](comm::TCustomCommX &sender, int receiveSize) {

@@ -40,6 +40,7 @@ struct UpdateRequest {
 
 class UpdateSession final : private SessionLink {
 public:
+    // The clock times the worker's waits and the port's own pauses.
     UpdateSession(Family family, comm::Dispatcher &owner, UpdateView &view,
                   Clock &clock = SystemClock(),
                   comm::PortFactory makePort = comm::MakeSystemSerialPort);

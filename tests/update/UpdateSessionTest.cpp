@@ -29,7 +29,7 @@ public:
         ++waits;
         wakeup.wait_for(ticket, ms * kTick);
     }
-    std::atomic<int> waits{0}; // by the worker: the session's port keeps the system clock
+    std::atomic<int> waits{0}; // by the worker and the port's threads
 
 private:
     static constexpr std::chrono::microseconds kTick{100};
