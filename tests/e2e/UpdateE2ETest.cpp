@@ -257,7 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"no_sum_508",
                                 "TX-508",
                                 update::Family::F508,
-                                {"--no-sum"},
+                                // The scanner stays on the line: it just never sends the sum.
+                                {"--no-sum", "--repeat"},
                                 6,
                                 update::ChecksumFailedText(),
                                 "$LAST"},
@@ -268,13 +269,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 5,
                                 std::string(update::msg::kProgramError),
                                 "*PRG"},
-                    // The line drops in the data phase: no "PROGRAM END" comes within 5000 ms.
+                    // The device goes away in the data phase: the update ends at once.
                     FailureCase{"hangup_in_data_880",
                                 "KLR880V",
                                 update::Family::F880,
                                 {"--hangup-after", "5"},
-                                5,
-                                std::string(update::msg::kProgramError),
+                                3,
+                                std::string(update::msg::kCommError),
                                 "*PRG"}),
     [](const auto &info) { return std::string(info.param.name); });
 
