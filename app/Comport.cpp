@@ -1,7 +1,6 @@
 #include "app/Comport.h"
 
 #include <QComboBox>
-#include <QFont>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -14,6 +13,7 @@
 
 #include "app/ExceptionBox.h"
 #include "app/MainState.h"
+#include "app/WidgetStyle.h"
 #include "base/Exception.h"
 #include "comm/port/PortNames.h"
 
@@ -59,10 +59,8 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
     setObjectName(QStringLiteral("ComPortForm"));
     setWindowTitle(QStringLiteral("COM Port"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPixelSize(12);
-    setFont(arial);
-    setFixedSize(245, 178);
+    setFont(ArialPx(12));
+    SetFixedClientSize(this, {245, 178});
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

@@ -1,13 +1,15 @@
 #include "app/Dialogs.h"
 
-#include <QApplication>
-
 #include "app/QtDialogs.h"
 
 namespace ktr::app {
 namespace {
 
 Dialogs *installed = nullptr;
+QString &Title() {
+    static QString title = QStringLiteral("KTR_LDR");
+    return title;
+}
 
 QString TitleFor(BoxType type) {
     switch (type) {
@@ -19,10 +21,18 @@ QString TitleFor(BoxType type) {
     case BoxType::Exception:
         break;
     }
-    return QApplication::applicationName();
+    return ApplicationTitle();
 }
 
 } // namespace
+
+QString ApplicationTitle() {
+    return Title();
+}
+
+void SetApplicationTitle(const QString &title) {
+    Title() = title;
+}
 
 Dialogs &AppDialogs() {
     static QtDialogs qtDialogs;

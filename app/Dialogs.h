@@ -57,6 +57,10 @@ Dialogs &AppDialogs();
 // Installs dialogs for a test (nullptr: back to the Qt ones). The caller keeps ownership.
 void SetAppDialogs(Dialogs *dialogs);
 
+// The application title: the caption of Custom and Exception boxes and of the program's dialogs.
+QString ApplicationTitle();
+void SetApplicationTitle(const QString &title);
+
 // A box with the system's title for its type (the application title for Custom and Exception).
 BoxAnswer ShowBox(QWidget *parent, BoxType type, BoxButtons buttons, const QString &text);
 

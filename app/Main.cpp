@@ -1,1 +1,427 @@
-// placeholder
+#include "app/Main.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "app/About.h"
+#include "app/ClickLabel.h"
+#include "app/Comport.h"
+#include "app/Dialogs.h"
+#include "app/ExceptionBox.h"
+#include "app/Pictures.h"
+#include "app/Settings.h"
+#include "app/UpdateDialogs.h"
+#include "app/Version.h"
+#include "app/WidgetStyle.h"
+
+namespace ktr::app {
+namespace {
+
+constexpr int kClientWidth = 632;
+constexpr int kManualClientHeight = 434;
+constexpr int kGuidedClientHeight = 300;
+constexpr int kToolBarHeight = 44;
+constexpr int kPanel1Height = 71;
+constexpr int kStatusBarHeight = 19;
+constexpr int kTimer1Interval = 50;
+
+const QString kCaption = QStringLiteral("KTR_LDR Firmware Update Loader Ver.");
+const QString kLinkText = QStringLiteral("Click here to get scanner firmware from Corvane site.");
+const QString kOpenTitle = QStringLiteral("Select the Scanner firmware file (*.scn)");
+
+QString WelcomeText(const QString &versionText) {
+    return kCaption + versionText +
+           QStringLiteral("\n\n  Press \"OK\" and select the Scanner firmware file (*.scn) .");
+}
+const QString kConfirmText = QStringLiteral("Press \"OK\" to start updating.");
+
+QString FromStd(const std::string &text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QLabel *AddLabel(QWidget *parent, const char *name, const QString &text, QPoint at, QFont font) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(font);
+    label->adjustSize();
+    label->move(at);
+    return label;
+}
+
+QAction *NewAction(QObject *owner, const char *name, const QString &text) {
+    auto *action = new QAction(text, owner);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+} // namespace
+
+bool TMainForm::IsManualMode(const QStringList &arguments) {
+    return !arguments.isEmpty() && arguments.front().toUpper() == QStringLiteral("-MAN");
+}
+
+TMainForm::TMainForm(Options options) : options_(std::move(options)) {
+    setObjectName(QStringLiteral("MainForm"));
+    if (options_.settingsPath.isEmpty()) options_.settingsPath = SettingsFilePath();
+    if (!options_.makeUpdateDialog)
+        options_.makeUpdateDialog = [](update::Family family, MainState &state, QWidget *centreOn) {
+            return std::unique_ptr<QDialog>(MakeUpdateDialog(family, state, centreOn).release());
+        };
+    setWindowIcon(ProgramIcon());
+
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(client);
+    BuildMenus();
+    BuildToolBar(client);
+    BuildPanel1(client);
+    BuildPanel2(client, kManualClientHeight - kToolBarHeight - kPanel1Height - kStatusBarHeight);
+    auto *statusBar = new QStatusBar(client);
+    statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar->setSizeGripEnabled(false);
+    statusBar->setGeometry(0, kManualClientHeight - kStatusBarHeight, kClientWidth,
+                           kStatusBarHeight);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kTimer1Interval);
+    connect(Timer1, &QTimer::timeout, this, Handler(&TMainForm::Timer1Timer));
+
+    state_.VersionText = QStringLiteral(KTR_VERSION_TEXT);
+    setWindowTitle(kCaption + state_.VersionText);
+    // Label4 ends 30 pixels from the right edge whatever its text.
+    Label4->move(kClientWidth - Label4->width() - 30, Label4->y());
+    state_.BaudSelectable = true;
+    state_.BitRate = 115200;
+    client->setFixedSize(kClientWidth, kManualClientHeight);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    if (IsManualMode(options_.arguments)) {
+        state_.GuidedMode = false;
+        setAcceptDrops(true);
+    } else {
+        EnterGuidedMode();
+    }
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    FormCreate();
+    AboutBox = std::make_unique<TAboutBox>(state_.VersionText, this);
+}
+
+TMainForm::~TMainForm() {
+    FormDestroy();
+}
+
+void TMainForm::EnterGuidedMode() {
+    auto *client = centralWidget();
+    client->setFixedSize(kClientWidth, kGuidedClientHeight);
+    Actions1->menuAction()->setVisible(false);
+    Action1->menuAction()->setVisible(false);
+    HelpH1->menuAction()->setVisible(false);
+    ToolBar1->hide();
+    Panel1->hide();
+    Panel2->move(0, 0);
+    Panel2->resize(kClientWidth, kGuidedClientHeight - kStatusBarHeight);
+    findChild<QStatusBar *>(QStringLiteral("StatusBar1"))
+        ->move(0, kGuidedClientHeight - kStatusBarHeight);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    state_.GuidedMode = true;
+    state_.Step = 1;
+    Timer1->start();
+}
+
+std::function<void()> TMainForm::Handler(void (TMainForm::*handler)()) {
+    return [this, handler] { Guarded(this, [&] { (this->*handler)(); }); };
+}
+
+void TMainForm::BuildMenus() {
+    Open1 = NewAction(this, "Open1", QStringLiteral("&Open..."));
+    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    auto *getFirmware = NewAction(this, "GetFirmware1", QStringLiteral("&Get Firmware"));
+    Exit1 = NewAction(this, "Exit1", QStringLiteral("&Exit"));
+    Send1 = NewAction(this, "Send1", QStringLiteral("&Start"));
+    Send1->setEnabled(false);
+    Comm2 = NewAction(this, "Comm2", QStringLiteral("&COM Port..."));
+    auto *about = NewAction(this, "About", QStringLiteral("&About TR_LDR..."));
+
+    File1 = menuBar()->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    File1->addActions({Open1, getFirmware});
+    File1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    File1->addAction(Exit1);
+    Actions1 = menuBar()->addMenu(QStringLiteral("&Actions"));
+    Actions1->setObjectName(QStringLiteral("Actions1"));
+    Actions1->addAction(Send1);
+    Action1 = menuBar()->addMenu(QStringLiteral("&Option"));
+    Action1->setObjectName(QStringLiteral("Action1"));
+    Action1->addAction(Comm2);
+    HelpH1 = menuBar()->addMenu(QStringLiteral("&About"));
+    HelpH1->setObjectName(QStringLiteral("HelpH1"));
+    HelpH1->addAction(about);
+
+    connect(Open1, &QAction::triggered, this, Handler(&TMainForm::Open1Click));
+    connect(getFirmware, &QAction::triggered, this, Handler(&TMainForm::GetFirmware1Click));
+    connect(Exit1, &QAction::triggered, this, Handler(&TMainForm::Exit1Click));
+    connect(Send1, &QAction::triggered, this, Handler(&TMainForm::Send1Click));
+    connect(Comm2, &QAction::triggered, this, Handler(&TMainForm::Comm2Click));
+    connect(about, &QAction::triggered, this, Handler(&TMainForm::AboutClick));
+}
+
+void TMainForm::BuildToolBar(QWidget *client) {
+    ToolBar1 = new QToolBar(client);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1->setFont(ArialPx(15));
+    ToolBar1->setMovable(false);
+    ToolBar1->setIconSize({24, 24});
+    ToolBar1->setGeometry(0, 0, kClientWidth, kToolBarHeight);
+    ToolBar1->setStyleSheet(QStringLiteral(
+        "QToolBar { border-top: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"));
+
+    const struct {
+        QAction **action;
+        const char *name;
+        const char *caption;
+        QStyle::StandardPixmap image;
+        void (TMainForm::*handler)();
+    } buttons[] = {
+        {&ToolButton1, "ToolButton1", "Open", QStyle::SP_DialogOpenButton, &TMainForm::Open1Click},
+        {&ToolButton3, "ToolButton3", "Start", QStyle::SP_MediaPlay, &TMainForm::Send1Click},
+        {&ToolButton6, "ToolButton6", "COM Port", QStyle::SP_DriveNetIcon, &TMainForm::Comm2Click},
+        {&ToolButton9, "ToolButton9", "Exit", QStyle::SP_DialogCloseButton, &TMainForm::Exit1Click},
+    };
+    bool first = true;
+    for (const auto &b : buttons) {
+        if (!first) ToolBar1->addSeparator();
+        first = false;
+        *b.action = NewAction(this, b.name, QString::fromLatin1(b.caption));
+        (*b.action)->setIcon(style()->standardIcon(b.image));
+        ToolBar1->addAction(*b.action);
+        QWidget *button = ToolBar1->widgetForAction(*b.action);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setFixedSize(72, 40);
+        connect(*b.action, &QAction::triggered, this, Handler(b.handler));
+    }
+    ToolButton3->setEnabled(false);
+}
+
+void TMainForm::BuildPanel1(QWidget *client) {
+    Panel1 = new QWidget(client);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, kToolBarHeight, kClientWidth, kPanel1Height);
+
+    auto *image1 = new ClickLabel(Panel1);
+    image1->setObjectName(QStringLiteral("Image1"));
+    image1->setGeometry(16, 0, 57, 41);
+    image1->setPixmap(ProgramPicture());
+    image1->setScaledContents(true);
+    image1->setCursor(Qt::PointingHandCursor);
+    image1->setToolTip(kLinkText);
+    image1->onDoubleClick = Handler(&TMainForm::GetFirmware1Click);
+
+    auto *label5 = new ClickLabel(kLinkText, Panel1);
+    label5->setObjectName(QStringLiteral("Label5"));
+    QFont linkFont = ArialPx(13, true);
+    linkFont.setUnderline(true);
+    label5->setFont(linkFont);
+    label5->setStyleSheet(QStringLiteral("color: blue;"));
+    label5->setCursor(Qt::PointingHandCursor);
+    label5->adjustSize();
+    label5->move(72, 8);
+    label5->onClick = Handler(&TMainForm::GetFirmware1Click);
+    label5->onDoubleClick = Handler(&TMainForm::GetFirmware1Click);
+
+    AddLabel(Panel1, "Label1", QStringLiteral("FILE NAME"), {8, 48}, ArialPx(15));
+    Edit1 = new QLineEdit(Panel1);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setFont(ArialPx(15));
+    Edit1->setGeometry(88, 40, 489, 25);
+    connect(Edit1, &QLineEdit::textChanged, this, Handler(&TMainForm::Edit1Change));
+}
+
+void TMainForm::BuildPanel2(QWidget *client, int height) {
+    Panel2 = new QWidget(client);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setGeometry(0, kToolBarHeight + kPanel1Height, kClientWidth, height);
+    Panel2->setAutoFillBackground(true);
+    QPalette black = Panel2->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    Panel2->setPalette(black);
+
+    auto *image2 = new QLabel(Panel2);
+    image2->setObjectName(QStringLiteral("Image2"));
+    image2->setPixmap(SplashPicture());
+    image2->setScaledContents(true);
+    image2->setGeometry(0, 0, kClientWidth, height);
+
+    const auto colored = [](QLabel *label, const char *color) {
+        label->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(QString::fromLatin1(color)));
+        label->adjustSize();
+        return label;
+    };
+    colored(AddLabel(Panel2, "Label2", QStringLiteral("KTR LDR"), {16, 48}, ArialPx(53, true)),
+            "red");
+    colored(AddLabel(Panel2, "Label3", QStringLiteral("for firmware update of your scanner"),
+                     {16, 112}, ArialPx(17)),
+            "silver");
+    Label4 = colored(AddLabel(Panel2, "Label4", CopyrightNotice(), {0, 264}, ArialPx(11)), "gray");
+}
+
+void TMainForm::FormCreate() {
+    iniFolder_ = ReadIniFolder(options_.settingsPath);
+}
+
+void TMainForm::FormDestroy() {
+    Guarded(this, [&] { WriteIniFolder(options_.settingsPath, openDialogFileName_); });
+}
+
+void TMainForm::SetStartEnabled(bool enabled) {
+    ToolButton3->setEnabled(enabled);
+    Send1->setEnabled(enabled);
+}
+
+void TMainForm::Schedule(int step) {
+    state_.Step = step;
+    Timer1->start();
+}
+
+void TMainForm::Timer1Timer() {
+    Timer1->stop();
+    switch (state_.Step) {
+    case 1:
+        if (ShowBox(this, BoxType::Custom, BoxButtons::OkCancel, WelcomeText(state_.VersionText)) ==
+            BoxAnswer::Ok)
+            ToolButton1->trigger();
+        else
+            ToolButton9->trigger();
+        break;
+    case 2:
+        ToolButton6->trigger();
+        break;
+    case 3:
+        if (ShowBox(this, BoxType::Information, BoxButtons::OkCancel, kConfirmText) ==
+            BoxAnswer::Ok)
+            ToolButton3->trigger();
+        else
+            ToolButton9->trigger();
+        break;
+    case 4:
+        ToolButton9->trigger();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::Open1Click() {
+    OpenFileRequest request;
+    request.title = kOpenTitle;
+    request.fileName = Edit1->text();
+    request.initialFolder = iniFolder_;
+    request.filters = {QStringLiteral("*.scn"), QStringLiteral("*.mot"), QStringLiteral("*.*")};
+    request.defaultSuffix = QStringLiteral("scn");
+    openDialogFileName_ = request.fileName;
+    const auto chosen = AppDialogs().OpenFile(this, request);
+    if (chosen) {
+        openDialogFileName_ = *chosen;
+        Edit1->setText(*chosen);
+    } else if (state_.GuidedMode) {
+        close();
+    }
+}
+
+void TMainForm::Edit1Change() {
+    state_.BaudSelectable = false;
+    const QString text = Edit1->text();
+    if (!QFileInfo(text).isFile()) {
+        SetStartEnabled(false);
+        return;
+    }
+    state_.FirmwarePath = text;
+    state_.ModelName = FromStd(update::ModelNameFromPath(text.toStdString()));
+    SetStartEnabled(true);
+    if (!state_.GuidedMode) return;
+
+    const update::Route route = update::RouteModel(state_.ModelName.toStdString());
+    if (route.baudSelectable) state_.BaudSelectable = true;
+    const QString instructions =
+        FromStd(update::InstructionText(route.instruction) + update::WarningText());
+    if (ShowBox(this, BoxType::Information, BoxButtons::Ok, instructions) == BoxAnswer::Ok)
+        Schedule(2);
+    else
+        close();
+}
+
+void TMainForm::Send1Click() {
+    state_.FirmwarePath = Edit1->text();
+    const update::Route route = update::RouteModel(state_.ModelName.toStdString());
+    {
+        std::unique_ptr<QDialog> dialog = options_.makeUpdateDialog(route.family, state_, this);
+        dialog->exec();
+    }
+    if (state_.GuidedMode) Schedule(4);
+}
+
+void TMainForm::Comm2Click() {
+    state_.BitRate = state_.GuidedMode ? 57600 : 115200;
+    bool ok = false;
+    {
+        TComPortForm form(state_, this);
+        ok = form.exec() == QDialog::Accepted;
+    }
+    if (!state_.GuidedMode) return;
+    if (ok)
+        Schedule(3);
+    else
+        close();
+}
+
+void TMainForm::Exit1Click() {
+    close();
+}
+
+void TMainForm::GetFirmware1Click() {
+    AppDialogs().OpenUrl(QUrl(QStringLiteral(KTR_DOWNLOAD_URL)));
+}
+
+void TMainForm::AboutClick() {
+    AboutBox->exec();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent *event) {
+    Guarded(this, [&] { WMDropFiles(event->mimeData()->urls()); });
+    event->acceptProposedAction();
+}
+
+// The first dropped file whose extension (from its last ".") is ".SCN" or ".MOT" in any case.
+void TMainForm::WMDropFiles(const QList<QUrl> &files) {
+    for (const QUrl &url : files) {
+        const QString name = url.toLocalFile();
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const QString extension = dot < 0 ? QString() : name.mid(dot).toUpper();
+        if (extension == QStringLiteral(".SCN") || extension == QStringLiteral(".MOT")) {
+            Edit1->setText(name);
+            return;
+        }
+    }
+}
+
+} // namespace ktr::app

@@ -1,3 +1,23 @@
-int main() {
+// ktr_ldr: the desktop program. Guided mode by default, manual mode with "-MAN".
+#include <QApplication>
+
+#include "app/Dialogs.h"
+#include "app/ExceptionBox.h"
+#include "app/Main.h"
+
+int main(int argc, char **argv) {
+    using namespace ktr::app;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("ktr_ldr")); // the per-user folders' name
+    SetApplicationTitle(QStringLiteral("KTR_LDR"));
+    // Whatever happens, the program ends normally: an exception that escapes start-up or the
+    // message loop is shown in the exception box.
+    Guarded(nullptr, [&] {
+        QStringList arguments = QApplication::arguments();
+        arguments.removeFirst();
+        TMainForm mainForm({arguments, {}, {}});
+        mainForm.show();
+        QApplication::exec();
+    });
     return 0;
 }

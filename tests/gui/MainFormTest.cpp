@@ -1,0 +1,395 @@
+// The main window: modes, layout, the guided sequence with every way out, the file box, drops,
+// routing, the download page, the exception box and the settings file.
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include "app/Comport.h"
+#include "app/Main.h"
+#include "app/Settings.h"
+#include "app/Version.h"
+#include "base/Exception.h"
+#include "support/ModalDriver.h"
+#include "support/ScriptedDialogs.h"
+#include "tests/comm/Pty.h"
+#include "update/Routing.h"
+
+using namespace ktr::app;
+using ktr::app::test::ScriptedDialogs;
+using ktr::app::test::WhenModal;
+using ktr::update::Family;
+
+namespace {
+
+struct Opened {
+    Family family;
+    QString firmwarePath, modelName;
+    int portNo, bitRate;
+};
+
+QString Instructions(char letter) {
+    return QString::fromStdString(ktr::update::InstructionText(letter) +
+                                  ktr::update::WarningText());
+}
+
+} // namespace
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::vector<Opened> opened;
+
+    // The update dialog stand-in: records what it was given and closes at once.
+    TMainForm::UpdateDialogFactory RecordingDialogs() {
+        return [this](Family family, MainState &state, QWidget *) {
+            opened.push_back(
+                {family, state.FirmwarePath, state.ModelName, state.PortNo, state.BitRate.load()});
+            auto dialog = std::make_unique<QDialog>();
+            QTimer::singleShot(0, dialog.get(), &QDialog::accept);
+            return dialog;
+        };
+    }
+    std::unique_ptr<TMainForm> Form(QStringList arguments) {
+        return std::make_unique<TMainForm>(TMainForm::Options{
+            std::move(arguments), dir.filePath(QStringLiteral("ktr_ldr.ini")), RecordingDialogs()});
+    }
+    QString Firmware(const QString &name) {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write("S00600004844521B\r\nS9030000FC\r\n");
+        return file.fileName();
+    }
+    static bool StepPending(TMainForm &form) {
+        return form.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive();
+    }
+    static QLineEdit *Edit1(TMainForm &form) {
+        return form.findChild<QLineEdit *>(QStringLiteral("Edit1"));
+    }
+    static bool StartEnabled(TMainForm &form) {
+        const bool tool = form.findChild<QAction *>(QStringLiteral("ToolButton3"))->isEnabled();
+        const bool menu = form.findChild<QAction *>(QStringLiteral("Send1"))->isEnabled();
+        return tool && menu;
+    }
+    static void Trigger(TMainForm &form, const char *action) {
+        auto *a = form.findChild<QAction *>(QString::fromLatin1(action));
+        QVERIFY2(a && a->isEnabled(), action);
+        a->trigger();
+    }
+    static void Drop(TMainForm &form, const QStringList &files) {
+        QList<QUrl> urls;
+        for (const auto &f : files)
+            urls << QUrl::fromLocalFile(f);
+        form.WMDropFiles(urls);
+    }
+
+private slots:
+    void init() {
+        opened.clear();
+        QVERIFY(dir.isValid());
+    }
+
+    void firstArgumentChoosesTheMode_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("manual");
+        QTest::newRow("none") << QStringList{} << false;
+        QTest::newRow("-MAN") << QStringList{"-MAN"} << true;
+        QTest::newRow("-man") << QStringList{"-man"} << true;
+        QTest::newRow("-Man") << QStringList{"-Man"} << true;
+        QTest::newRow("MAN") << QStringList{"MAN"} << false;
+        QTest::newRow("/MAN") << QStringList{"/MAN"} << false;
+        QTest::newRow("-MANUAL") << QStringList{"-MANUAL"} << false;
+        QTest::newRow("second") << QStringList{"x", "-MAN"} << false;
+    }
+    void firstArgumentChoosesTheMode() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, manual);
+        ScriptedDialogs dialogs;
+        auto form = Form(arguments);
+        QCOMPARE(form->State().GuidedMode, !manual);
+        QCOMPARE(form->State().Step, manual ? 0 : 1);
+        QCOMPARE(form->centralWidget()->size(), QSize(632, manual ? 434 : 300));
+        QCOMPARE(form->findChild<QToolBar *>(QStringLiteral("ToolBar1"))->isHidden(), !manual);
+        QCOMPARE(form->findChild<QWidget *>(QStringLiteral("Panel1"))->isHidden(), !manual);
+        QStringList menus;
+        for (QAction *menu : form->menuBar()->actions())
+            if (menu->isVisible()) menus << menu->text();
+        QCOMPARE(menus, manual ? QStringList({"&File", "&Actions", "&Option", "&About"})
+                               : QStringList({"&File"}));
+        QCOMPARE(form->acceptDrops(), manual);
+    }
+
+    void windowShowsCaptionAndLayout() {
+        ScriptedDialogs dialogs;
+        auto form = Form({"-MAN"});
+        QCOMPARE(form->windowTitle(),
+                 QStringLiteral("KTR_LDR Firmware Update Loader Ver.") + KTR_VERSION_TEXT);
+        QCOMPARE(QStringLiteral(KTR_VERSION_TEXT), QStringLiteral("1.5.2.0"));
+        QCOMPARE(form->State().VersionText, QStringLiteral("1.5.2.0"));
+        QCOMPARE(form->State().BitRate.load(), 115200);
+        QVERIFY(form->State().BaudSelectable);
+        QVERIFY(!StartEnabled(*form));
+        const struct {
+            const char *name;
+            QRect geometry;
+        } placed[] = {
+            {"Panel1", {0, 44, 632, 71}},      {"Edit1", {88, 40, 489, 25}},
+            {"Image1", {16, 0, 57, 41}},       {"Panel2", {0, 115, 632, 300}},
+            {"StatusBar1", {0, 415, 632, 19}},
+        };
+        for (const auto &p : placed)
+            QCOMPARE(form->findChild<QWidget *>(QString::fromLatin1(p.name))->geometry(),
+                     p.geometry);
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("Label2"))->text(),
+                 QStringLiteral("KTR LDR"));
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("Label5"))->pos(), QPoint(72, 8));
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("Label3"))->pos(), QPoint(16, 112));
+        const auto *label4 = form->findChild<QLabel *>(QStringLiteral("Label4"));
+        QCOMPARE(label4->geometry().right() + 1, 632 - 30);
+        QCOMPARE(label4->y(), 264);
+    }
+
+    // The whole guided road: welcome, file, instructions, COM port, confirmation, update, end;
+    // the settings file then holds the firmware's folder.
+    void guidedSequenceRunsToTheEnd() {
+        ktr::comm::test::Pty pty;
+        ktr::comm::test::PortDirectory ports;
+        ports.Link(7, pty.SlavePath());
+        const QString firmware = Firmware(QStringLiteral("KLR880V_V1_02.scn"));
+        ScriptedDialogs dialogs;
+        dialogs.AnswerBox(BoxAnswer::Ok, [](const auto &box) {
+            QCOMPARE(box.type, BoxType::Custom);
+            QCOMPARE(box.buttons, BoxButtons::OkCancel);
+            QCOMPARE(box.title, QStringLiteral("KTR_LDR"));
+            QCOMPARE(box.text, QStringLiteral("KTR_LDR Firmware Update Loader Ver.1.5.2.0\n\n  "
+                                              "Press \"OK\" and select the Scanner firmware file "
+                                              "(*.scn) ."));
+        });
+        dialogs.AnswerOpenFile(firmware, [&](const OpenFileRequest &request) {
+            QCOMPARE(request.title, QStringLiteral("Select the Scanner firmware file (*.scn)"));
+            QCOMPARE(request.filters, QStringList({"*.scn", "*.mot", "*.*"}));
+            QCOMPARE(request.defaultSuffix, QStringLiteral("scn"));
+        });
+        dialogs.AnswerBox(BoxAnswer::Ok, [](const auto &box) {
+            QCOMPARE(box.type, BoxType::Information);
+            QCOMPARE(box.title, QStringLiteral("Information"));
+            QCOMPARE(box.text, Instructions('A'));
+            WhenModal<TComPortForm>([](TComPortForm &form) {
+                form.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+            });
+        });
+        dialogs.AnswerBox(BoxAnswer::Ok, [](const auto &box) {
+            QCOMPARE(box.buttons, BoxButtons::OkCancel);
+            QCOMPARE(box.text, QStringLiteral("Press \"OK\" to start updating."));
+        });
+        auto form = Form({});
+        form->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 10000);
+        QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join('\n')));
+        QCOMPARE(dialogs.Unused(), 0);
+        QCOMPARE(opened.size(), size_t(1));
+        QCOMPARE(opened[0].family, Family::F880);
+        QCOMPARE(opened[0].firmwarePath, firmware);
+        QCOMPARE(opened[0].modelName, QStringLiteral("KLR880V"));
+        QCOMPARE(opened[0].portNo, 7);
+        QCOMPARE(opened[0].bitRate, 57600);
+        QVERIFY(!StepPending(*form));
+        form.reset();
+        QFile ini(dir.filePath(QStringLiteral("ktr_ldr.ini")));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY2(ini.readAll().contains(("INIFOLDER=" + dir.path() + "/").toUtf8()),
+                 "the settings file holds the firmware's folder");
+    }
+
+    // Every Cancel ends the program at once, with no further box or step.
+    void everyCancelEndsTheGuidedSequence_data() {
+        QTest::addColumn<int>("cancelAt");
+        QTest::newRow("welcome box") << 0;
+        QTest::newRow("file dialog") << 1;
+        QTest::newRow("instruction box closed") << 2;
+        QTest::newRow("COM port dialog") << 3;
+        QTest::newRow("confirmation box") << 4;
+    }
+    void everyCancelEndsTheGuidedSequence() {
+        QFETCH(int, cancelAt);
+        ktr::comm::test::Pty pty;
+        ktr::comm::test::PortDirectory ports;
+        ports.Link(3, pty.SlavePath());
+        const QString firmware = Firmware(QStringLiteral("MX410K_1.scn"));
+        ScriptedDialogs dialogs;
+        dialogs.AnswerBox(cancelAt == 0 ? BoxAnswer::Cancel : BoxAnswer::Ok);
+        if (cancelAt >= 1)
+            dialogs.AnswerOpenFile(cancelAt == 1 ? std::nullopt : std::optional(firmware));
+        if (cancelAt == 2) dialogs.AnswerBox(BoxAnswer::Closed);
+        if (cancelAt >= 3)
+            dialogs.AnswerBox(BoxAnswer::Ok, [=](const auto &) {
+                WhenModal<TComPortForm>([=](TComPortForm &form) {
+                    form.findChild<QPushButton *>(
+                            QString::fromLatin1(cancelAt == 3 ? "Button2" : "Button1"))
+                        ->click();
+                });
+            });
+        if (cancelAt >= 4) dialogs.AnswerBox(BoxAnswer::Cancel);
+        auto form = Form({});
+        form->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 10000);
+        QVERIFY(!StepPending(*form));
+        QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join('\n')));
+        QCOMPARE(dialogs.Unused(), 0);
+        QVERIFY(opened.empty());
+    }
+
+    // Start follows the typed text exactly while it names a file; ModelName only those states.
+    void typingEnablesStartOnlyForAnExistingFile() {
+        const QString firmware = Firmware(QStringLiteral("TX-508_x.mot"));
+        QDir(dir.path()).mkdir(QStringLiteral("TX-508_x.mot.d"));
+        ScriptedDialogs dialogs;
+        auto form = Form({"-MAN"});
+        QLineEdit *edit = Edit1(*form);
+        for (qsizetype n = 1; n <= firmware.size() + 2; ++n) {
+            const QString typed = firmware.left(n) + (n > firmware.size() ? ".d" : "");
+            edit->setText(typed);
+            const bool names = typed == firmware;
+            QCOMPARE(StartEnabled(*form), names);
+            QCOMPARE(form->State().ModelName,
+                     names || n > firmware.size() ? QStringLiteral("TX-508") : QString());
+        }
+        QVERIFY(!form->State().BaudSelectable);
+        QVERIFY(dialogs.boxes.empty()); // manual mode shows no instructions
+        edit->setText(firmware);
+        Trigger(*form, "Send1");
+        Trigger(*form, "ToolButton3");
+        QCOMPARE(opened.size(), size_t(2)); // a fresh dialog each time
+        QCOMPARE(opened[1].family, Family::F508);
+    }
+
+    // The model name routes to a family, an instruction text and the rate choice.
+    void routingPicksFamilyAndInstructions_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("baudSelectable");
+        QTest::newRow("mixed case 880") << "kLr880v_v1.scn"
+                                        << "kLr880v" << 880 << "A" << true;
+        QTest::newRow("no underscore") << "MX410K.scn"
+                                       << "" << 880 << "B" << true;
+        QTest::newRow("underscore first") << "_MX410K_1.scn"
+                                          << "" << 880 << "B" << true;
+        QTest::newRow("near miss") << "MX410K-2_1.scn"
+                                   << "MX410K-2" << 880 << "B" << true;
+        QTest::newRow("410") << "PMX910K_2.scn"
+                             << "PMX910K" << 410 << "C" << false;
+        QTest::newRow("LTX-508") << "LTX-508_x.mot"
+                                 << "LTX-508" << 508 << "B" << false;
+        QTest::newRow("TX-508") << "TX-508_x.mot"
+                                << "TX-508" << 508 << "E" << false;
+        QTest::newRow("640") << "MX-QK52_1.scn"
+                             << "MX-QK52" << 640 << "D" << false;
+    }
+    void routingPicksFamilyAndInstructions() {
+        QFETCH(QString, file);
+        QFETCH(QString, model);
+        QFETCH(int, family);
+        QFETCH(QString, text);
+        QFETCH(bool, baudSelectable);
+        const QString firmware = Firmware(file);
+        ScriptedDialogs dialogs;
+        dialogs.AnswerBox(BoxAnswer::Ok); // the instructions
+        auto form = Form({});             // guided, not shown: no step runs
+        Edit1(*form)->setText(firmware);
+        QCOMPARE(form->State().ModelName, model);
+        QCOMPARE(form->State().BaudSelectable, baudSelectable);
+        QCOMPARE(dialogs.boxes.size(), size_t(1));
+        QCOMPARE(dialogs.boxes[0].text, Instructions(text.at(0).toLatin1()));
+        QCOMPARE(form->State().Step, 2);
+        Trigger(*form, "Send1");
+        QCOMPARE(opened.size(), size_t(1));
+        QCOMPARE(QString::fromLatin1(ktr::update::FamilyName(opened[0].family)),
+                 QString::number(family));
+    }
+
+    void dropTakesTheFirstFirmwareFile() {
+        const QString mot = Firmware(QStringLiteral("b.Mot"));
+        const QString scn = Firmware(QStringLiteral("c.scn"));
+        ScriptedDialogs dialogs;
+        auto form = Form({"-MAN"});
+        Drop(*form, {dir.filePath("a.txt")});
+        QCOMPARE(Edit1(*form)->text(), QString());
+        Drop(*form, {dir.filePath("a.txt"), mot, scn});
+        QCOMPARE(Edit1(*form)->text(), mot);
+        QVERIFY(StartEnabled(*form));
+        const QString longName = dir.filePath(QString(300, u'x') + QStringLiteral(".SCN"));
+        Drop(*form, {longName});
+        QCOMPARE(Edit1(*form)->text(), longName); // no limit on the path's length
+    }
+
+    void downloadPageOpensFromMenuPictureAndLink() {
+        ScriptedDialogs dialogs;
+        auto form = Form({"-MAN"});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        Trigger(*form, "GetFirmware1");
+        QCOMPARE(dialogs.urls.size(), size_t(1));
+        QVERIFY(dialogs.urls[0].toString().endsWith("/rn_productsupport_downloads.cfm"));
+        QTest::mouseDClick(form->findChild<QLabel *>(QStringLiteral("Image1")), Qt::LeftButton);
+        QCOMPARE(dialogs.urls.size(), size_t(2));
+        QTest::mouseClick(form->findChild<QLabel *>(QStringLiteral("Label5")), Qt::LeftButton);
+        QCOMPARE(dialogs.urls.size(), size_t(3));
+    }
+
+    // An exception escaping a handler is shown with "." added, and the program goes on.
+    void exceptionInAHandlerIsShownAndTheProgramGoesOn() {
+        const QString firmware = Firmware(QStringLiteral("KLR880V_1.scn"));
+        ScriptedDialogs dialogs;
+        dialogs.AnswerBox(BoxAnswer::Ok);
+        TMainForm form({{"-MAN"}, dir.filePath("ktr_ldr.ini"), [](Family, MainState &, QWidget *) {
+                            throw ktr::Exception("The port is busy");
+                            return std::unique_ptr<QDialog>();
+                        }});
+        Edit1(form)->setText(firmware);
+        Trigger(form, "Send1");
+        QCOMPARE(dialogs.boxes.size(), size_t(1));
+        QCOMPARE(dialogs.boxes[0].type, BoxType::Exception);
+        QCOMPARE(dialogs.boxes[0].title, QStringLiteral("KTR_LDR"));
+        QCOMPARE(dialogs.boxes[0].text, QStringLiteral("The port is busy."));
+        QVERIFY(StartEnabled(form));
+    }
+
+    // The folder of the last file chosen in the dialog is the next run's starting folder; a run
+    // whose file came only from the file box stores an empty folder.
+    void settingsRememberTheDialogsFolder() {
+        const QString firmware = Firmware(QStringLiteral("KLR880V_1.scn"));
+        const QString ini = dir.filePath(QStringLiteral("ktr_ldr.ini"));
+        {
+            ScriptedDialogs dialogs;
+            dialogs.AnswerOpenFile(firmware);
+            auto form = Form({"-MAN"});
+            Trigger(*form, "Open1");
+            QCOMPARE(Edit1(*form)->text(), firmware);
+        }
+        QCOMPARE(ReadIniFolder(ini), dir.path() + "/");
+        {
+            ScriptedDialogs dialogs;
+            dialogs.AnswerOpenFile(std::nullopt);
+            auto form = Form({"-MAN"});
+            Trigger(*form, "ToolButton1");
+            QCOMPARE(dialogs.fileRequests.at(0).initialFolder, dir.path() + "/");
+            QVERIFY(dialogs.unexpected.isEmpty()); // manual mode: a cancel changes nothing
+            Edit1(*form)->setText(firmware);
+        }
+        // The cancelled run began with an empty file box: that is the dialog's file name.
+        QCOMPARE(ReadIniFolder(ini), QString());
+    }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "MainFormTest.moc"

@@ -1,0 +1,572 @@
+// The update dialogs: their controls, a run to its box and the close 300 ms after it, "Cancel"
+// (button, Escape, close button), a port that cannot be opened, the blink timer and the status
+// line, on a scripted serial line; and one whole update against bootsim on a pseudo-terminal.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include "app/UpdateDialogs.h"
+#include "comm/port/FakeSerialPort.h"
+#include "support/ScriptedDialogs.h"
+#include "tests/update/TestFiles.h"
+#include "update/Messages.h"
+
+#ifdef KTR_GUI_BOOTSIM
+#include "tests/tools/bootsim/BootsimHarness.h"
+#include "tools/mkfirmware/Generator.h"
+#endif
+
+using namespace ktr;
+using namespace ktr::app;
+using ktr::app::test::ScriptedDialogs;
+using ktr::update::Family;
+using ktr::update::Outcome;
+using ktr::update::test::kSampleLines;
+using ktr::update::test::kSampleSum;
+namespace msg = ktr::update::msg;
+
+Q_DECLARE_METATYPE(ktr::update::Family)
+Q_DECLARE_METATYPE(ktr::update::Outcome)
+Q_DECLARE_METATYPE(ktr::app::BoxType)
+
+namespace {
+
+// Time that runs ten times faster than real time once started: the probe's 1000 ms waits cost
+// 100 ms, while replies that come through the component's threads still arrive well within
+// every time-out. It stands still until the scripted boot loader first sees the line, so a GUI
+// thread busy with the dialog's first paint cannot eat the first probe's window.
+class FastClock final : public Clock {
+public:
+    void Start() {
+        std::int64_t expected = 0;
+        start_.compare_exchange_strong(expected, Ticks());
+    }
+    std::uint32_t now_ms() override {
+        const std::int64_t start = start_.load();
+        return start ? static_cast<std::uint32_t>(Ticks() - start) : 0;
+    }
+    void sleep_ms(std::uint32_t ms) override { std::this_thread::sleep_for(ms * kTick); }
+    void wait_ms(Wakeup &wakeup, Wakeup::Ticket ticket, std::uint32_t ms) override {
+        wakeup.wait_for(ticket, ms * kTick);
+    }
+
+private:
+    static constexpr std::chrono::microseconds kTick{100};
+    static std::int64_t Ticks() {
+        return std::chrono::steady_clock::now().time_since_epoch() / kTick + 1;
+    }
+    std::atomic<std::int64_t> start_{0}; // 0: not started
+};
+
+// A family 880 boot loader on the scripted line: answers each command written to it.
+class Responder {
+public:
+    explicit Responder(std::shared_ptr<comm::FakeLine> line) : line_(std::move(line)) {}
+    std::map<std::string, std::string> answers = {
+        {"", "BOOT\r\n"},
+        {"*MDL", "KLR880V\r\n"},
+        {"*SPD 4", "SPEED 57600 bps\r\n"},
+        {"*PGL 1000000000000000000", "OK\r\n"},
+        {"*ULE", "OK\r\n"},
+        {"*SCB 1", "SCB 1\r\n"},
+        {"*PRG", "OK\r\n"},
+        {kSampleLines.back(), "PROGRAM END\r\nCHECKSUM: " + kSampleSum + "\r\n"},
+        {"*OFF", "OK\r\n"}};
+    std::function<void(const std::string &)> after; // runs after each command is answered
+
+    void Pump() {
+        const std::string written = line_->Written();
+        for (std::size_t end; (end = written.find('\r', done_)) != std::string::npos;
+             done_ = end + 1) {
+            const std::string command = written.substr(done_, end - done_);
+            if (auto answer = answers.find(command); answer != answers.end())
+                line_->Receive(answer->second);
+            if (after) after(command);
+        }
+    }
+
+private:
+    std::shared_ptr<comm::FakeLine> line_;
+    std::size_t done_ = 0;
+};
+
+// One dialog on a scripted line, with the main window's state it copies and its boxes answered
+// from a script. The responder is pumped from the GUI thread's event loop.
+struct Rig {
+    explicit Rig(Family family = Family::F880, const std::string &model = "KLR880V",
+                 const std::vector<std::string> &lines = kSampleLines, bool realClock = false,
+                 const std::string &extension = ".scn") {
+        state.FirmwarePath =
+            QString::fromStdString(dir.WriteLines(model + "_V1" + extension, lines));
+        state.ModelName = QString::fromStdString(model);
+        state.PortNo = 3;
+        state.BitRate = 57600;
+        dialog = MakeUpdateDialog(family, state, nullptr,
+                                  {line->Factory(), realClock ? nullptr : &clock});
+        QObject::connect(&pump, &QTimer::timeout, [this] {
+            if (!line->Written().empty()) clock.Start();
+            responder.Pump();
+        });
+        pump.start(1);
+    }
+    template <class T = QWidget> T *Find(const char *name) const {
+        return dialog->findChild<T *>(QLatin1String(name));
+    }
+    // The bytes written after "*PRG": the data phase and what followed it.
+    std::string AfterPrg() const {
+        const std::string written = line->Written();
+        const auto at = written.find("*PRG\r");
+        return at == std::string::npos ? std::string() : written.substr(at + 5);
+    }
+
+    update::test::TestDir dir;
+    std::shared_ptr<comm::FakeLine> line = std::make_shared<comm::FakeLine>();
+    Responder responder{line};
+    FastClock clock;
+    MainState state;
+    ScriptedDialogs dialogs;
+    QTimer pump;
+    std::unique_ptr<UpdateDialog> dialog; // last: goes first, closing the port
+};
+
+// Ends a modal run that a test no longer drives, so a fault fails the test instead of hanging it.
+void Watchdog(UpdateDialog *dialog, int ms = 15000) {
+    QTimer::singleShot(ms, dialog, [dialog] { dialog->reject(); });
+}
+
+// When a widget was shown and hidden.
+class VisibilityLog final : public QObject {
+public:
+    explicit VisibilityLog(QWidget *widget) {
+        widget->installEventFilter(this);
+        clock_.start();
+    }
+    struct Change {
+        bool shown;
+        qint64 atMs;
+    };
+    std::vector<Change> changes;
+
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            changes.push_back({event->type() == QEvent::Show, clock_.elapsed()});
+        return false;
+    }
+
+private:
+    QElapsedTimer clock_;
+};
+
+int LinesIn(const std::string &wire) {
+    return static_cast<int>(std::count(wire.begin(), wire.end(), '\r'));
+}
+
+} // namespace
+
+class UpdateDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void controls_data();
+    void controls();
+    void runEndsWithItsBoxAndClosesAfterIt_data();
+    void runEndsWithItsBoxAndClosesAfterIt();
+    void cancelStopsTheWorkerAndCloses_data();
+    void cancelStopsTheWorkerAndCloses();
+    void cancelAfterTheEndLeavesTheResultAlone();
+    void portThatCannotBeOpenedShowsTheExceptionBox();
+    void blinkTimerTogglesLabel1();
+    void statusLineTellsBytesAndTimeLeft();
+#ifdef KTR_GUI_BOOTSIM
+    void wholeUpdateAgainstBootsim();
+#endif
+
+private:
+    QTemporaryDir ports_; // $KTR_LDR_PORTS: COMn are the links "comn" in here
+};
+
+void UpdateDialogTest::initTestCase() {
+    QVERIFY(ports_.isValid());
+    // Qt's painting fills run in its global pool; one pooled thread keeps the hand-overs inside
+    // Qt (out of ThreadSanitizer's sight, see tsan-qt.supp) between two threads.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    // Set before any thread runs: the port names are looked up from the environment.
+    qputenv("KTR_LDR_PORTS", QFile::encodeName(ports_.path()));
+}
+
+void UpdateDialogTest::controls_data() {
+    QTest::addColumn<Family>("family");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<bool>("maximize");
+    QTest::newRow("410") << Family::F410 << "ktr::app::TForm410" << false;
+    QTest::newRow("508") << Family::F508 << "ktr::app::TForm508" << false;
+    QTest::newRow("640") << Family::F640 << "ktr::app::TForm640" << false;
+    QTest::newRow("880") << Family::F880 << "ktr::app::TForm880" << true;
+}
+
+void UpdateDialogTest::controls() {
+    QFETCH(Family, family);
+    QFETCH(QString, className);
+    QFETCH(bool, maximize);
+    Rig rig(family);
+    UpdateDialog *d = rig.dialog.get();
+
+    QCOMPARE(QString::fromLatin1(d->metaObject()->className()), className);
+    QCOMPARE(d->windowTitle(), QStringLiteral("KTR_LDR"));
+    QCOMPARE(d->size(), QSize(472, 159));
+    QCOMPARE(d->minimumSize(), d->maximumSize());
+    QCOMPARE(d->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(d->font().pixelSize(), 12);
+    QVERIFY(d->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QCOMPARE(d->windowFlags().testFlag(Qt::WindowMaximizeButtonHint), maximize);
+
+    struct Control {
+        const char *name;
+        const char *parent;
+        QRect geometry; // an empty size: the control sizes itself to its text
+        QString text;
+        bool visible;
+    };
+    const Control controls[] = {
+        {"Panel1", "", {0, 0, 472, 121}, {}, true},
+        {"Label1", "Panel1", {179, 16, 0, 0}, "Updating firmware....", false},
+        {"Label2",
+         "Panel1",
+         {68, 48, 0, 0},
+         "* DO NOT unplug the AC adaptor while updating the firmware.",
+         true},
+        {"ProgressBar1", "Panel1", {15, 68, 441, 25}, {}, true},
+        {"Button1", "", {198, 128, 75, 25}, "Cancel", true},
+    };
+    for (const Control &c : controls) {
+        QWidget *w = rig.Find(c.name);
+        QVERIFY2(w, c.name);
+        QCOMPARE(w->parentWidget()->objectName(),
+                 *c.parent ? QString::fromLatin1(c.parent) : d->objectName());
+        QCOMPARE(w->pos(), c.geometry.topLeft());
+        if (!c.geometry.size().isEmpty()) QCOMPARE(w->size(), c.geometry.size());
+        QVERIFY2(d->rect().contains(w->mapTo(d, w->rect().bottomRight())), c.name);
+        if (auto *label = qobject_cast<QLabel *>(w)) QCOMPARE(label->text(), c.text);
+        if (auto *button = qobject_cast<QPushButton *>(w)) QCOMPARE(button->text(), c.text);
+        QCOMPARE(w->isVisibleTo(d), c.visible);
+    }
+    auto *bar = rig.Find<QProgressBar>("ProgressBar1");
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 100);
+    // The status line lives in the panel's strip below the bar.
+    auto *status = rig.Find<QLabel>("StatusLine");
+    QCOMPARE(status->parentWidget(), rig.Find("Panel1"));
+    QVERIFY(status->geometry().top() >= 98 && status->geometry().bottom() < 121);
+    QVERIFY(status->text().isEmpty());
+
+    auto *blink = rig.Find<QTimer>("Timer1");
+    auto *close = rig.Find<QTimer>("Timer2");
+    QCOMPARE(blink->interval(), 500);
+    QCOMPARE(close->interval(), 300);
+    QVERIFY(!blink->isActive() && !close->isActive());
+    // Created, not shown: nothing is opened yet.
+    QVERIFY(rig.line->Calls().empty());
+
+    // Shown over the main window, centred on it (destroyed before it could start).
+    QWidget main;
+    main.setGeometry(60, 40, 600, 400);
+    main.show();
+    auto centred = MakeUpdateDialog(family, rig.state, &main, {rig.line->Factory(), &rig.clock});
+    centred->show();
+    QVERIFY((centred->geometry().center() - main.geometry().center()).manhattanLength() <= 2);
+    centred.reset();
+    QTest::qWait(0);
+    QVERIFY(rig.line->Calls().empty());
+}
+
+void UpdateDialogTest::runEndsWithItsBoxAndClosesAfterIt_data() {
+    QTest::addColumn<QString>("answerOf"); // the command whose answer changes ...
+    QTest::addColumn<QString>("answer");   // ... to this ("" : none)
+    QTest::addColumn<BoxType>("boxType");
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("wireEnd"); // what the scanner received last
+
+    const auto text = [](std::string_view s) { return QString::fromUtf8(s.data(), s.size()); };
+    QTest::newRow("completed") << "*OFF"
+                               << "OK\r\n"
+                               << BoxType::Information << text(msg::kCompleted)
+                               << Outcome::Completed << "*PGL 1000000000000000000\r*OFF\r";
+    QTest::newRow("no boot loader")
+        << ""
+        << "" << BoxType::Error << text(msg::kCommError) << Outcome::CommError << "\r\r\r\r\r";
+    QTest::newRow("wrong model") << "*MDL"
+                                 << "KLR880X\r\n"
+                                 << BoxType::Error << text(msg::WrongModel("KLR880V"))
+                                 << Outcome::WrongModel << "\r*MDL\r";
+}
+
+void UpdateDialogTest::runEndsWithItsBoxAndClosesAfterIt() {
+    QFETCH(QString, answerOf);
+    QFETCH(QString, answer);
+    QFETCH(BoxType, boxType);
+    QFETCH(QString, boxText);
+    QFETCH(Outcome, outcome);
+    QFETCH(QString, wireEnd);
+    Rig rig;
+    if (answer.isEmpty())
+        rig.responder.answers.erase(answerOf.toStdString());
+    else
+        rig.responder.answers[answerOf.toStdString()] = answer.toStdString();
+    UpdateDialog *d = rig.dialog.get();
+
+    QElapsedTimer sinceBox;
+    bool upDuringBox = false;
+    rig.dialogs.AnswerBox(BoxAnswer::Ok, [&](const ScriptedDialogs::Box &) {
+        upDuringBox = d->isVisible();
+        sinceBox.start();
+    });
+    Watchdog(d);
+    d->exec();
+
+    QVERIFY(rig.dialogs.unexpected.isEmpty());
+    QCOMPARE(rig.dialogs.Unused(), 0);
+    QCOMPARE(rig.dialogs.boxes.size(), std::size_t(1));
+    QCOMPARE(rig.dialogs.boxes[0].text, boxText);
+    QCOMPARE(rig.dialogs.boxes[0].type, boxType);
+    QCOMPARE(rig.dialogs.boxes[0].text, boxText);
+    QVERIFY(upDuringBox);
+    // The close timer closes the dialog 300 ms after the box was dismissed.
+    QVERIFY2(sinceBox.elapsed() >= 250 && sinceBox.elapsed() < 2000,
+             QByteArray::number(sinceBox.elapsed()));
+    QCOMPARE(d->Result(), outcome);
+    QVERIFY(!rig.Find<QTimer>("Timer1")->isActive());
+    QVERIFY(!rig.Find("Label1")->isVisibleTo(d));
+    const std::string written = rig.line->Written();
+    const std::string end = wireEnd.toStdString();
+    QVERIFY2(written.size() >= end.size() &&
+                 written.compare(written.size() - end.size(), end.size(), end) == 0,
+             written.c_str());
+    if (outcome == Outcome::Completed) {
+        // The family 880 worker took the transfer rate from the main window's state.
+        QVERIFY(written.find("\r*SPD 4\r") != std::string::npos);
+        QCOMPARE(rig.line->State().BaudRate, 57600u);
+        QCOMPARE(rig.Find<QProgressBar>("ProgressBar1")->value(), int(kSampleLines.size()));
+        QVERIFY(rig.Find<QLabel>("StatusLine")->text().startsWith(QStringLiteral("100%")));
+    }
+    rig.dialog.reset();
+    QVERIFY(!rig.line->IsOpen());
+}
+
+void UpdateDialogTest::cancelStopsTheWorkerAndCloses_data() {
+    QTest::addColumn<int>("how");
+    QTest::newRow("Cancel button") << 0;
+    QTest::newRow("Escape") << 1;
+    QTest::newRow("close button") << 2;
+}
+
+void UpdateDialogTest::cancelStopsTheWorkerAndCloses() {
+    QFETCH(int, how);
+    std::vector<std::string> lines(20, kSampleLines[1]);
+    lines.front() = kSampleLines.front();
+    lines.back() = kSampleLines.back();
+    Rig rig(Family::F880, "KLR880V", lines);
+    // Writes stall from "*PRG" on: the queue fills and the worker waits in the data phase.
+    rig.responder.after = [&](const std::string &command) {
+        if (command == "*PRG") rig.line->HoldWrites(true);
+    };
+    UpdateDialog *d = rig.dialog.get();
+    d->show();
+    QTRY_COMPARE(rig.Find<QProgressBar>("ProgressBar1")->maximum(), 20);
+
+    QElapsedTimer took;
+    took.start();
+    switch (how) {
+    case 0:
+        QTest::mouseClick(rig.Find("Button1"), Qt::LeftButton);
+        break;
+    case 1:
+        QTest::keyClick(d, Qt::Key_Escape);
+        break;
+    default:
+        d->close();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 2000);
+    QVERIFY2(took.elapsed() < 600, QByteArray::number(took.elapsed()));
+    QCOMPARE(d->Result(), Outcome::Cancelled);
+    QVERIFY(rig.dialogs.boxes.empty());
+    QVERIFY(!rig.Find<QTimer>("Timer1")->isActive());
+
+    // What was already queued may still go out; the worker sends nothing more.
+    rig.line->HoldWrites(false);
+    rig.dialog.reset();
+    QVERIFY(!rig.line->IsOpen());
+    const std::string data = rig.AfterPrg();
+    QVERIFY2(LinesIn(data) < 10, data.c_str());
+    QVERIFY(data.find(kSampleLines.back()) == std::string::npos);
+}
+
+void UpdateDialogTest::cancelAfterTheEndLeavesTheResultAlone() {
+    Rig rig;
+    rig.dialogs.AnswerBox(BoxAnswer::Ok);
+    UpdateDialog *d = rig.dialog.get();
+    QSignalSpy ended(d, &UpdateDialog::updateEnded);
+    d->show();
+    QTRY_COMPARE(ended.size(), 1);
+    QVERIFY(rig.Find<QTimer>("Timer2")->isActive());
+    const auto written = rig.line->Written();
+
+    QTest::mouseClick(rig.Find("Button1"), Qt::LeftButton);
+    QVERIFY(!d->isVisible());
+    QCOMPARE(d->Result(), Outcome::Completed);
+    QVERIFY(!rig.Find<QTimer>("Timer2")->isActive());
+    QCOMPARE(rig.line->Written(), written);
+    QCOMPARE(rig.dialogs.boxes.size(), std::size_t(1));
+}
+
+void UpdateDialogTest::portThatCannotBeOpenedShowsTheExceptionBox() {
+    Rig rig;
+    rig.line->AddDevice("/dev/elsewhere"); // COM3 names no device of the line
+    UpdateDialog *d = rig.dialog.get();
+
+    bool upDuringBox = false;
+    bool stateAfterBox = false;
+    QElapsedTimer sinceCancel;
+    rig.dialogs.AnswerBox(BoxAnswer::Ok, [&](const ScriptedDialogs::Box &) {
+        upDuringBox = d->isVisible();
+        // Once the box is gone: the dialog stays up with no worker and both timers off, and
+        // "Cancel" closes it.
+        QTimer::singleShot(0, d, [&] {
+            stateAfterBox = d->isVisible() && d->Result() == Outcome::PortProblem &&
+                            !rig.Find<QTimer>("Timer1")->isActive() &&
+                            !rig.Find<QTimer>("Timer2")->isActive();
+            sinceCancel.start();
+            QTest::mouseClick(rig.Find("Button1"), Qt::LeftButton);
+        });
+    });
+    Watchdog(d);
+    d->exec();
+
+    QCOMPARE(rig.dialogs.boxes.size(), std::size_t(1));
+    QCOMPARE(rig.dialogs.boxes[0].type, BoxType::Exception);
+    QCOMPARE(rig.dialogs.boxes[0].text, QString::fromUtf8(comm::kMsgCannotOpen) + u'\n' +
+                                            ports_.path() + "/com3: no such device.");
+    QVERIFY(upDuringBox);
+    QVERIFY(stateAfterBox);
+    QVERIFY2(sinceCancel.elapsed() < 250, QByteArray::number(sinceCancel.elapsed()));
+    QVERIFY(rig.line->Written().empty());
+}
+
+void UpdateDialogTest::blinkTimerTogglesLabel1() {
+    // Family 640 waits up to 180 s of real time for "*ULE": the label blinks meanwhile.
+    Rig rig(Family::F640, "MX-QK52", kSampleLines, /*realClock=*/true, ".mot");
+    rig.responder.answers = {{"", "BOOT\r\n"}, {"*MDL", "MX-QK52\r\n"}};
+    UpdateDialog *d = rig.dialog.get();
+    auto *label = rig.Find<QLabel>("Label1");
+    auto *blink = rig.Find<QTimer>("Timer1");
+    VisibilityLog log(label);
+    d->show();
+    QTRY_VERIFY(blink->isActive());
+    QVERIFY(!label->isVisibleTo(d));
+    QTRY_VERIFY_WITH_TIMEOUT(log.changes.size() >= 2, 3000);
+    QVERIFY(log.changes[0].shown && !log.changes[1].shown);
+    const qint64 interval = log.changes[1].atMs - log.changes[0].atMs;
+    QVERIFY2(interval >= 450 && interval < 1500, QByteArray::number(interval));
+
+    d->reject();
+    QVERIFY(!d->isVisible());
+    QVERIFY(!blink->isActive());
+    QCOMPARE(d->Result(), Outcome::Cancelled);
+    QVERIFY(rig.dialogs.boxes.empty());
+}
+
+void UpdateDialogTest::statusLineTellsBytesAndTimeLeft() {
+    // The sample's lines put 17, 43, 45, 31 and 11 bytes on the wire (147 in all).
+    VirtualClock clock;
+    Rig rig;
+    rig.dialog = MakeUpdateDialog(Family::F880, rig.state, nullptr, {rig.line->Factory(), &clock});
+    UpdateDialog *d = rig.dialog.get();
+    auto *status = rig.Find<QLabel>("StatusLine");
+
+    d->SetProgressRange(0, 5);
+    QCOMPARE(status->text(), QStringLiteral("0%"));
+    struct Step {
+        std::uint32_t afterMs;
+        int position;
+        const char *shown;
+    };
+    const Step steps[] = {
+        {1000, 2, "40%   60 B/s   0:01 left"},
+        {100, 3, "40%   60 B/s   0:01 left"}, // at most four times a second
+        {200, 4, "92%   105 B/s   0:00 left"},
+        {0, 5, "100%   113 B/s   0:00 left"}, // the end is always shown
+    };
+    for (const Step &s : steps) {
+        clock.advance(s.afterMs);
+        d->SetProgressPosition(s.position);
+        QCOMPARE(status->text(), QString::fromLatin1(s.shown));
+    }
+}
+
+#ifdef KTR_GUI_BOOTSIM
+void UpdateDialogTest::wholeUpdateAgainstBootsim() {
+    namespace fs = std::filesystem;
+    mkfirmware::Options options;
+    options.model = "MX410K";
+    options.dataBytes = 2048;
+    const mkfirmware::Sample sample = mkfirmware::Generate(options);
+    update::test::TestDir dir;
+    const std::string firmware = dir.WriteLines(mkfirmware::SampleFileName(options), sample.lines);
+    const auto before = dir.Snapshot();
+    const fs::path report = dir.path() / "report.json";
+    const fs::path link = QFile::encodeName(ports_.filePath("com7")).toStdString();
+
+    bootsim::test::BootsimProcess sim({"--family", "410", "--model", "MX410K", "--report",
+                                       report.string(), "--idle-timeout", "3000", "--link",
+                                       link.string()});
+    MainState state;
+    state.FirmwarePath = QFile::decodeName(firmware.c_str());
+    state.ModelName = QStringLiteral("MX410K");
+    state.PortNo = 7;
+    ScriptedDialogs dialogs;
+    dialogs.AnswerBox(BoxAnswer::Ok);
+    auto dialog = MakeUpdateDialog(Family::F410, state, nullptr);
+    QElapsedTimer took;
+    took.start();
+    Watchdog(dialog.get(), 10000);
+    dialog->exec();
+    QCOMPARE(dialog->Result(), Outcome::Completed);
+    dialog.reset();
+    sim.Stop();
+    fs::remove(link);
+    qInfo("whole update in %lld ms", took.elapsed());
+
+    QCOMPARE(dialogs.boxes.size(), std::size_t(1));
+    QCOMPARE(dialogs.boxes[0].type, BoxType::Information);
+    QCOMPARE(dialogs.boxes[0].text,
+             QString::fromUtf8(msg::kCompleted.data(), msg::kCompleted.size()));
+    const auto session = bootsim::test::ReadJson(report)["sessions"][0];
+    QVERIFY2(session["complete"].get<bool>() && session["correct"].get<bool>(),
+             session.dump().c_str());
+    QCOMPARE(session["corrupt_lines"].get<int>(), 0);
+    QCOMPARE(session["data_lines"].get<std::size_t>(), sample.lines.size());
+    QCOMPARE(session["data_bytes"].get<std::size_t>(), sample.dataBytes);
+    QVERIFY(session["image_sum"] == session["header_sum"]);
+    // The temporary plain file is gone again; the firmware is untouched.
+    fs::remove(report);
+    QCOMPARE(dir.Snapshot(), before);
+}
+#endif
+
+QTEST_MAIN(UpdateDialogTest)
+#include "UpdateDialogTest.moc"
