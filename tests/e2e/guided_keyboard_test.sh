@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The desktop program as a user starts it, on a real X server (Xvfb) and driven by the keyboard
+# alone: welcome, file dialog (the path typed), instructions, COM port, confirmation, update
+# against bootsim on COM7, the completion box; then the program ends by itself and the settings
+# file holds the firmware's folder. Then "-man" shows the manual window with its caption.
+# usage: guided_keyboard_test.sh KTR_LDR BOOTSIM MKFIRMWARE
+set -euo pipefail
+ldr=$1 bootsim=$2 mkfirmware=$3
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A program of our own in a folder of its own, so that its settings file is ours too.
+mkdir -p "$work/bin" "$work/ports" "$work/fw"
+cp "$ldr" "$work/bin/ktr_ldr"
+export KTR_LDR_PORTS="$work/ports" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+
+sample=$("$mkfirmware" --model KLR880V --bytes 4096 -d "$work/fw")
+"$bootsim" --family 880 --model KLR880V --link "$work/ports/com7" --report "$work/report.json" \
+  >"$work/bootsim.out" 2>&1 &
+sim=$!
+pids+=("$sim")
+
+display=:$((90 + RANDOM % 9))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=("$!")
+export DISPLAY=$display
+for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 50); do [ -e "$work/ports/com7" ] && break; sleep 0.1; done
+
+"$work/bin/ktr_ldr" >"$work/ldr.out" 2>&1 &
+ldr_pid=$!
+pids+=("$ldr_pid")
+
+# Waits for a window with exactly this title, focuses it and types the keys.
+answer() {
+  local title=$1; shift
+  local w=""
+  for _ in $(seq 150); do
+    w=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -1) && [ -n "$w" ] && break
+    sleep 0.1
+  done
+  [ -n "$w" ] || fail "no window \"$title\""
+  xdotool windowfocus --sync "$w" 2>/dev/null || true
+  sleep 0.3
+  "$@"
+}
+enter() { xdotool key Return; }
+
+answer "KTR_LDR" enter                                   # welcome
+answer "Select the Scanner firmware file \(\*\.scn\)" \
+  bash -c "xdotool type --delay 15 '$sample' && xdotool key Return"
+answer "Information" enter                               # instructions
+answer "COM Port" enter                                  # COM7, the only port
+answer "Information" enter                               # "Press OK to start updating."
+answer "Information" enter                               # the update's completion box
+
+for _ in $(seq 100); do kill -0 "$ldr_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$ldr_pid" 2>/dev/null && fail "ktr_ldr did not end by itself"
+wait "$ldr_pid" || fail "ktr_ldr exit code $?: $(tail -40 "$work/ldr.out")"
+wait "$sim" || fail "bootsim saw no complete update: $(cat "$work/bootsim.out")"
+grep -q '"ok": *true' "$work/report.json" || fail "bootsim report: $(cat "$work/report.json")"
+grep -qx "INIFOLDER=$work/fw/" "$work/bin/ktr_ldr.ini" || fail "settings: $(cat "$work/bin/ktr_ldr.ini")"
+
+# Manual mode: the whole window, with its caption; File, Exit closes it.
+"$work/bin/ktr_ldr" -man >"$work/man.out" 2>&1 &
+man_pid=$!
+pids+=("$man_pid")
+answer "KTR_LDR Firmware Update Loader Ver\.1\.5\.2\.0" bash -c "xdotool key alt+f && sleep 0.3 && xdotool key e"
+for _ in $(seq 50); do kill -0 "$man_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$man_pid" 2>/dev/null && fail "File, Exit did not close the manual window"
+wait "$man_pid" || fail "ktr_ldr -man exit code $?: $(cat "$work/man.out")"
+echo "guided update by keyboard, manual window: ok"
