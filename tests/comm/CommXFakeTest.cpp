@@ -1,12 +1,14 @@
 // TCommX on the scripted port: the calls it makes to the system, the line settings, the data
-// path and the events. The component's fixed waits run on a virtual clock. The port directory
-// is /ports (set for this test), so COMn opens "/ports/comN".
+// path and the events. The component's fixed waits run on a virtual clock. COMn opens the
+// system's device name for it: "\\.\COMn" on Windows, "/ports/comN" on POSIX (the port
+// directory is set for this test).
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "comm/CommX.h"
 #include "comm/port/FakeSerialPort.h"
+#include "comm/port/PortNames.h"
 
 namespace ktr::comm {
 namespace {
@@ -38,7 +40,7 @@ TEST_F(FakeComm, OpenAppliesEveryStoredSettingInOrder) {
     EXPECT_EQ(comm.Handle(), kInvalid);
     comm.PortOpen();
     const Calls expected = {
-        "Open(/ports/com1)",
+        "Open(" + PortDeviceName(1) + ")",
         "SetupComm(2048,2048)",
         "Purge(5)",
         "Purge(10)",
@@ -240,8 +242,8 @@ TEST_F(FakeComm, SecondOpenRaisesAndLeavesTheFirstIntact) {
 }
 
 TEST_F(FakeComm, PortThatCannotBeOpenedRaisesWithAHint) {
-    line->AddDevice("/ports/com2");
-    line->SetOpenError("/ports/com3", OpenError::Busy);
+    line->AddDevice(PortDeviceName(2));
+    line->SetOpenError(PortDeviceName(3), OpenError::Busy);
     for (int port : {1, 3}) {
         SCOPED_TRACE(port);
         comm.SetPortNo(port);
@@ -250,7 +252,7 @@ TEST_F(FakeComm, PortThatCannotBeOpenedRaisesWithAHint) {
             FAIL() << "no ECommError";
         } catch (const ECommError &e) {
             EXPECT_STREQ(e.what(), kMsgCannotOpen);
-            EXPECT_NE(e.Hint().find("/ports/com" + std::to_string(port)), std::string::npos);
+            EXPECT_NE(e.Hint().find(PortDeviceName(port)), std::string::npos);
         }
         EXPECT_EQ(comm.Handle(), kInvalid);
         EXPECT_FALSE(comm.IsOpen());
@@ -258,13 +260,13 @@ TEST_F(FakeComm, PortThatCannotBeOpenedRaisesWithAHint) {
 }
 
 TEST_F(FakeComm, PortNoWhileOpenMovesToTheNewPort) {
-    line->AddDevice("/ports/com1");
-    line->AddDevice("/ports/com2");
+    line->AddDevice(PortDeviceName(1));
+    line->AddDevice(PortDeviceName(2));
     OpenFresh();
     comm.SetPortNo(2);
     Calls calls = line->Calls();
     auto close = std::find(calls.begin(), calls.end(), "Close");
-    auto open = std::find(calls.begin(), calls.end(), "Open(/ports/com2)");
+    auto open = std::find(calls.begin(), calls.end(), "Open(" + PortDeviceName(2) + ")");
     ASSERT_NE(close, calls.end());
     EXPECT_EQ(open, close + 1);
     EXPECT_TRUE(comm.IsOpen());

@@ -1,8 +1,7 @@
-// COM port names: the port directory, the default table, command-line port arguments and the
-// probe of ports 0 to 254.
+// COM port names: the port directory and the default table (POSIX), the Windows device names,
+// command-line port arguments and the probe of ports 0 to 254.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -14,6 +13,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every COM port from 0 to 254 whose device opens is listed; 255 is past the range.
+void ExpectProbeListsOpenablePorts() {
+    auto line = std::make_shared<FakeLine>();
+    for (int n : {0, 1, 2, 3, 254, 255})
+        line->AddDevice(PortDeviceName(n));
+    line->SetOpenError(PortDeviceName(2), OpenError::Busy); // held by another program
+    EXPECT_EQ(ProbePorts(line->Factory()), (std::vector<int>{0, 1, 3, 254}));
+    EXPECT_FALSE(line->IsOpen()); // each was closed again at once
+}
+
+#ifndef _WIN32
 // A scratch directory and the environment variables of the port directory, restored afterwards.
 class PortNames : public ::testing::Test {
 protected:
@@ -77,6 +87,24 @@ TEST_F(PortNames, EnvironmentDirectoryWinsAndLinksShowTheirDevice) {
     EXPECT_EQ(PortDisplayName(13), (dir / "com13").string()); // no link: the name itself
 }
 
+TEST_F(PortNames, ProbeListsTheOpenablePortsFrom0To254) {
+    ::setenv("KTR_LDR_PORTS", "/p", 1);
+    ExpectProbeListsOpenablePorts();
+}
+#else
+TEST(PortNames, WindowsDevicesAreComNamesInTheDeviceNamespace) {
+    // "COM10" and above open only by their \\.\ name; the short form would be a file name.
+    for (int n : {1, 9, 10, 99, 254}) {
+        EXPECT_EQ(PortDeviceName(n), "\\\\.\\COM" + std::to_string(n)) << n;
+        EXPECT_EQ(PortDisplayName(n), PortDeviceName(n)) << n;
+    }
+}
+
+TEST(PortNames, ProbeListsTheOpenablePortsFrom0To254) {
+    ExpectProbeListsOpenablePorts();
+}
+#endif
+
 TEST(PortArgument, ComNamesAndDevicePaths) {
     const struct {
         const char *text;
@@ -93,16 +121,6 @@ TEST(PortArgument, ComNamesAndDevicePaths) {
     }
     for (const char *bad : {"", "COM", "COMx", "COM5a", "5", "ttyS0", "COM99999999999"})
         EXPECT_FALSE(ParsePortArgument(bad)) << bad;
-}
-
-TEST_F(PortNames, ProbeListsTheOpenablePortsFrom0To254) {
-    ::setenv("KTR_LDR_PORTS", "/p", 1);
-    auto line = std::make_shared<FakeLine>();
-    for (int n : {0, 1, 2, 3, 254, 255})
-        line->AddDevice("/p/com" + std::to_string(n));
-    line->SetOpenError("/p/com2", OpenError::Busy); // held by another program
-    EXPECT_EQ(ProbePorts(line->Factory()), (std::vector<int>{0, 1, 3, 254}));
-    EXPECT_FALSE(line->IsOpen()); // each was closed again at once
 }
 
 } // namespace

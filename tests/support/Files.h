@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 
 namespace ktr::testsupport {
@@ -20,6 +21,15 @@ inline std::map<std::string, std::string> FolderSnapshot(const std::filesystem::
     for (const auto &entry : std::filesystem::directory_iterator(dir))
         files[entry.path().filename().string()] = ReadFile(entry.path());
     return files;
+}
+
+// A new, empty folder of the test's own in the system's temporary folder, named prefix + digits.
+inline std::filesystem::path MakeTempDir(const std::string &prefix) {
+    std::random_device random;
+    for (;;) {
+        auto dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(random()));
+        if (std::filesystem::create_directory(dir)) return dir;
+    }
 }
 
 } // namespace ktr::testsupport

@@ -51,27 +51,28 @@ TEST_P(NotFirmware, IsRefusedWithItsMessage) {
     EXPECT_TRUE(result.input.sentLines.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, NotFirmware,
-    testing::Values(
-        NotFirmwareCase{"link_to_dev_zero", "KLR880V_1.scn",
-                        [](const fs::path &p) { fs::create_symlink("/dev/zero", p); },
-                        FileError::NotAFile, "The firmware file is not a regular file"},
-        NotFirmwareCase{"fifo", "MX410K_1.scn",
-                        [](const fs::path &p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-                        FileError::NotAFile, "The firmware file is not a regular file"},
-        NotFirmwareCase{"one_byte_over_the_bound", "KLR880V_1.mot",
-                        [](const fs::path &p) {
-                            WriteBytes(kHeaderAndEnd, p); // sparse: no 64 MiB written to disk
-                            fs::resize_file(p, codec::kMaxFirmwareFileBytes + 1);
-                        },
-                        FileError::TooLarge, "The firmware file is larger than 64 MiB"},
-        NotFirmwareCase{"nul_sent_as_stored_880", "KLR880V_1.mot",
-                        std::bind_front(WriteBytes, kWithNul), FileError::NotText,
-                        "The firmware file holds NUL bytes"},
-        NotFirmwareCase{"nul_converted_410", "MX410K_1.scn", std::bind_front(WriteBytes, kWithNul),
-                        FileError::NotText, "The firmware file holds NUL bytes"}),
-    [](const auto &info) { return std::string(info.param.name); });
+const NotFirmwareCase kNotFirmwareCases[] = {
+#ifndef _WIN32
+    {"link_to_dev_zero", "KLR880V_1.scn",
+     [](const fs::path &p) { fs::create_symlink("/dev/zero", p); }, FileError::NotAFile,
+     "The firmware file is not a regular file"},
+    {"fifo", "MX410K_1.scn", [](const fs::path &p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+     FileError::NotAFile, "The firmware file is not a regular file"},
+#endif
+    {"one_byte_over_the_bound", "KLR880V_1.mot",
+     [](const fs::path &p) {
+         WriteBytes(kHeaderAndEnd, p); // sparse: no 64 MiB written to disk
+         fs::resize_file(p, codec::kMaxFirmwareFileBytes + 1);
+     },
+     FileError::TooLarge, "The firmware file is larger than 64 MiB"},
+    {"nul_sent_as_stored_880", "KLR880V_1.mot", std::bind_front(WriteBytes, kWithNul),
+     FileError::NotText, "The firmware file holds NUL bytes"},
+    {"nul_converted_410", "MX410K_1.scn", std::bind_front(WriteBytes, kWithNul), FileError::NotText,
+     "The firmware file holds NUL bytes"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, NotFirmware, testing::ValuesIn(kNotFirmwareCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace ktr::update::test

@@ -25,11 +25,7 @@ inline const std::string kSampleSum = "4452";
 
 class TestDir {
 public:
-    TestDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ktr-update-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
+    TestDir() : path_(ktr::testsupport::MakeTempDir("ktr-update-")) {}
     ~TestDir() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);

@@ -7,6 +7,9 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "components/Zudbf.h"
 #include "tests/support/Files.h"
@@ -16,6 +19,38 @@ namespace ktr::dbftest {
 inline std::string Fixture(const std::string &name) {
     return std::string(KTR_TEST_DATA_DIR) + "/dbf/" + name;
 }
+
+// The system's text for a Windows error code as the reader reports it: on Windows the system's
+// own (Wine words some differently), elsewhere the reader's copies of the Windows texts.
+inline std::string SystemText(unsigned code) {
+#ifdef _WIN32
+    char text[512] = {};
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             code, 0, text, sizeof text, nullptr);
+    std::string s(text, n);
+    while (!s.empty() && (s.back() == '\r' || s.back() == '\n'))
+        s.pop_back();
+    return s;
+#else
+    switch (code) {
+    case 2:
+        return "The system cannot find the file specified.";
+    case 3:
+        return "The system cannot find the path specified.";
+    case 5:
+        return "Access is denied.";
+    default:
+        return "unknown code " + std::to_string(code);
+    }
+#endif
+}
+
+// The directory delimiter that the reader adds to a search path.
+#ifdef _WIN32
+inline constexpr char kDirDelimiter = '\\';
+#else
+inline constexpr char kDirDelimiter = '/';
+#endif
 
 inline std::string ReadBytes(const std::string &path) {
     return ktr::testsupport::ReadFile(path);

@@ -80,8 +80,11 @@ std::set<std::string> Exercise(const TempDir &dir, const Set &set) {
         }
     }
     std::set<std::string> messages;
-    for (const auto &e : r.events)
-        messages.insert(e.substr(e.find(':') + 1, e.rfind(':') - e.find(':') - 1));
+    // "Event:message" or "Event:message:file"; a Windows file name holds a ':' of its own.
+    for (const auto &e : r.events) {
+        const std::size_t start = e.find(':') + 1;
+        messages.insert(e.substr(start, e.find(':', start) - start));
+    }
     return messages;
 }
 

@@ -24,7 +24,7 @@ TEST(DbfReports, TalkShowsBoxesInsteadOfEvents) {
     t.Skip();
     EXPECT_TRUE(r.events.empty());
     EXPECT_EQ(r.boxes, (std::vector<std::string>{
-                           "The system cannot find the file specified.\r\n" + dir / "none.DBF",
+                           SystemText(2) + "\r\n" + dir / "none.DBF",
                            std::string(msg::kNoIndex) + "\r\n" + dir / "X.NDX",
                            msg::kOutOfRange,
                            std::string(msg::kNoIndex) + "\r\n",
@@ -107,7 +107,7 @@ TEST(DbfReports, NothingHappensWithoutEventsOrDialogs) {
     TempDir dir;
     TZuDbf t;
     EXPECT_FALSE(t.UseDbase(dir / "none", "", false));
-    EXPECT_EQ(t.Message(), "The system cannot find the file specified.");
+    EXPECT_EQ(t.Message(), SystemText(2));
     EXPECT_EQ(t.FileName(), dir / "none.DBF");
     t.SetTalk(true);
     t.Skip();

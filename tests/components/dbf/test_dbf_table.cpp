@@ -181,7 +181,7 @@ TEST(DbfTable, NamesExtensionsAndReadBack) {
     EXPECT_EQ(t.IndexTo(), "A.NDX,B.NDX");
     EXPECT_EQ(t.GetTagCount(), 2);
     t.SetPathTo("one,two/;three");
-    EXPECT_EQ(t.PathTo(), "one/;two/;three/");
+    EXPECT_EQ(t.PathTo(), "one" + std::string(1, kDirDelimiter) + ";two/;three" + kDirDelimiter);
     t.SetOrderTo(1);
     EXPECT_EQ(t.OrderTo(), 0) << "no open table";
 }
@@ -217,12 +217,11 @@ TEST(DbfTable, OpenFailureMessagesCarryTheCodeWhenUnusual) {
     std::filesystem::create_directory(dir / "D.DBF");
     EXPECT_FALSE(t.UseDbase(dir / "D", "", false));
     ASSERT_EQ(r.events.size(), 4u);
-    EXPECT_EQ(r.events[0],
-              "OnNoExists:The system cannot find the file specified.:" + dir / "none.DBF");
-    EXPECT_EQ(r.events[1],
-              "OnNoExists:The system cannot find the path specified.:" + dir / "nodir/none.DBF");
-    EXPECT_EQ(r.events[2], "OnNoInit:Access is denied.\r\n\r\n[ErrorCode = 5]:" + dir / "D.DBF");
-    EXPECT_EQ(t.Message(), "Access is denied.\r\n\r\n[ErrorCode = 5]");
+    EXPECT_EQ(r.events[0], "OnNoExists:" + SystemText(2) + ":" + dir / "none.DBF");
+    EXPECT_EQ(r.events[1], "OnNoExists:" + SystemText(3) + ":" + dir / "nodir/none.DBF");
+    EXPECT_EQ(r.events[2],
+              "OnNoInit:" + SystemText(5) + "\r\n\r\n[ErrorCode = 5]:" + dir / "D.DBF");
+    EXPECT_EQ(t.Message(), SystemText(5) + "\r\n\r\n[ErrorCode = 5]");
 }
 
 TEST(DbfTable, ExclusiveOpenRefusesSharing) {
@@ -275,8 +274,7 @@ TEST(DbfTable, MemoFileMissingOrBroken) {
     WriteBytes(dir / "M.DBT", std::string(512, '\0')); // next free block 0
     EXPECT_FALSE(t.UseDbase(dir / "M", "", false));
     ASSERT_EQ(r.events.size(), 3u);
-    EXPECT_EQ(r.events[0],
-              "OnNoExists:The system cannot find the file specified.:" + dir / "M.DBT");
+    EXPECT_EQ(r.events[0], "OnNoExists:" + SystemText(2) + ":" + dir / "M.DBT");
     EXPECT_EQ(r.events[1], "OnNoInit:" + std::string(msg::kMemoBad) + ":" + dir / "M.DBT");
 }
 

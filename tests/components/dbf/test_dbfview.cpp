@@ -74,7 +74,7 @@ TEST(Dbfview, FileErrors) {
     o.table = dir / "none";
     Output r = RunView(o);
     EXPECT_EQ(r.code, kFileError);
-    EXPECT_EQ(r.err, "The system cannot find the file specified.: " + dir / "none.DBF" + "\n");
+    EXPECT_EQ(r.err, SystemText(2) + ": " + dir / "none.DBF" + "\n");
     o.table = Fixture("SMALL");
     o.indexes = dir / "none";
     r = RunView(o);
