@@ -1,5 +1,8 @@
 #include "update/FirmwareInput.h"
 
+#include <algorithm>
+
+#include "codec/SRecord.h"
 #include "update/Messages.h"
 
 namespace ktr::update {
@@ -41,6 +44,8 @@ FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path, const F
     if (loaded.lines.empty()) return Failed(FileError::Empty, msg::FileEmpty(name));
     // Whatever the family does with the lines: binary data is no S-record file.
     if (loaded.zeroByte) return Failed(FileError::NotText, msg::FileNotText(name));
+    if (std::ranges::none_of(loaded.lines, codec::IsDataRecordLine))
+        return Failed(FileError::NoData, msg::FileNoData(name));
 
     auto converted = ApplyPlan(plan, loaded.lines);
     if (!converted.malformed.empty())

@@ -20,6 +20,7 @@ enum class FileError {
     NotAFile, // a device, a FIFO, a socket
     TooLarge, // longer than codec::kMaxFirmwareFileBytes
     NotText,  // holds a NUL byte
+    NoData,   // not a single S1, S2 or S3 data record line
 };
 
 struct FirmwareInput {

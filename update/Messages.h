@@ -76,6 +76,10 @@ inline std::string FileNotText(std::string_view path) {
     return "The firmware file holds NUL bytes: it is not an S-record text file.\n" +
            std::string(path);
 }
+inline std::string FileNoData(std::string_view path) {
+    return "The firmware file holds no S-record data line (S1, S2 or S3): it is not firmware.\n" +
+           std::string(path);
+}
 inline std::string TempFileFailed(std::string_view path, std::string_view reason) {
     return "The temporary firmware file cannot be written.\n" + std::string(path) + "\n" +
            std::string(reason);

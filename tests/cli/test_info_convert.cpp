@@ -134,6 +134,14 @@ TEST_F(CliFiles, PathsThatCannotBeFirmwareAreRefusedBeforeAnyPortIsOpened) {
         "update " + Quoted(dir / "KLR880V_pipe.scn") + " --port /nonexistent-ktr-port --yes", dir);
     EXPECT_EQ(update.rc, ktr::cli::kFileProblem);
     EXPECT_NE(update.err.find("not a regular file"), std::string::npos) << update.err;
+
+    // Text, but no data record: before, family 410 "converted" it and update would send it.
+    ASSERT_TRUE(
+        ktr::codec::SaveCrLfLines(dir / "MX410K_notes.scn", {"Release notes", "S9030000FC"}));
+    const auto notes = RunCli("convert " + Quoted(dir / "MX410K_notes.scn"), dir);
+    EXPECT_EQ(notes.rc, ktr::cli::kNotFirmware);
+    EXPECT_NE(notes.err.find("no S-record data line"), std::string::npos) << notes.err;
+    EXPECT_TRUE(notes.out.empty());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Paths that cannot hold firmware are refused by the one loader, for every family, before anything
-// is read from a device or sent: devices, FIFOs, huge files, binary files.
+// is read from a device or sent: devices, FIFOs, huge files, binary files, text without data.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -69,6 +69,10 @@ const NotFirmwareCase kNotFirmwareCases[] = {
      FileError::NotText, "The firmware file holds NUL bytes"},
     {"nul_converted_410", "MX410K_1.scn", std::bind_front(WriteBytes, kWithNul), FileError::NotText,
      "The firmware file holds NUL bytes"},
+    {"no_data_line_stored_880", "KLR880V_1.mot", std::bind_front(WriteBytes, kHeaderAndEnd),
+     FileError::NoData, "The firmware file holds no S-record data line"},
+    {"text_converted_640", "MX-QK52_1.scn", std::bind_front(WriteBytes, "Release notes\r\n\r\n"s),
+     FileError::NoData, "The firmware file holds no S-record data line"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Paths, NotFirmware, testing::ValuesIn(kNotFirmwareCases),

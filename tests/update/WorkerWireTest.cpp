@@ -252,9 +252,9 @@ TEST(WireEdges, BootLoaderAt115200IsFoundAfterFourSilentProbes) {
 TEST(WireEdges, OneLineFileSendsOnlyThatLineExpectingProgramEnd) {
     for (Family family : {Family::F880, Family::F640}) {
         TestDir dir;
-        const std::string only = "S9030000FC";
+        const std::string only = "S1040000AB50";
         FakeBootLoader fake(dir.WriteLines("MX-QK52_1.mot", {only}), "MX-QK52");
-        fake.AnswerLastLine(only, "0000"); // characters 5 to 8 of 10
+        fake.AnswerLastLine(only, "00AB"); // characters 7 to 10 of 12
         auto worker = MakeWorker(family, fake, fake.clock);
         worker->Run();
         EXPECT_EQ(worker->Result(), Outcome::Completed) << FamilyName(family);
@@ -267,7 +267,7 @@ TEST(WireEdges, OneLineFileSendsOnlyThatLineExpectingProgramEnd) {
 
 TEST(WireEdges, SumLineInLowerCaseMatches) {
     TestDir dir;
-    const std::vector<std::string> lines = {"S0060000ABCDEF1B", "S9030000FC"};
+    const std::vector<std::string> lines = {"S0060000ABCDEF1B", "S1040000AB50", "S9030000FC"};
     FakeBootLoader fake(dir.WriteLines("KLR880V_1.mot", lines), "KLR880V");
     fake.AnswerLastLine(lines.back(), "cdef");
     auto worker = MakeWorker(Family::F880, fake, fake.clock);
