@@ -1,12 +1,17 @@
 #include "app/Comport.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSerialPortInfo>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 
 #include <charconv>
@@ -23,6 +28,37 @@ namespace {
 const QString kGuidedRate = QStringLiteral(" 57600");
 const QString kManualRate = QStringLiteral("115200");
 
+// How often the port list looks for adapters that came or went, and how long it lets a burst
+// of changes in a watched folder settle (a plugged adapter brings several device nodes).
+constexpr int kPollIntervalMs = 1000;
+constexpr int kSettleMs = 100;
+
+enum Column { kNameColumn, kDeviceColumn, kDescriptionColumn, kColumnCount };
+constexpr int kPortNoRole = Qt::UserRole;
+
+QString ToolTip(const QString &device, const PortDetails *details) {
+    QStringList lines{device};
+    if (details) {
+        if (!details->description.isEmpty()) lines << details->description;
+        if (!details->manufacturer.isEmpty()) lines << details->manufacturer;
+        if (details->vendorId && details->productId)
+            lines << QStringLiteral("USB vendor id %1, product id %2")
+                         .arg(*details->vendorId, 4, 16, QLatin1Char('0'))
+                         .arg(*details->productId, 4, 16, QLatin1Char('0'));
+    }
+    return lines.join(u'\n');
+}
+
+// Where new serial devices show up: the folder of COM links in use and, on systems that have
+// it, the device folder. The timer covers anything these miss.
+QStringList WatchedFolders() {
+    QStringList folders;
+    const QString mapping = QFile::decodeName(comm::PortMappingDirectory().c_str());
+    for (const QString &folder : {mapping, QStringLiteral("/dev")})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) folders << folder;
+    return folders;
+}
+
 // The toolkit's integer conversion as the dialog uses it: leading blanks skipped, an optional
 // sign, then decimal digits to the end. Anything else, and a number out of range, fails.
 int StrToInt(const QString &text) {
@@ -38,8 +74,8 @@ int StrToInt(const QString &text) {
     return value;
 }
 
-// The port list's popup shows the device beside each COMn; the box itself keeps "COMn" alone.
-QTreeView *TwoColumnPopup(QComboBox *combo) {
+// The port list's popup shows the device and the description beside each COMn.
+QTreeView *PortPopup(QComboBox *combo) {
     auto *view = new QTreeView(combo);
     view->setObjectName(QStringLiteral("ComboBox1Popup"));
     view->setHeaderHidden(true);
@@ -54,8 +90,24 @@ QTreeView *TwoColumnPopup(QComboBox *combo) {
 
 } // namespace
 
-TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makePort)
-    : QDialog(centreOn), main_(main) {
+QList<PortDetails> SystemPortDetails() {
+    QList<PortDetails> all;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        PortDetails details;
+        const QString canonical = QFileInfo(info.systemLocation()).canonicalFilePath();
+        details.device = canonical.isEmpty() ? info.systemLocation() : canonical;
+        details.description = info.description();
+        details.manufacturer = info.manufacturer();
+        if (info.hasVendorIdentifier()) details.vendorId = info.vendorIdentifier();
+        if (info.hasProductIdentifier()) details.productId = info.productIdentifier();
+        all << details;
+    }
+    return all;
+}
+
+TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makePort,
+                           PortDetailsSource details)
+    : QDialog(centreOn), main_(main), watch_(std::move(makePort)), details_(std::move(details)) {
     setObjectName(QStringLiteral("ComPortForm"));
     setWindowTitle(QStringLiteral("COM Port"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
@@ -98,30 +150,124 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
     Button2->setGeometry(168, 152, 75, 25);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
-    FormCreate(makePort);
+    FormCreate();
+
+    // The list follows the cable: a steady look once a second, and a quicker one when a
+    // watched folder changes.
+    pollTimer_ = new QTimer(this);
+    pollTimer_->setObjectName(QStringLiteral("PortPollTimer"));
+    pollTimer_->setInterval(kPollIntervalMs);
+    connect(pollTimer_, &QTimer::timeout, this, &TComPortForm::PollPorts);
+    pollTimer_->start();
+    auto *settle = new QTimer(this);
+    settle->setSingleShot(true);
+    settle->setInterval(kSettleMs);
+    connect(settle, &QTimer::timeout, this, &TComPortForm::PollPorts);
+    const QStringList folders = WatchedFolders();
+    if (!folders.isEmpty()) {
+        auto *watcher = new QFileSystemWatcher(folders, this);
+        connect(watcher, &QFileSystemWatcher::directoryChanged, settle,
+                qOverload<>(&QTimer::start));
+    }
 }
 
-void TComPortForm::FormCreate(const PortFactory &makePort) {
-    auto *ports = new QStandardItemModel(0, 2, ComboBox1);
-    for (const int n : comm::ProbePorts(makePort)) {
-        auto *name = new QStandardItem(QStringLiteral("COM%1").arg(n));
-        auto *device = new QStandardItem(QString::fromStdString(comm::PortDisplayName(n)));
-        name->setEditable(false);
-        device->setEditable(false);
-        ports->appendRow({name, device});
-    }
-    ComboBox1->setModel(ports);
-    auto *popup = TwoColumnPopup(ComboBox1);
-    ComboBox1->setView(popup);
-    // The popup is wider than the box where needed, so that a long device path is not cut off.
-    const QAbstractItemView *view = popup;
-    popup->setMinimumWidth(view->sizeHintForColumn(0) + view->sizeHintForColumn(1) +
-                           2 * popup->frameWidth() +
-                           popup->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+void TComPortForm::FormCreate() {
+    ports_ = new QStandardItemModel(0, kColumnCount, ComboBox1);
+    for (const int n : watch_.Start())
+        InsertPort(n);
+    ComboBox1->setModel(ports_);
+    ComboBox1->setView(PortPopup(ComboBox1));
+    Describe();
+    FitPopup();
     if (ComboBox1->count() > 0) ComboBox1->setCurrentIndex(0);
+    ShowChosenDetails();
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TComPortForm::ShowChosenDetails);
 
     ComboBox2->setCurrentText(main_.GuidedMode ? kGuidedRate : kManualRate);
     GroupBox2->setVisible(main_.BaudSelectable || !main_.GuidedMode);
+}
+
+void TComPortForm::PollPorts() {
+    const comm::PortWatch::Changes changes = watch_.Poll();
+    if (!changes.empty()) {
+        const int chosen = ChosenPort();
+        for (const int n : changes.removed)
+            ports_->removeRow(RowOf(n));
+        for (const int n : changes.added)
+            InsertPort(n);
+        // The choice stays while its port is there; otherwise (and when the list was empty)
+        // the first port is chosen, as when the dialog opened.
+        const int row = RowOf(chosen);
+        ComboBox1->setCurrentIndex(row >= 0 ? row : ComboBox1->count() > 0 ? 0 : -1);
+    }
+    // Also without a change of ports: the system may learn an adapter's name a moment after
+    // its device appeared.
+    Describe();
+    if (!changes.empty()) FitPopup();
+}
+
+void TComPortForm::InsertPort(int portNo) {
+    int row = 0;
+    while (row < ports_->rowCount() &&
+           ports_->item(row, kNameColumn)->data(kPortNoRole).toInt() < portNo)
+        ++row;
+    auto *name = new QStandardItem(QStringLiteral("COM%1").arg(portNo));
+    name->setData(portNo, kPortNoRole);
+    auto *device = new QStandardItem(QString::fromStdString(comm::PortDisplayName(portNo)));
+    auto *description = new QStandardItem;
+    for (QStandardItem *item : {name, device, description})
+        item->setEditable(false);
+    ports_->insertRow(row, {name, device, description});
+}
+
+int TComPortForm::RowOf(int portNo) const {
+    for (int row = 0; row < ports_->rowCount(); ++row)
+        if (ports_->item(row, kNameColumn)->data(kPortNoRole).toInt() == portNo) return row;
+    return -1;
+}
+
+int TComPortForm::ChosenPort() const {
+    const int row = ComboBox1->currentIndex();
+    return row < 0 ? -1 : ports_->item(row, kNameColumn)->data(kPortNoRole).toInt();
+}
+
+void TComPortForm::Describe() {
+    const QList<PortDetails> known = details_ ? details_() : QList<PortDetails>();
+    bool changed = false;
+    for (int row = 0; row < ports_->rowCount(); ++row) {
+        const QString device = ports_->item(row, kDeviceColumn)->text();
+        const PortDetails *details = nullptr;
+        for (const PortDetails &d : known)
+            if (d.device == device) details = &d;
+        const QString description = details ? details->description : QString();
+        const QString tip = ToolTip(device, details);
+        QStandardItem *descriptionItem = ports_->item(row, kDescriptionColumn);
+        if (descriptionItem->text() == description && descriptionItem->toolTip() == tip) continue;
+        changed = true;
+        descriptionItem->setText(description);
+        for (int column = 0; column < kColumnCount; ++column)
+            ports_->item(row, column)->setToolTip(tip);
+    }
+    if (changed) {
+        FitPopup();
+        ShowChosenDetails();
+    }
+}
+
+// The popup is wider than the box where needed, so that a long device path or description is
+// not cut off; the box itself keeps "COMn" alone.
+void TComPortForm::FitPopup() {
+    auto *popup = static_cast<QTreeView *>(ComboBox1->view());
+    const QAbstractItemView *view = popup;
+    int width = 2 * popup->frameWidth() + popup->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int column = 0; column < kColumnCount; ++column)
+        width += view->sizeHintForColumn(column);
+    popup->setMinimumWidth(width);
+}
+
+void TComPortForm::ShowChosenDetails() {
+    const int row = ComboBox1->currentIndex();
+    ComboBox1->setToolTip(row < 0 ? QString() : ports_->item(row, kNameColumn)->toolTip());
 }
 
 void TComPortForm::Button1Click() {

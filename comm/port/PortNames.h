@@ -22,6 +22,14 @@ std::string PortDeviceName(int portNo);
 // the device itself.
 std::string PortDisplayName(int portNo);
 
+// What is behind COM port `portNo` now, as a key that changes whenever the device appears, goes,
+// is replaced or has its owner or permissions changed; nothing when no device is there. It opens
+// nothing and costs a few system calls, so a port list can look again every second.
+std::optional<std::string> PortPresence(int portNo);
+
+// The folder whose links map COM numbers to devices, when one is in use; empty otherwise.
+std::string PortMappingDirectory();
+
 // A port as the command line gives it: "COM5" (any letter case) or a device path.
 struct PortArgument {
     int portNo = 0;     // from "COMn"; 0 for a device path

@@ -58,6 +58,27 @@ std::string PortDeviceName(int portNo) {
     return {};
 }
 
+std::string PortMappingDirectory() {
+    return PortDirectory();
+}
+
+std::optional<std::string> PortPresence(int portNo) {
+    const std::string device = PortDeviceName(portNo);
+    struct stat link {
+    }, target{};
+    if (device.empty() || ::lstat(device.c_str(), &link) != 0 ||
+        ::stat(device.c_str(), &target) != 0)
+        return std::nullopt;
+    // A new link, a new device node, or the same node given to another group (udev sets the
+    // permissions of a fresh node a moment after it appears) each make a new key.
+    std::error_code ec;
+    std::string key = fs::canonical(device, ec).string();
+    for (const struct stat *st : {&link, &target})
+        key += ' ' + std::to_string(st->st_ino) + ' ' + std::to_string(st->st_rdev) + ' ' +
+               std::to_string(st->st_ctim.tv_sec) + '.' + std::to_string(st->st_ctim.tv_nsec);
+    return key;
+}
+
 std::string PortDisplayName(int portNo) {
     const std::string device = PortDeviceName(portNo);
     std::error_code ec;

@@ -1,13 +1,16 @@
 // The COM port dialog over real pseudo-terminals mapped as COM ports ($KTR_LDR_PORTS): the port
 // list, the rate box of both modes, what OK and Cancel store, the empty list, layout and texts.
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "app/Comport.h"
 #include "app/MainState.h"
@@ -46,6 +49,9 @@ class ComPortFormTest : public QObject {
 
 private slots:
     void listsFreePortsWithTheirDevices();
+    void listFollowsPortsThatComeAndGo();
+    void pollTimerAndFolderWatchFindANewPort();
+    void describesAdapters();
     void rateBox_data();
     void rateBox();
     void okAndCancel_data();
@@ -103,6 +109,168 @@ void ComPortFormTest::listsFreePortsWithTheirDevices() {
     QVERIFY(view->viewport()->width() >= view->columnWidth(0) + view->columnWidth(1));
     combo->hidePopup();
     QCOMPARE(made, 255); // listed once, when the dialog was made
+}
+
+// Ports plugged in and pulled out while the dialog is open, one poll after each change: the list
+// and the selection follow, and only a port whose device came is opened, once.
+void ComPortFormTest::listFollowsPortsThatComeAndGo() {
+    Pty com3, com5, com7, com9;
+    PortDirectory ports;
+    std::optional<OtherHolder> other;
+    const auto unplug = [&](int n) {
+        std::filesystem::remove(ports.Path() / ("com" + std::to_string(n)));
+    };
+    int made = 0;
+    ScriptedDialogs dialogs;
+    MainState state; // guided mode
+    TComPortForm form(state, nullptr, [&made] {
+        ++made;
+        return ktr::comm::MakeSystemSerialPort();
+    });
+    auto *combo = Child<QComboBox>(form, "ComboBox1");
+    QCOMPARE(combo->count(), 0);
+    made = 0;
+
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        QStringList listed;
+        QString chosen;
+        int opened; // ports opened by this poll
+    };
+    const Step steps[] = {
+        {"nothing yet", [] {}, {}, "", 0},
+        {"COM7 plugged into an empty list: chosen",
+         [&] { ports.Link(7, com7.SlavePath()); },
+         {"COM7"},
+         "COM7",
+         1},
+        {"nothing changed: nothing opened", [] {}, {"COM7"}, "COM7", 0},
+        {"COM3 comes before it: the choice stays",
+         [&] { ports.Link(3, com3.SlavePath()); },
+         {"COM3", "COM7"},
+         "COM7",
+         1},
+        {"COM5 appears held by another program: not listed",
+         [&] {
+             other.emplace(com5.SlavePath());
+             QVERIFY(other->Holding());
+             ports.Link(5, com5.SlavePath());
+         },
+         {"COM3", "COM7"},
+         "COM7",
+         1},
+        {"COM3 pulled out: the choice stays", [&] { unplug(3); }, {"COM7"}, "COM7", 0},
+        {"COM9 plugged in", [&] { ports.Link(9, com9.SlavePath()); }, {"COM7", "COM9"}, "COM7", 1},
+        {"the chosen COM7 pulled out: the first port is chosen",
+         [&] { unplug(7); },
+         {"COM9"},
+         "COM9",
+         0},
+        {"COM7 back", [&] { ports.Link(7, com7.SlavePath()); }, {"COM7", "COM9"}, "COM9", 1},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        made = 0;
+        form.PollPorts();
+        QStringList listed;
+        for (int row = 0; row < combo->count(); ++row)
+            listed << combo->itemText(row);
+        QVERIFY2(listed == step.listed, step.what);
+        QVERIFY2(combo->currentText() == step.chosen, step.what);
+        QVERIFY2(made == step.opened, step.what);
+    }
+    QCOMPARE(combo->model()->index(0, 1).data().toString(),
+             QString::fromStdString(com7.SlavePath()));
+
+    // OK takes what the list shows now.
+    QCOMPARE(
+        Exec(form, [&] { QTest::mouseClick(Child<QPushButton>(form, "Button1"), Qt::LeftButton); }),
+        int(QDialog::Accepted));
+    QCOMPARE(state.PortNo, 9);
+    QVERIFY2(dialogs.boxes.empty(), qPrintable(dialogs.unexpected.join(u'\n')));
+}
+
+// Left to itself, the open dialog finds a port plugged in after it opened within about a second.
+void ComPortFormTest::pollTimerAndFolderWatchFindANewPort() {
+    Pty com7;
+    PortDirectory ports;
+    MainState state;
+    TComPortForm form(state);
+    auto *timer = form.findChild<QTimer *>(QStringLiteral("PortPollTimer"));
+    QVERIFY(timer && timer->isActive());
+    QVERIFY(timer->interval() <= 1000);
+    auto *combo = Child<QComboBox>(form, "ComboBox1");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(combo->count(), 0);
+
+    QElapsedTimer took;
+    took.start();
+    ports.Link(7, com7.SlavePath());
+    QTRY_COMPARE_WITH_TIMEOUT(combo->currentText(), QStringLiteral("COM7"), 1500);
+    qInfo("COM7 listed after %lld ms", took.elapsed());
+}
+
+// The description beside a port comes from what the system knows of its device; the USB ids
+// are in the tooltip. A name the system learns late shows at the next poll, without an open.
+void ComPortFormTest::describesAdapters() {
+    Pty com4, com6;
+    PortDirectory ports;
+    ports.Link(4, com4.SlavePath());
+    ports.Link(6, com6.SlavePath());
+    QList<ktr::app::PortDetails> known;
+    ktr::app::PortDetails ftdi;
+    ftdi.device = QString::fromStdString(com4.SlavePath());
+    ftdi.description = QStringLiteral("FT232R USB UART");
+    ftdi.manufacturer = QStringLiteral("FTDI");
+    ftdi.vendorId = 0x0403;
+    ftdi.productId = 0x6001;
+    known << ftdi;
+    int made = 0;
+    MainState state;
+    TComPortForm form(
+        state, nullptr,
+        [&made] {
+            ++made;
+            return ktr::comm::MakeSystemSerialPort();
+        },
+        [&known] { return known; });
+    auto *combo = Child<QComboBox>(form, "ComboBox1");
+    const QAbstractItemModel *model = combo->model();
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("FT232R USB UART"));
+    const QString tip = model->index(0, 0).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.contains(QStringLiteral("USB vendor id 0403, product id 6001")), qPrintable(tip));
+    QVERIFY2(tip.contains(QString::fromStdString(com4.SlavePath())), qPrintable(tip));
+    QCOMPARE(combo->toolTip(), tip); // the chosen port's details, for the closed box
+    QCOMPARE(model->index(1, 2).data().toString(), QString());
+    QCOMPARE(combo->itemText(0), QStringLiteral("COM4")); // the box itself keeps "COMn"
+
+    ktr::app::PortDetails late;
+    late.device = QString::fromStdString(com6.SlavePath());
+    late.description = QStringLiteral("CP2102 USB to UART Bridge Controller");
+    known << late;
+    made = 0;
+    form.PollPorts();
+    QCOMPARE(model->index(1, 2).data().toString(), late.description);
+    QCOMPARE(made, 0);
+
+    // The popup shows every column whole.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    combo->showPopup();
+    auto *view = qobject_cast<QTreeView *>(combo->view());
+    QVERIFY(view);
+    QTRY_VERIFY(view->isVisible());
+    const QAbstractItemView *items = view;
+    int needed = 0;
+    for (int column = 0; column < 3; ++column) {
+        QVERIFY(!view->isColumnHidden(column));
+        needed += items->sizeHintForColumn(column);
+    }
+    QVERIFY(view->viewport()->width() >= needed);
+    combo->hidePopup();
 }
 
 void ComPortFormTest::rateBox_data() {

@@ -27,6 +27,11 @@
 #include "update/Messages.h"
 
 #ifdef KTR_GUI_BOOTSIM
+#include <QComboBox>
+
+#include "app/Comport.h"
+#include "app/Main.h"
+#include "support/ModalDriver.h"
 #include "tests/tools/bootsim/BootsimHarness.h"
 #include "tools/mkfirmware/Generator.h"
 #endif
@@ -194,6 +199,7 @@ private slots:
     void statusLineTellsBytesAndTimeLeft();
 #ifdef KTR_GUI_BOOTSIM
     void wholeUpdateAgainstBootsim();
+    void guidedUpdateWithTheCablePluggedInLate();
 #endif
 
 private:
@@ -565,6 +571,62 @@ void UpdateDialogTest::wholeUpdateAgainstBootsim() {
     // The temporary plain file is gone again; the firmware is untouched.
     fs::remove(report);
     QCOMPARE(dir.Snapshot(), before);
+}
+#endif
+
+#ifdef KTR_GUI_BOOTSIM
+// The guided sequence when the cable goes in only after the COM port dialog opened on an empty
+// list: the simulator's port appears in the open dialog, is chosen, and the update completes.
+void UpdateDialogTest::guidedUpdateWithTheCablePluggedInLate() {
+    namespace fs = std::filesystem;
+    mkfirmware::Options options;
+    options.model = "KLR880V";
+    options.dataBytes = 2048;
+    const mkfirmware::Sample sample = mkfirmware::Generate(options);
+    update::test::TestDir dir;
+    const std::string firmware = dir.WriteLines(mkfirmware::SampleFileName(options), sample.lines);
+    const fs::path report = dir.path() / "report.json";
+    const fs::path link = QFile::encodeName(ports_.filePath("com7")).toStdString();
+
+    std::optional<bootsim::test::BootsimProcess> sim;
+    int listedBefore = -1;
+    ScriptedDialogs dialogs;
+    dialogs.AnswerBox(BoxAnswer::Ok); // welcome
+    dialogs.AnswerOpenFile(QFile::decodeName(firmware.c_str()));
+    dialogs.AnswerBox(BoxAnswer::Ok, [&](const auto &) { // the instructions; the port dialog next
+        test::WhenModal<TComPortForm>([&](TComPortForm &form) {
+            auto *combo = form.findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+            listedBefore = combo->count();
+            sim.emplace(std::vector<std::string>{"--family", "880", "--model", "KLR880V",
+                                                 "--report", report.string(), "--idle-timeout",
+                                                 "3000", "--link", link.string()});
+            [&] {
+                QTRY_COMPARE_WITH_TIMEOUT(combo->currentText(), QStringLiteral("COM7"), 3000);
+                form.findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+            }();
+            if (form.isVisible()) form.reject(); // ends the program instead of hanging the test
+        });
+    });
+    dialogs.AnswerBox(BoxAnswer::Ok); // "Press "OK" to start updating."
+    dialogs.AnswerBox(BoxAnswer::Ok); // the update's end
+    TMainForm main({{}, QString::fromStdString((dir.path() / "ktr_ldr.ini").string()), {}});
+    main.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), 30000);
+    QCOMPARE(listedBefore, 0);
+    QVERIFY(sim);
+    const int simExit = sim->Wait();
+    fs::remove(link);
+
+    QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join(u'\n')));
+    QCOMPARE(dialogs.Unused(), 0);
+    QCOMPARE(dialogs.boxes.back().text,
+             QString::fromUtf8(msg::kCompleted.data(), msg::kCompleted.size()));
+    QCOMPARE(main.State().PortNo, 7);
+    QCOMPARE(simExit, 0);
+    const auto session = bootsim::test::ReadJson(report)["sessions"][0];
+    QVERIFY2(session["complete"].get<bool>() && session["correct"].get<bool>(),
+             session.dump().c_str());
+    QCOMPARE(session["data_lines"].get<std::size_t>(), sample.lines.size());
 }
 #endif
 
