@@ -30,6 +30,15 @@ QString IniFileName(const QString &programPath) {
     return (dot < 0 ? name : name.left(dot)) + QStringLiteral(".ini");
 }
 
+// The folder the program is installed into belongs to the package manager, even where it can be
+// written (by root): an installed program keeps its settings in the per-user folder.
+bool IsInstalledProgramFolder(const QString &folder) {
+    const QString installed = QStringLiteral(KTR_INSTALLED_PROGRAM_FOLDER);
+    if (installed.isEmpty()) return false;
+    const QString canonical = QFileInfo(folder).canonicalFilePath(); // "/bin" is "/usr/bin"
+    return !canonical.isEmpty() && canonical == QFileInfo(installed).canonicalFilePath();
+}
+
 IniFile Open(const QString &iniPath) {
     return IniFile(QFile::encodeName(iniPath).toStdString());
 }
@@ -39,7 +48,7 @@ IniFile Open(const QString &iniPath) {
 QString SettingsFilePathFor(const QString &programPath) {
     const QString besideProgram = QFileInfo(programPath).absolutePath();
     QString folder = besideProgram;
-    if (!CanCreateFilesIn(besideProgram)) {
+    if (IsInstalledProgramFolder(besideProgram) || !CanCreateFilesIn(besideProgram)) {
         const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
         if (!perUser.isEmpty() && QDir().mkpath(perUser)) folder = perUser;
     }

@@ -5,8 +5,9 @@
 namespace ktr::app {
 
 // The program file's path with its extension replaced by ".ini". When the program's folder cannot
-// be written (an installed program), the same file name in the per-user configuration folder,
-// which is created when needed: there the file can be read and written alike.
+// be written, or is the folder the program is installed into (KTR_INSTALLED_PROGRAM_FOLDER), the
+// same file name in the per-user configuration folder, which is created when needed: there the
+// file can be read and written alike.
 QString SettingsFilePath();
 // The same rule for a given program file.
 QString SettingsFilePathFor(const QString &programPath);

@@ -57,6 +57,17 @@ TEST_F(Settings, ProgramFolderThatCannotBeWrittenGivesThePerUserFolder) {
     EXPECT_EQ(ReadIniFolder(path), QStringLiteral("/home/u/fw/"));
 }
 
+TEST_F(Settings, InstalledProgramUsesThePerUserFolderEvenWhereItsFolderCanBeWritten) {
+    const fs::path installed = KTR_INSTALLED_PROGRAM_FOLDER;
+    if (!fs::is_directory(installed)) GTEST_SKIP() << installed << " does not exist here";
+    fs::create_directory_symlink(installed, dir.path() / "bin"); // as /bin leads to /usr/bin
+    const QString perUser = Q(config.path() / "ktr_ldr" / "ktr_ldr.ini");
+    for (const fs::path &program : {installed / "ktr_ldr", dir.path() / "bin" / "ktr_ldr"})
+        EXPECT_EQ(SettingsFilePathFor(Q(program)), perUser) << program;
+    // A folder of its own that is writable is still used.
+    EXPECT_EQ(SettingsFilePathFor(Q(dir.path() / "ktr_ldr")), Q(dir.path() / "ktr_ldr.ini"));
+}
+
 TEST_F(Settings, DefaultIsTheProgramsFolder) {
     const QString path = Q(dir.path() / "ktr_ldr.ini");
     EXPECT_EQ(ReadIniFolder(path), QCoreApplication::applicationDirPath() + "/");

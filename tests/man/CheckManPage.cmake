@@ -1,0 +1,53 @@
+# cmake -DPROGRAM=exe -DPAGE=page.1 [-DSUBCOMMANDS=a;b] -P CheckManPage.cmake
+# Fails when the manual page and the program's --help disagree on the long options: one that the
+# program has and the page does not describe, or one the page describes that the program lost.
+# Subcommands must be named in the page, and their options are collected from "SUB --help".
+function(long_options text out)
+  string(REGEX MATCHALL "--[a-z][a-z0-9-]*" found "${text}")
+  list(REMOVE_DUPLICATES found)
+  list(REMOVE_ITEM found --help)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+file(READ ${PAGE} page)
+string(REPLACE "\\-" "-" page "${page}") # troff's escaped hyphens
+# Examples may show other programs' options.
+string(FIND "${page}" "\n.SH EXAMPLES" start)
+if(start GREATER -1)
+  string(SUBSTRING "${page}" ${start} -1 rest)
+  string(SUBSTRING "${page}" 0 ${start} page)
+  string(SUBSTRING "${rest}" 1 -1 rest)
+  string(FIND "${rest}" "\n.SH " next)
+  if(next GREATER -1)
+    string(SUBSTRING "${rest}" ${next} -1 rest)
+    string(APPEND page "${rest}")
+  endif()
+endif()
+
+set(help "")
+foreach(args IN ITEMS "--help" ${SUBCOMMANDS})
+  if(NOT args STREQUAL "--help")
+    if(NOT page MATCHES "\n\\.[A-Z]+ ${args}( |\n)")
+      message(SEND_ERROR "${PAGE} does not describe the command ${args}")
+    endif()
+    set(args ${args} --help)
+  endif()
+  execute_process(COMMAND ${PROGRAM} ${args} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR out STREQUAL "")
+    message(FATAL_ERROR "${PROGRAM} ${args}: exit code ${rc}, output:\n${out}")
+  endif()
+  string(APPEND help "${out}")
+endforeach()
+
+long_options("${help}" in_help)
+long_options("${page}" in_page)
+set(undocumented ${in_help})
+list(REMOVE_ITEM undocumented ${in_page})
+set(gone ${in_page})
+list(REMOVE_ITEM gone ${in_help})
+if(undocumented)
+  message(SEND_ERROR "${PAGE} does not describe ${undocumented}")
+endif()
+if(gone)
+  message(SEND_ERROR "${PAGE} describes ${gone}, which ${PROGRAM} does not have")
+endif()
