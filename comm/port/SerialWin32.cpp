@@ -1,12 +1,21 @@
 // The serial seam on Windows: the communications API with overlapped I/O. The block, flag word,
-// masks and flags of the seam are the Windows values and pass through unchanged. Each blocking
-// call waits on its own event and on one manual-reset interrupt event, so closing never leaves a
-// thread blocked.
+// masks and flags of the seam are the Windows values and pass through unchanged.
+//
+// Each kind of blocking call (event wait, read, write) has its own OVERLAPPED, event and buffer
+// in the port object and waits on them and on one manual-reset interrupt event. Ending a call
+// early asks the driver to end the operation (SetCommMask for the event wait, as Windows
+// documents it; CancelIoEx for a transfer) and waits a bounded time for it; Wine, for one, never
+// ends a pending WaitCommEvent on CancelIo. An operation that still does not end is left to
+// Close, and since it only ever touches the port's own memory, no call blocks for ever and none
+// leaves the kernel writing into a caller's buffer.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "comm/port/SerialPort.h"
 
@@ -69,6 +78,19 @@ void FromWin(const DCB &in, Dcb &out) {
     std::memcpy(&out.Flags, reinterpret_cast<const char *>(&in) + kFlagsOffset, sizeof out.Flags);
 }
 
+// How long an operation that was asked to end may take to do so.
+constexpr DWORD kCancelWaitMs = 1000;
+// What a read or write may take beyond its own time-out before it is cancelled.
+constexpr DWORD kDriverSlackMs = 1000;
+
+// One kind of overlapped operation: at most one runs at a time.
+struct Operation {
+    Event event{true};
+    OVERLAPPED ov{};
+    std::vector<char> buffer; // the bytes in flight, so that no caller's memory is lent out
+    bool abandoned = false;   // did not end when cancelled: Close ends it
+};
+
 class Win32SerialPort final : public SerialPort {
 public:
     ~Win32SerialPort() override { Close(); }
@@ -100,17 +122,28 @@ public:
 
 private:
     enum class Outcome { Done, Interrupted, Failed };
-    // Waits for an overlapped operation that returned ERROR_IO_PENDING (or the interrupt); on an
-    // interrupt the operation is cancelled and its end awaited, so `ov` can go out of scope.
-    Outcome Finish(OVERLAPPED &ov, DWORD &transferred);
-    // The outcome of an overlapped call that has just returned `ok`.
-    Outcome Complete(BOOL ok, OVERLAPPED &ov, DWORD &transferred);
-    template <typename Start> int Transfer(const Event &event, Start start);
+    // Starts an operation with `start` and waits for it, for the interrupt, or `boundMs`. An
+    // interrupted or overdue operation is ended with `cancel` (then CancelIoEx) before this
+    // returns, unless it does not end within the cancel waits.
+    template <typename Start, typename Cancel>
+    Outcome Run(Operation &op, DWORD boundMs, Start start, Cancel cancel, DWORD &transferred);
+    // The outcome of an operation that has ended.
+    Outcome Ended(Operation &op, DWORD &transferred);
+    Outcome Failed(DWORD error);
+    // Whether `op` may start: an abandoned operation of its kind must have ended first.
+    bool Settled(Operation &op);
+    bool Interrupted() const { return ::WaitForSingleObject(interrupt_.get(), 0) == WAIT_OBJECT_0; }
+    CommTimeouts Timeouts() const {
+        std::lock_guard lock(timeoutsLock_);
+        return timeouts_;
+    }
 
     HANDLE h_ = INVALID_HANDLE_VALUE;
     Event interrupt_{true};
-    Event readEvent_{true}, writeEvent_{true}, waitEvent_{true};
+    Operation wait_, read_, write_;
     std::atomic<bool> gone_{false};
+    mutable std::mutex timeoutsLock_;
+    CommTimeouts timeouts_; // as last set, for the bounds of reads and writes
 };
 
 OpenResult Win32SerialPort::Open(const std::string &device) {
@@ -128,13 +161,21 @@ OpenResult Win32SerialPort::Open(const std::string &device) {
     h_ = h;
     gone_ = false;
     ::ResetEvent(interrupt_.get());
+    CommTimeouts timeouts;
+    GetCommTimeouts(timeouts);
+    std::lock_guard lock(timeoutsLock_);
+    timeouts_ = timeouts;
     return {};
 }
 
 void Win32SerialPort::Close() {
     if (h_ == INVALID_HANDLE_VALUE) return;
-    ::CloseHandle(h_);
+    ::CloseHandle(h_); // ends whatever is still pending on the handle
     h_ = INVALID_HANDLE_VALUE;
+    for (Operation *op : {&wait_, &read_, &write_}) {
+        if (op->abandoned) ::WaitForSingleObject(op->event.get(), kCancelWaitMs);
+        op->abandoned = false;
+    }
 }
 
 bool Win32SerialPort::GetCommState(Dcb &dcb) {
@@ -164,40 +205,76 @@ bool Win32SerialPort::GetCommTimeouts(CommTimeouts &t) {
 bool Win32SerialPort::SetCommTimeouts(const CommTimeouts &t) {
     COMMTIMEOUTS w{t.ReadIntervalTimeout, t.ReadTotalTimeoutMultiplier, t.ReadTotalTimeoutConstant,
                    t.WriteTotalTimeoutMultiplier, t.WriteTotalTimeoutConstant};
-    return ::SetCommTimeouts(h_, &w) != FALSE;
+    if (!::SetCommTimeouts(h_, &w)) return false;
+    std::lock_guard lock(timeoutsLock_);
+    timeouts_ = t;
+    return true;
 }
 
-Win32SerialPort::Outcome Win32SerialPort::Finish(OVERLAPPED &ov, DWORD &transferred) {
-    HANDLE handles[2] = {ov.hEvent, interrupt_.get()};
-    const DWORD which = ::WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-    if (which != WAIT_OBJECT_0) {
-        ::CancelIo(h_);
-        ::GetOverlappedResult(h_, &ov, &transferred, TRUE);
-        return Outcome::Interrupted;
+bool Win32SerialPort::Settled(Operation &op) {
+    if (!op.abandoned) return true;
+    if (::WaitForSingleObject(op.event.get(), 0) != WAIT_OBJECT_0) return false;
+    DWORD ignored = 0;
+    ::GetOverlappedResult(h_, &op.ov, &ignored, FALSE);
+    op.abandoned = false;
+    return true;
+}
+
+template <typename Start, typename Cancel>
+Win32SerialPort::Outcome Win32SerialPort::Run(Operation &op, DWORD boundMs, Start start,
+                                              Cancel cancel, DWORD &transferred) {
+    transferred = 0;
+    if (h_ == INVALID_HANDLE_VALUE || gone_ || !Settled(op)) return Outcome::Failed;
+    if (Interrupted()) return Outcome::Interrupted;
+    op.ov = OVERLAPPED{};
+    op.ov.hEvent = op.event.get();
+    ::ResetEvent(op.ov.hEvent);
+    if (start(op.ov, transferred)) return Outcome::Done;
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_IO_PENDING) return Failed(error);
+
+    HANDLE handles[2] = {op.event.get(), interrupt_.get()};
+    const DWORD which = ::WaitForMultipleObjects(2, handles, FALSE, boundMs);
+    if (which == WAIT_OBJECT_0) return Ended(op, transferred);
+    cancel(op.ov);
+    if (::WaitForSingleObject(op.event.get(), kCancelWaitMs) != WAIT_OBJECT_0) {
+        ::CancelIoEx(h_, &op.ov);
+        if (::WaitForSingleObject(op.event.get(), kCancelWaitMs) != WAIT_OBJECT_0) {
+            op.abandoned = true;
+            return which == WAIT_TIMEOUT ? Outcome::Failed : Outcome::Interrupted;
+        }
     }
-    if (::GetOverlappedResult(h_, &ov, &transferred, FALSE)) return Outcome::Done;
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_OPERATION_ABORTED) return Outcome::Done; // a purge: what was done counts
-    if (Gone(error)) gone_ = true;
-    return Outcome::Failed;
+    const Outcome outcome = Ended(op, transferred);
+    return which == WAIT_TIMEOUT ? outcome : Outcome::Interrupted;
 }
 
-Win32SerialPort::Outcome Win32SerialPort::Complete(BOOL ok, OVERLAPPED &ov, DWORD &transferred) {
-    if (ok) return Outcome::Done;
+Win32SerialPort::Outcome Win32SerialPort::Ended(Operation &op, DWORD &transferred) {
+    if (::GetOverlappedResult(h_, &op.ov, &transferred, FALSE)) return Outcome::Done;
     const DWORD error = ::GetLastError();
-    if (error == ERROR_IO_PENDING) return Finish(ov, transferred);
+    // A purge, or a changed event mask: what was done counts. A read time-out: Windows ends
+    // it with success and the bytes that arrived, Wine with ERROR_TIMEOUT and the same bytes.
+    if (error == ERROR_OPERATION_ABORTED || error == ERROR_TIMEOUT || error == ERROR_SEM_TIMEOUT)
+        return Outcome::Done;
+    return Failed(error);
+}
+
+Win32SerialPort::Outcome Win32SerialPort::Failed(DWORD error) {
     if (Gone(error)) gone_ = true;
     return Outcome::Failed;
 }
 
 WaitResult Win32SerialPort::WaitCommEvent(std::uint32_t &events) {
     if (h_ == INVALID_HANDLE_VALUE || gone_) return WaitResult::Gone;
-    if (::WaitForSingleObject(interrupt_.get(), 0) == WAIT_OBJECT_0) return WaitResult::Woken;
-    OVERLAPPED ov{};
-    ov.hEvent = waitEvent_.get();
-    ::ResetEvent(ov.hEvent);
     DWORD mask = 0, transferred = 0;
-    switch (Complete(::WaitCommEvent(h_, &mask, &ov), ov, transferred)) {
+    const Outcome outcome = Run(
+        wait_, INFINITE, [&](OVERLAPPED &ov, DWORD &) { return ::WaitCommEvent(h_, &mask, &ov); },
+        // Setting the mask, even to the same value, ends a pending wait.
+        [&](OVERLAPPED &) {
+            DWORD current = 0;
+            if (::GetCommMask(h_, &current)) ::SetCommMask(h_, current);
+        },
+        transferred);
+    switch (outcome) {
     case Outcome::Done:
         events = mask;
         return WaitResult::Event;
@@ -225,28 +302,54 @@ bool Win32SerialPort::GetCommModemStatus(std::uint32_t &status) {
     return ok;
 }
 
-// One overlapped read or write on its own event: the bytes transferred, or -1.
-template <typename Start> int Win32SerialPort::Transfer(const Event &event, Start start) {
-    if (h_ == INVALID_HANDLE_VALUE || gone_) return -1;
-    if (::WaitForSingleObject(interrupt_.get(), 0) == WAIT_OBJECT_0) return -1;
-    OVERLAPPED ov{};
-    ov.hEvent = event.get();
-    ::ResetEvent(ov.hEvent);
-    DWORD transferred = 0;
-    const BOOL ok = start(ov, transferred);
-    return Complete(ok, ov, transferred) == Outcome::Done ? static_cast<int>(transferred) : -1;
+// A read or write may take its total time-out and a little more; without one it is unbounded,
+// as the time-outs ask, and only the interrupt ends it.
+DWORD TransferBound(std::uint32_t multiplier, std::uint32_t constant, int count) {
+    const std::uint64_t total =
+        std::uint64_t{multiplier} * static_cast<std::uint64_t>(count) + constant;
+    if (total == 0) return INFINITE;
+    return static_cast<DWORD>(std::min<std::uint64_t>(total + kDriverSlackMs, INFINITE - 1));
 }
 
 int Win32SerialPort::Read(char *buffer, int count) {
-    return Transfer(readEvent_, [&](OVERLAPPED &ov, DWORD &got) {
-        return ::ReadFile(h_, buffer, static_cast<DWORD>(count), &got, &ov);
-    });
+    if (count <= 0) return 0;
+    const CommTimeouts t = Timeouts();
+    if (t.ReadIntervalTimeout == kMaxDword && t.ReadTotalTimeoutMultiplier == 0 &&
+        t.ReadTotalTimeoutConstant == 0) {
+        // "Return at once with what is queued": Wine leaves such a read pending on an empty
+        // queue, so only what the queue holds is asked for.
+        if (h_ == INVALID_HANDLE_VALUE || gone_) return -1;
+        DWORD errors = 0;
+        COMSTAT stat{};
+        if (!::ClearCommError(h_, &errors, &stat)) return -1;
+        count = static_cast<int>(std::min<DWORD>(static_cast<DWORD>(count), stat.cbInQue));
+        if (count == 0) return 0;
+    }
+    read_.buffer.resize(static_cast<std::size_t>(count));
+    DWORD got = 0;
+    const Outcome outcome = Run(
+        read_, TransferBound(t.ReadTotalTimeoutMultiplier, t.ReadTotalTimeoutConstant, count),
+        [&](OVERLAPPED &ov, DWORD &n) {
+            return ::ReadFile(h_, read_.buffer.data(), static_cast<DWORD>(count), &n, &ov);
+        },
+        [&](OVERLAPPED &ov) { ::CancelIoEx(h_, &ov); }, got);
+    if (outcome != Outcome::Done) return -1;
+    std::memcpy(buffer, read_.buffer.data(), got);
+    return static_cast<int>(got);
 }
 
 int Win32SerialPort::Write(const char *data, int count) {
-    return Transfer(writeEvent_, [&](OVERLAPPED &ov, DWORD &written) {
-        return ::WriteFile(h_, data, static_cast<DWORD>(count), &written, &ov);
-    });
+    if (count <= 0) return 0;
+    const CommTimeouts t = Timeouts();
+    write_.buffer.assign(data, data + count);
+    DWORD written = 0;
+    const Outcome outcome = Run(
+        write_, TransferBound(t.WriteTotalTimeoutMultiplier, t.WriteTotalTimeoutConstant, count),
+        [&](OVERLAPPED &ov, DWORD &n) {
+            return ::WriteFile(h_, write_.buffer.data(), static_cast<DWORD>(count), &n, &ov);
+        },
+        [&](OVERLAPPED &ov) { ::CancelIoEx(h_, &ov); }, written);
+    return outcome == Outcome::Done ? static_cast<int>(written) : -1;
 }
 
 } // namespace

@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# Whole updates by the Windows build under Wine against bootsim, one family after another:
+#
+#   tests/wine/update_under_wine.sh WIN_BUILD LINUX_BUILD
+#
+# WIN_BUILD holds ktr_ldr_cli.exe (and, when built, the Win32 serial test), LINUX_BUILD bootsim,
+# mkfirmware and ktr_ldr_cli. COM5 of a throw-away Wine prefix is a link to bootsim's pty; a
+# small LD_PRELOAD library answers the modem-control ioctls that a pty lacks (test tooling only).
+# Each run must end by itself within its time limit: a loader that does not exit fails.
+# What bootsim received after "*PRG" is checked byte for byte against what `ktr_ldr_cli convert`
+# says the family sends, with bootsim's report (complete, correct, sums).
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+[ $# -eq 2 ] || { echo "usage: $0 WIN_BUILD LINUX_BUILD" >&2; exit 64; }
+win=$(realpath "$1")
+linux=$(realpath "$2")
+cli_exe=$win/cli/ktr_ldr_cli.exe
+serial_test=$win/tests/wine/comm_serial_win32_test.exe
+bootsim=$linux/tools/bootsim/bootsim
+mkfirmware=$linux/tools/mkfirmware/mkfirmware
+cli=$linux/cli/ktr_ldr_cli
+for f in "$cli_exe" "$bootsim" "$mkfirmware" "$cli"; do
+  [ -x "$f" ] || { echo "missing: $f" >&2; exit 2; }
+done
+python=/usr/bin/python3
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ktr-wine.XXXXXX")
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+sim_pid=""
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  wineserver -k >/dev/null 2>&1 </dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Seconds since a now_ms value, with one decimal.
+since() {
+  local ms=$(($(now_ms) - $1))
+  printf '%d.%d' $((ms / 1000)) $((ms % 1000 / 100))
+}
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+cc -shared -fPIC -O2 -o "$work/modem_shim.so" "$here/modem_shim.c" -ldl || exit 2
+started=$(now_ms)
+wineboot --init >"$work/wineboot.log" 2>&1 </dev/null
+wineserver --wait
+[ -d "$WINEPREFIX/drive_c" ] || { echo "could not make the Wine prefix" >&2; exit 2; }
+echo "prefix made in $(since "$started") s"
+com5=$WINEPREFIX/dosdevices/com5
+
+# start_sim ARGS...: bootsim on a new pty linked as COM5, reporting to $work/report.json.
+start_sim() {
+  rm -f "$work/report.json" "$com5"
+  "$bootsim" --link "$com5" --report "$work/report.json" --verbose --idle-timeout 5000 "$@" \
+    >"$work/sim.out" 2>"$work/sim.err" &
+  sim_pid=$!
+  for _ in $(seq 100); do [ -L "$com5" ] && return 0; sleep 0.05; done
+  echo "bootsim did not start" >&2
+  return 1
+}
+stop_sim() {
+  kill -TERM "$sim_pid" 2>/dev/null
+  wait "$sim_pid" 2>/dev/null
+  sim_pid=""
+}
+
+# wine_run LIMIT_S EXE ARGS...: runs a Windows program, output to $work/out and $work/err (files:
+# Wine's helpers keep a pipe open); sets rc (124 when it had to be killed) and secs.
+wine_run() {
+  local limit=$1
+  shift
+  local t0
+  t0=$(now_ms)
+  LD_PRELOAD=$work/modem_shim.so timeout -k 5 "$limit" wine "$@" >"$work/out" 2>"$work/err" </dev/null
+  rc=$?
+  secs=$(since "$t0")
+}
+
+# update_case NAME FAMILY MODEL MKFIRMWARE_ARGS CLI_ARGS
+update_case() {
+  local name=$1 family=$2 model=$3 mkargs=$4 cliargs=$5
+  local dir=$work/$name
+  mkdir -p "$dir"
+  # shellcheck disable=SC2086
+  local firmware
+  firmware=$("$mkfirmware" --model "$model" $mkargs -d "$dir") || { fail "$name: mkfirmware"; return; }
+  "$cli" convert "$firmware" -o "$dir/expected.txt" >/dev/null || { fail "$name: convert"; return; }
+  start_sim --family "$family" --model "$model" || { fail "$name: bootsim"; return; }
+  # shellcheck disable=SC2086
+  wine_run 60 "$cli_exe" update "Z:$firmware" --port COM5 --yes --trace "Z:$dir/trace.log" $cliargs
+  stop_sim
+  if [ "$rc" -ne 0 ]; then
+    fail "$name: exit code $rc after $secs s$([ "$rc" -eq 124 ] && echo ' (did not end)')"
+    tail -5 "$work/out"
+    return
+  fi
+  grep -q "^Update was completed\.\$" <(tr -d '\r' <"$work/out") || fail "$name: no completion message"
+  if ! "$python" - "$work/report.json" "$work/sim.err" "$dir/expected.txt" <<'PY'; then
+import json, sys
+report, log, expected = sys.argv[1:]
+expected = open(expected, newline="").read().split("\r\n")[:-1]
+received = [l.rstrip("\n").split(' <- "', 1)[1][:-1] for l in open(log) if ' <- "' in l]
+if "*PRG" not in received:
+    sys.exit("no *PRG received")
+data = received[received.index("*PRG") + 1:][: len(expected)]
+if data != expected:
+    bad = next((i for i, (a, b) in enumerate(zip(data, expected)) if a != b), min(len(data), len(expected)))
+    sys.exit(f"line {bad + 1} of {len(expected)} differs: got {data[bad:bad+1]}, want {expected[bad:bad+1]}")
+s = json.load(open(report))["sessions"][0]
+problems = [k for k in ("complete", "correct") if not s[k]]
+if s["corrupt_lines"] or s["data_lines"] != len(expected) or s["image_sum"] != s["header_sum"]:
+    problems.append(f"lines {s['data_lines']} corrupt {s['corrupt_lines']} sums {s['image_sum']}/{s['header_sum']}")
+if problems:
+    sys.exit("bootsim: " + ", ".join(problems) + " " + json.dumps(s["problems"]))
+PY
+    fail "$name: what bootsim received"
+    return
+  fi
+  echo "ok   $name: $(wc -l <"$dir/expected.txt") lines byte for byte, exit 0, $secs s"
+}
+
+# failure_case NAME FAMILY MODEL FAULT EXIT_CODE
+failure_case() {
+  local name=$1 family=$2 model=$3 fault=$4 want=$5
+  local dir=$work/$name firmware
+  mkdir -p "$dir"
+  firmware=$("$mkfirmware" --model "$model" -d "$dir") || { fail "$name: mkfirmware"; return; }
+  start_sim --family "$family" --model "$model" "$fault" || { fail "$name: bootsim"; return; }
+  wine_run 60 "$cli_exe" update "Z:$firmware" --port COM5 --yes
+  stop_sim
+  if [ "$rc" -ne "$want" ]; then
+    fail "$name: exit code $rc, want $want ($secs s)"
+    tail -5 "$work/out"
+  elif ! grep -q "^Error:" "$work/out"; then
+    fail "$name: no error message"
+  else
+    echo "ok   $name: exit $rc, $secs s"
+  fi
+}
+
+update_case f410 410 MX410K "" ""
+update_case f508 508 LTX-508 "" ""
+update_case f508_mot 508 MR-317V "--mot" ""
+update_case f640 640 MX-QK52 "" ""
+update_case f880_115200 880 KLR880V "" ""
+update_case f880_38400 880 KTN42 "" "--baud 38400"
+update_case f880_bigger 880 PKLR880V "--bytes 65536" "--baud 115200"
+failure_case silent_880 880 KLR880V --silent 3
+failure_case wrong_model_880 880 KLR880V --wrong-model 4
+failure_case wrong_model_410 410 MX410K --wrong-model 4
+
+# Ctrl-C (SIGINT, which Wine turns into the console's CTRL_C_EVENT) in the data phase: the
+# update is cancelled with exit code 130 and the program ends.
+dir=$work/ctrl_c
+mkdir -p "$dir"
+firmware=$("$mkfirmware" --model MX-QK52 --bytes 32768 -d "$dir")
+start_sim --family 640 --model MX-QK52 --pace
+t0=$(now_ms)
+LD_PRELOAD=$work/modem_shim.so wine "$cli_exe" update "Z:$firmware" --port COM5 --yes \
+  --trace "Z:$dir/trace.log" >"$work/out" 2>"$work/err" </dev/null &
+loader=$!
+for _ in $(seq 200); do grep -q "> S1" "$dir/trace.log" 2>/dev/null && break; sleep 0.05; done
+kill -INT "$loader"
+for _ in $(seq 300); do kill -0 "$loader" 2>/dev/null || break; sleep 0.05; done
+if kill -0 "$loader" 2>/dev/null; then
+  kill -KILL "$loader"
+  fail "ctrl_c: the loader did not end within 15 s of Ctrl-C"
+fi
+wait "$loader"
+rc=$?
+stop_sim
+secs=$(since "$t0")
+if [ "$rc" -ne 130 ] || ! grep -q "^Cancelled\." "$work/out"; then
+  fail "ctrl_c: exit code $rc, want 130 with \"Cancelled.\""
+  tail -5 "$work/out"
+else
+  echo "ok   ctrl_c: exit 130 in the data phase, $secs s"
+fi
+
+# `ports` lists COM5 while bootsim holds the pty.
+start_sim --family 880 --model KLR880V
+wine_run 60 "$cli_exe" ports
+stop_sim
+if [ "$rc" -eq 0 ] && grep -qF 'COM5	\\.\COM5' <(tr -d '\r' <"$work/out"); then
+  echo "ok   ports: COM5 listed, $secs s"
+else
+  fail "ports: exit $rc, COM5 not listed"
+  cat "$work/out"
+fi
+
+# The Win32 serial port itself on a pty: time-outs, interrupts and a bounded close.
+if [ -x "$serial_test" ]; then
+  start_sim --family 880 --model KLR880V --silent
+  KTR_TEST_COM_PORT='\\.\COM5' wine_run 120 "$serial_test"
+  stop_sim
+  if [ "$rc" -eq 0 ]; then
+    echo "ok   comm_serial_win32_test: $(grep -c '^\[       OK' "$work/out") tests, $secs s"
+  else
+    fail "comm_serial_win32_test: exit $rc"
+    cat "$work/out" "$work/err" | grep -v '^0x' | tail -30
+  fi
+fi
+
+echo "$([ $failures -eq 0 ] && echo "all passed" || echo "$failures failed") in $(since "$started") s"
+[ $failures -eq 0 ]
