@@ -23,6 +23,7 @@
 #include "app/UpdateDialogs.h"
 #include "comm/port/FakeSerialPort.h"
 #include "support/ScriptedDialogs.h"
+#include "tests/update/LineResponder.h"
 #include "tests/update/TestFiles.h"
 #include "update/Messages.h"
 
@@ -43,6 +44,7 @@ using ktr::update::Family;
 using ktr::update::Outcome;
 using ktr::update::test::kSampleLines;
 using ktr::update::test::kSampleSum;
+using ktr::update::test::LineResponder;
 namespace msg = ktr::update::msg;
 
 Q_DECLARE_METATYPE(ktr::update::Family)
@@ -78,38 +80,6 @@ private:
     std::atomic<std::int64_t> start_{0}; // 0: not started
 };
 
-// A family 880 boot loader on the scripted line: answers each command written to it.
-class Responder {
-public:
-    explicit Responder(std::shared_ptr<comm::FakeLine> line) : line_(std::move(line)) {}
-    std::map<std::string, std::string> answers = {
-        {"", "BOOT\r\n"},
-        {"*MDL", "KLR880V\r\n"},
-        {"*SPD 4", "SPEED 57600 bps\r\n"},
-        {"*PGL 1000000000000000000", "OK\r\n"},
-        {"*ULE", "OK\r\n"},
-        {"*SCB 1", "SCB 1\r\n"},
-        {"*PRG", "OK\r\n"},
-        {kSampleLines.back(), "PROGRAM END\r\nCHECKSUM: " + kSampleSum + "\r\n"},
-        {"*OFF", "OK\r\n"}};
-    std::function<void(const std::string &)> after; // runs after each command is answered
-
-    void Pump() {
-        const std::string written = line_->Written();
-        for (std::size_t end; (end = written.find('\r', done_)) != std::string::npos;
-             done_ = end + 1) {
-            const std::string command = written.substr(done_, end - done_);
-            if (auto answer = answers.find(command); answer != answers.end())
-                line_->Receive(answer->second);
-            if (after) after(command);
-        }
-    }
-
-private:
-    std::shared_ptr<comm::FakeLine> line_;
-    std::size_t done_ = 0;
-};
-
 // One dialog on a scripted line, with the main window's state it copies and its boxes answered
 // from a script. The responder is pumped from the GUI thread's event loop.
 struct Rig {
@@ -141,7 +111,7 @@ struct Rig {
 
     update::test::TestDir dir;
     std::shared_ptr<comm::FakeLine> line = std::make_shared<comm::FakeLine>();
-    Responder responder{line};
+    LineResponder responder{line};
     FastClock clock;
     MainState state;
     ScriptedDialogs dialogs;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LineResponder.h"
 #include "TestFiles.h"
 #include "comm/port/FakeSerialPort.h"
 #include "update/Messages.h"
@@ -55,38 +56,6 @@ struct RecordingView : UpdateView, UpdateEndListener {
     void ShowErrorBox(const std::string &t) override { Note("error: " + t); }
     void ShowInfoBox(const std::string &t) override { Note("info: " + t); }
     void WorkerEnded(Outcome o) override { Note(std::string("ended: ") + OutcomeName(o)); }
-};
-
-// Answers the commands written to the fake line, as a boot loader would, when pumped.
-class LineResponder {
-public:
-    explicit LineResponder(std::shared_ptr<comm::FakeLine> line) : line_(std::move(line)) {}
-    std::map<std::string, std::string> answers = {
-        {"", "BOOT\r\n"},
-        {"*MDL", "KLR880V\r\n"},
-        {"*SPD 4", "SPEED 57600 bps\r\n"},
-        {"*PGL 1000000000000000000", "OK\r\n"},
-        {"*ULE", "OK\r\n"},
-        {"*SCB 1", "SCB 1\r\n"},
-        {"*PRG", "OK\r\n"},
-        {"*OFF", "OK\r\n"},
-        {kSampleLines.back(), "PROGRAM END\r\nCHECKSUM: " + kSampleSum + "\r\n"}};
-
-    std::function<void(const std::string &)> after; // runs after each command is answered
-
-    void Pump() {
-        const std::string written = line_->Written();
-        for (std::size_t end; (end = written.find('\r', done_)) != std::string::npos;
-             done_ = end + 1) {
-            auto answer = answers.find(written.substr(done_, end - done_));
-            if (answer != answers.end()) line_->Receive(answer->second);
-            if (after) after(written.substr(done_, end - done_));
-        }
-    }
-
-private:
-    std::shared_ptr<comm::FakeLine> line_;
-    std::size_t done_ = 0;
 };
 
 class Session : public testing::Test {
