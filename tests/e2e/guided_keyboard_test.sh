@@ -2,7 +2,9 @@
 # The desktop program as a user starts it, on a real X server (Xvfb) and driven by the keyboard
 # alone: welcome, file dialog (the path typed), instructions, COM port, confirmation, update
 # against bootsim on COM7, the completion box; then the program ends by itself and the settings
-# file holds the firmware's folder. Then "-man" shows the manual window with its caption.
+# file holds the firmware's folder. The simulator is "plugged in" only once the COM port dialog
+# is open with an empty list: COM7 must appear there within about a second and be chosen. Then
+# "-man" shows the manual window with its caption.
 # usage: guided_keyboard_test.sh KTR_LDR BOOTSIM MKFIRMWARE
 set -euo pipefail
 ldr=$1 bootsim=$2 mkfirmware=$3
@@ -24,17 +26,24 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 
 sample=$("$mkfirmware" --model KLR880V --bytes 4096 -d "$work/fw")
-"$bootsim" --family 880 --model KLR880V --link "$work/ports/com7" --report "$work/report.json" \
-  >"$work/bootsim.out" 2>&1 &
-sim=$!
-pids+=("$sim")
+sim=""
+# The cable goes in while the COM port dialog is open; OK once the list has had a second.
+plug_in_then_ok() {
+  "$bootsim" --family 880 --model KLR880V --link "$work/ports/com7" --report "$work/report.json" \
+    >"$work/bootsim.out" 2>&1 &
+  sim=$!
+  pids+=("$sim")
+  for _ in $(seq 50); do [ -e "$work/ports/com7" ] && break; sleep 0.1; done
+  [ -e "$work/ports/com7" ] || fail "bootsim made no COM7: $(cat "$work/bootsim.out")"
+  sleep 1.2
+  xdotool key Return
+}
 
 display=:$((90 + RANDOM % 9))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=("$!")
 export DISPLAY=$display
 for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-for _ in $(seq 50); do [ -e "$work/ports/com7" ] && break; sleep 0.1; done
 
 "$work/bin/ktr_ldr" >"$work/ldr.out" 2>&1 &
 ldr_pid=$!
@@ -59,7 +68,7 @@ answer "KTR_LDR" enter                                   # welcome
 answer "Select the Scanner firmware file \(\*\.scn\)" \
   bash -c "xdotool type --delay 15 '$sample' && xdotool key Return"
 answer "Information" enter                               # instructions
-answer "COM Port" enter                                  # COM7, the only port
+answer "COM Port" plug_in_then_ok                        # COM7 appears, the only port
 answer "Information" enter                               # "Press OK to start updating."
 answer "Information" enter                               # the update's completion box
 
