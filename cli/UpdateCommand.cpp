@@ -8,7 +8,11 @@
 #include <optional>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -33,18 +37,29 @@ struct UpdateOptions {
 };
 
 std::atomic<bool> interrupted{false};
+#ifdef _WIN32
+// Runs on a thread of its own that the console starts. Ctrl-C and Ctrl-Break both cancel; the C
+// library's SIGINT would let Ctrl-Break end the process with the port still open, and would
+// fall back to the default action after the first Ctrl-C.
+BOOL WINAPI OnConsoleControl(DWORD type) {
+    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
+    interrupted = true;
+    return TRUE;
+}
+#else
 extern "C" void OnInterrupt(int) {
     interrupted = true;
 }
+#endif
 
-// Ctrl-C becomes "Cancel" while this lives: the handler only sets a flag, and a read from the
-// terminal is interrupted rather than restarted.
+// Ctrl-C (on Windows also Ctrl-Break) becomes "Cancel" while this lives: the handler only sets a
+// flag, and a read from the terminal is interrupted rather than restarted.
 class InterruptGuard {
 public:
     InterruptGuard() {
         interrupted = false;
 #ifdef _WIN32
-        previous_ = std::signal(SIGINT, OnInterrupt);
+        ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 #else
         struct sigaction action {};
         action.sa_handler = OnInterrupt;
@@ -54,7 +69,7 @@ public:
     }
     ~InterruptGuard() {
 #ifdef _WIN32
-        std::signal(SIGINT, previous_);
+        ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
 #else
         sigaction(SIGINT, &previous_, nullptr);
 #endif
@@ -62,10 +77,8 @@ public:
     InterruptGuard(const InterruptGuard &) = delete;
     InterruptGuard &operator=(const InterruptGuard &) = delete;
 
+#ifndef _WIN32
 private:
-#ifdef _WIN32
-    void (*previous_)(int) = nullptr;
-#else
     struct sigaction previous_ {};
 #endif
 };

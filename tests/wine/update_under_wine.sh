@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 win=$(realpath "$1")
 linux=$(realpath "$2")
 cli_exe=$win/cli/ktr_ldr_cli.exe
-serial_test=$win/tests/wine/comm_serial_win32_test.exe
+serial_test=$win/tests/comm/comm_serial_win32_test.exe
 bootsim=$linux/tools/bootsim/bootsim
 mkfirmware=$linux/tools/mkfirmware/mkfirmware
 cli=$linux/cli/ktr_ldr_cli
@@ -51,6 +51,10 @@ started=$(now_ms)
 wineboot --init >"$work/wineboot.log" 2>&1 </dev/null
 wineserver --wait
 [ -d "$WINEPREFIX/drive_c" ] || { echo "could not make the Wine prefix" >&2; exit 2; }
+# One Wine session for every run: a session that starts anew also starts Wine's device
+# manager again, which rewrites the COM links of dosdevices while a run may be opening COM5.
+wineserver -p >/dev/null 2>&1 </dev/null
+wine cmd /c exit >/dev/null 2>&1 </dev/null
 echo "prefix made in $(since "$started") s"
 com5=$WINEPREFIX/dosdevices/com5
 
@@ -98,6 +102,7 @@ update_case() {
   if [ "$rc" -ne 0 ]; then
     fail "$name: exit code $rc after $secs s$([ "$rc" -eq 124 ] && echo ' (did not end)')"
     tail -5 "$work/out"
+    head -5 "$work/sim.out" "$work/sim.err"
     return
   fi
   grep -q "^Update was completed\.\$" <(tr -d '\r' <"$work/out") || fail "$name: no completion message"
@@ -179,6 +184,11 @@ secs=$(since "$t0")
 if [ "$rc" -ne 130 ] || ! grep -q "^Cancelled\." "$work/out"; then
   fail "ctrl_c: exit code $rc, want 130 with \"Cancelled.\""
   tail -5 "$work/out"
+elif ! "$python" -c '
+import json, sys
+s = json.load(open(sys.argv[1]))["sessions"][0]
+sys.exit(s["complete"] or s["commands"][-1]["command"] != "*PRG")' "$work/report.json"; then
+  fail "ctrl_c: bootsim saw more than the start of the data phase"
 else
   echo "ok   ctrl_c: exit 130 in the data phase, $secs s"
 fi
@@ -192,6 +202,25 @@ if [ "$rc" -eq 0 ] && grep -qF 'COM5	\\.\COM5' <(tr -d '\r' <"$work/out"); then
 else
   fail "ports: exit $rc, COM5 not listed"
   cat "$work/out"
+fi
+
+# The version resource carries the project's version as file and product version.
+version=$(sed -n 's/^project(ktr_ldr VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
+if "$python" - "$cli_exe" "$version" <<'PY'; then
+import struct, sys
+exe, version = sys.argv[1], sys.argv[2]
+data = open(exe, "rb").read()
+at = data.find(struct.pack("<I", 0xFEEF04BD))  # VS_FIXEDFILEINFO
+if at < 0:
+    sys.exit("no version resource")
+fms, fls, pms, pls = struct.unpack_from("<4I", data, at + 8)
+dotted = lambda ms, ls: f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
+if dotted(fms, fls) != version or dotted(pms, pls) != version:
+    sys.exit(f"version resource {dotted(fms, fls)}/{dotted(pms, pls)}, want {version}")
+PY
+  echo "ok   version resource: $version"
+else
+  fail "version resource"
 fi
 
 # The Win32 serial port itself on a pty: time-outs, interrupts and a bounded close.

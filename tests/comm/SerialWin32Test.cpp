@@ -1,0 +1,93 @@
+// The Win32 serial port on a real port: read time-outs, interrupts and a close that ends
+// whatever is pending. It needs a port with nothing answering on it, named by
+// KTR_TEST_COM_PORT ("\\.\COM5"); tests/wine/update_under_wine.sh gives it a pty under Wine.
+// Without one every test is skipped.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+
+#include "comm/CommX.h"
+#include "comm/port/SerialPort.h"
+
+namespace ktr::comm {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+long long MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+}
+
+class SerialWin32 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char *name = std::getenv("KTR_TEST_COM_PORT");
+        if (!name || !*name) GTEST_SKIP() << "KTR_TEST_COM_PORT names no port";
+        device = name;
+        ASSERT_TRUE(port->Open(device)) << device;
+        Dcb dcb;
+        ASSERT_TRUE(port->GetCommState(dcb));
+        dcb.BaudRate = 9600;
+        dcb.Flags = dcb::fBinary;
+        dcb.ByteSize = 8;
+        ASSERT_TRUE(port->SetCommState(dcb));
+    }
+    std::string device;
+    std::unique_ptr<SerialPort> port = MakeSystemSerialPort();
+};
+
+TEST_F(SerialWin32, ReadTimeOutsEndWithWhatArrivedNotWithAFailure) {
+    const struct {
+        CommTimeouts timeouts;
+        long long atLeastMs, atMostMs;
+    } cases[] = {
+        {{kMaxDword, 0, 300, 0, 0}, 250, 1500}, // the component's setting
+        {{kMaxDword, 0, 0, 0, 0}, 0, 200},      // what is queued, at once
+        {{0, 0, 300, 0, 0}, 250, 1500},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.timeouts.ReadTotalTimeoutConstant);
+        ASSERT_TRUE(port->SetCommTimeouts(c.timeouts));
+        char buffer[16];
+        const auto start = Clock::now();
+        EXPECT_EQ(port->Read(buffer, sizeof buffer), 0);
+        EXPECT_GE(MsSince(start), c.atLeastMs);
+        EXPECT_LE(MsSince(start), c.atMostMs);
+    }
+}
+
+TEST_F(SerialWin32, InterruptEndsAPendingEventWaitAndCloseIsQuick) {
+    ASSERT_TRUE(port->SetCommMask(kEvRxChar | kEvBreak | kEvErr));
+    auto wait = std::async(std::launch::async, [this] {
+        std::uint32_t events = 0;
+        return port->WaitCommEvent(events);
+    });
+    EXPECT_EQ(wait.wait_for(milliseconds(300)), std::future_status::timeout) << "nothing arrives";
+    const auto start = Clock::now();
+    port->Interrupt();
+    ASSERT_EQ(wait.wait_for(milliseconds(3000)), std::future_status::ready);
+    EXPECT_EQ(wait.get(), WaitResult::Woken);
+    char buffer[4];
+    EXPECT_EQ(port->Read(buffer, sizeof buffer), -1); // and every later call until Close
+    port->Close();
+    EXPECT_LT(MsSince(start), 3000);
+}
+
+TEST_F(SerialWin32, ComponentOpensAndClosesInBoundedTime) {
+    port->Close();
+    EventLoop loop;
+    TCommX comm{loop};
+    comm.SetPortDevice(device);
+    for (int round = 0; round < 3; ++round) {
+        comm.PortOpen();
+        const auto start = Clock::now();
+        comm.PortClose();
+        EXPECT_LT(MsSince(start), 2500) << "round " << round;
+    }
+}
+
+} // namespace
+} // namespace ktr::comm
