@@ -16,7 +16,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$work/ldr.out" ] && tail -20 "$work/ldr.out" >&2
+  [ -s "$work/xvfb.log" ] && tail -20 "$work/xvfb.log" >&2
+  exit 1
+}
 
 # A program of our own in a folder of its own, so that its settings file is ours too.
 mkdir -p "$work/bin" "$work/ports" "$work/fw"
@@ -39,10 +44,13 @@ plug_in_then_ok() {
   xdotool key Return
 }
 
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number when it is ready; -noreset, or the
+# server resets when xdotool, its first client, lets go, and a client connecting then fails.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=("$!")
-export DISPLAY=$display
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=:$(head -1 "$work/display")
 for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 "$work/bin/ktr_ldr" >"$work/ldr.out" 2>&1 &
