@@ -6,7 +6,7 @@
 
 TEST(RgEdit, RightAlignedFromCreation) {
     int argc = 1;
-    char name[] = "test_rg_edit";
+    char name[] = "components_rg_edit_test";
     char *argv[] = {name, nullptr};
     QApplication app(argc, argv);
     ktr::components::TRgEdit edit;
