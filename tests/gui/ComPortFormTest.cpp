@@ -42,6 +42,26 @@ int Exec(TComPortForm &form, const std::function<void()> &act) {
     return form.exec();
 }
 
+// Opens the port box's popup on the shown form: every column is visible and shown whole, none
+// cut off by the narrow box.
+void VerifyPopupShowsEveryColumn(TComPortForm &form, QComboBox *combo) {
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    combo->showPopup();
+    auto *view = qobject_cast<QTreeView *>(combo->view());
+    QVERIFY(view);
+    QTRY_VERIFY(view->isVisible());
+    const QAbstractItemView *items = view;
+    int needed = 0;
+    for (int column = 0; column < combo->model()->columnCount(); ++column) {
+        QVERIFY(!view->isColumnHidden(column));
+        QVERIFY(view->columnWidth(column) >= items->sizeHintForColumn(column));
+        needed += items->sizeHintForColumn(column);
+    }
+    QVERIFY(view->viewport()->width() >= needed);
+    combo->hidePopup();
+}
+
 } // namespace
 
 class ComPortFormTest : public QObject {
@@ -97,17 +117,9 @@ void ComPortFormTest::listsFreePortsWithTheirDevices() {
     QVERIFY(port->Open(com1.SlavePath()));
     port->Close();
 
-    // The popup shows the device beside each name, not cut off by the narrow box.
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    combo->showPopup();
-    auto *view = qobject_cast<QTreeView *>(combo->view());
-    QVERIFY(view);
-    QTRY_VERIFY(view->isVisible());
-    QVERIFY(!view->isColumnHidden(1));
-    QVERIFY(view->columnWidth(1) >= static_cast<QAbstractItemView *>(view)->sizeHintForColumn(1));
-    QVERIFY(view->viewport()->width() >= view->columnWidth(0) + view->columnWidth(1));
-    combo->hidePopup();
+    // The popup shows the device beside each name.
+    VerifyPopupShowsEveryColumn(form, combo);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(made, 255); // listed once, when the dialog was made
 }
 
@@ -256,21 +268,9 @@ void ComPortFormTest::describesAdapters() {
     QCOMPARE(model->index(1, 2).data().toString(), late.description);
     QCOMPARE(made, 0);
 
-    // The popup shows every column whole.
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    combo->showPopup();
-    auto *view = qobject_cast<QTreeView *>(combo->view());
-    QVERIFY(view);
-    QTRY_VERIFY(view->isVisible());
-    const QAbstractItemView *items = view;
-    int needed = 0;
-    for (int column = 0; column < 3; ++column) {
-        QVERIFY(!view->isColumnHidden(column));
-        needed += items->sizeHintForColumn(column);
-    }
-    QVERIFY(view->viewport()->width() >= needed);
-    combo->hidePopup();
+    // The popup shows the description as a third column.
+    QCOMPARE(combo->model()->columnCount(), 3);
+    VerifyPopupShowsEveryColumn(form, combo);
 }
 
 void ComPortFormTest::rateBox_data() {
