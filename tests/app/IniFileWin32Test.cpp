@@ -1,0 +1,74 @@
+// The system's profile-file functions behind IniFile on Windows: what the desktop program stores
+// reads back as written (also outside the ANSI code page), an existing file keeps its other
+// sections, keys and comments, and writes that cannot be stored fail with the program's message
+// and leave the file as it was.
+#include <gtest/gtest.h>
+
+#include "app/IniFile.h"
+#include "base/Exception.h"
+#include "tests/update/TestFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ktr::IniFile;
+using ktr::testsupport::ReadFile;
+using ktr::update::test::TestDir;
+
+class IniFilesWin32 : public ::testing::Test {
+protected:
+    std::string Path(const std::string &name) const { return (dir.path() / name).string(); }
+
+    void ExpectRefused(IniFile &ini, const std::string &value) {
+        try {
+            ini.WriteString("FILE", "INIFOLDER", value);
+            ADD_FAILURE() << "no exception for " << ini.FileName();
+        } catch (const ktr::Exception &e) {
+            EXPECT_EQ(e.Message(), "Unable to write to " + ini.FileName());
+        }
+    }
+
+    TestDir dir;
+};
+
+TEST_F(IniFilesWin32, RoundTripKeepsPathsAsTheyAre) {
+    IniFile ini(Path("ktr_ldr.ini"));
+    EXPECT_EQ(ini.ReadString("FILE", "INIFOLDER", "default"), "default"); // no file yet
+    EXPECT_FALSE(fs::exists(ini.FileName()));                             // reading creates none
+
+    for (const std::string value :
+         {"C:\\fw\\", "\\\\server\\share\\", "C:\\Firmware \xC3\x9C\\\xE6\x97\xA5\\", ""}) {
+        ini.WriteString("FILE", "INIFOLDER", value);
+        EXPECT_EQ(IniFile(ini.FileName()).ReadString("FILE", "INIFOLDER", "default"), value);
+    }
+}
+
+TEST_F(IniFilesWin32, ExistingFileKeepsEverythingElse) {
+    const std::string path =
+        dir.Write("ktr_ldr.ini", "; written by hand\r\n[View]\r\nZoom=2\r\n\r\n"
+                                 "[FILE]\r\nINIFOLDER=D:\\old\\\r\nExtra=yes\r\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadString("file", "inifolder", "default"), "D:\\old\\");
+
+    ini.WriteString("file", "inifolder", "C:\\fw\\");
+
+    EXPECT_EQ(ini.ReadString("FILE", "INIFOLDER", "default"), "C:\\fw\\");
+    EXPECT_EQ(ini.ReadString("View", "Zoom", "default"), "2");
+    EXPECT_EQ(ini.ReadString("FILE", "Extra", "default"), "yes");
+    EXPECT_NE(ReadFile(path).find("; written by hand"), std::string::npos);
+}
+
+TEST_F(IniFilesWin32, WritesThatCannotBeStoredFailAndLoseNothing) {
+    IniFile noFolder(Path("missing\\ktr_ldr.ini"));
+    ExpectRefused(noFolder, "C:\\fw\\");
+    EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+
+    const std::string before = "[FILE]\r\nINIFOLDER=old\r\n";
+    const std::string path = dir.Write("ktr_ldr.ini", before);
+    IniFile ini(path);
+    ExpectRefused(ini, "a\r\nINJECTED=1"); // would add a line
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(ini.ReadString("FILE", "INJECTED", "default"), "default");
+}
+
+} // namespace
