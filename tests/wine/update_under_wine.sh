@@ -160,6 +160,26 @@ failure_case silent_880 880 KLR880V --silent 3
 failure_case wrong_model_880 880 KLR880V --wrong-model 4
 failure_case wrong_model_410 410 MX410K --wrong-model 4
 
+# info and convert read the firmware through the Windows file functions: the same family, and
+# the same converted file byte for byte, as on Linux.
+dir=$work/convert
+mkdir -p "$dir"
+firmware=$("$mkfirmware" --model MX410K --bytes 8192 -d "$dir")
+"$cli" convert "$firmware" -o "$dir/linux.txt" >/dev/null
+wine_run 60 "$cli_exe" convert "Z:$firmware" -o "Z:$dir/windows.txt"
+if [ "$rc" -ne 0 ] || ! cmp -s "$dir/linux.txt" "$dir/windows.txt"; then
+  fail "convert: exit $rc, or the file differs from Linux's"
+  tail -5 "$work/err"
+else
+  wine_run 60 "$cli_exe" info "Z:$firmware"
+  if [ "$rc" -eq 0 ] && grep -q "^Family: *410" <(tr -d '\r' <"$work/out"); then
+    echo "ok   info, convert: family 410, $(wc -l <"$dir/linux.txt") lines as on Linux"
+  else
+    fail "info: exit $rc"
+    cat "$work/out"
+  fi
+fi
+
 # Ctrl-C (SIGINT, which Wine turns into the console's CTRL_C_EVENT) in the data phase: the
 # update is cancelled with exit code 130 and the program ends.
 dir=$work/ctrl_c
