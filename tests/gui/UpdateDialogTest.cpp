@@ -495,16 +495,29 @@ void UpdateDialogTest::statusLineTellsBytesAndTimeLeft() {
 }
 
 #ifdef KTR_GUI_BOOTSIM
+// A model's sample firmware in a folder of its own, and the file bootsim reports to.
+struct SampleOnDisk {
+    explicit SampleOnDisk(const std::string &model)
+        : sample(mkfirmware::Generate(Options(model))),
+          firmware(dir.WriteLines(mkfirmware::SampleFileName(Options(model)), sample.lines)),
+          report(dir.path() / "report.json") {}
+    static mkfirmware::Options Options(const std::string &model) {
+        mkfirmware::Options options;
+        options.model = model;
+        options.dataBytes = 2048;
+        return options;
+    }
+    update::test::TestDir dir;
+    mkfirmware::Sample sample;
+    std::string firmware;
+    std::filesystem::path report;
+};
+
 void UpdateDialogTest::wholeUpdateAgainstBootsim() {
     namespace fs = std::filesystem;
-    mkfirmware::Options options;
-    options.model = "MX410K";
-    options.dataBytes = 2048;
-    const mkfirmware::Sample sample = mkfirmware::Generate(options);
-    update::test::TestDir dir;
-    const std::string firmware = dir.WriteLines(mkfirmware::SampleFileName(options), sample.lines);
+    const SampleOnDisk disk("MX410K");
+    const auto &[dir, sample, firmware, report] = disk;
     const auto before = dir.Snapshot();
-    const fs::path report = dir.path() / "report.json";
     const fs::path link = QFile::encodeName(ports_.filePath("com7")).toStdString();
 
     bootsim::test::BootsimProcess sim({"--family", "410", "--model", "MX410K", "--report",
@@ -549,13 +562,8 @@ void UpdateDialogTest::wholeUpdateAgainstBootsim() {
 // list: the simulator's port appears in the open dialog, is chosen, and the update completes.
 void UpdateDialogTest::guidedUpdateWithTheCablePluggedInLate() {
     namespace fs = std::filesystem;
-    mkfirmware::Options options;
-    options.model = "KLR880V";
-    options.dataBytes = 2048;
-    const mkfirmware::Sample sample = mkfirmware::Generate(options);
-    update::test::TestDir dir;
-    const std::string firmware = dir.WriteLines(mkfirmware::SampleFileName(options), sample.lines);
-    const fs::path report = dir.path() / "report.json";
+    const SampleOnDisk disk("KLR880V");
+    const auto &[dir, sample, firmware, report] = disk;
     const fs::path link = QFile::encodeName(ports_.filePath("com7")).toStdString();
 
     std::optional<bootsim::test::BootsimProcess> sim;
