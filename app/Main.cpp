@@ -66,6 +66,14 @@ QAction *NewAction(QObject *owner, const char *name, const QString &text) {
     return action;
 }
 
+// A toolbar image at the bar's size: some of the style's images come only smaller, and a smaller
+// image would lift its caption above the others.
+QIcon ToolBarIcon(const QStyle &style, QStyle::StandardPixmap image, QSize size) {
+    const QPixmap pixmap = style.standardIcon(image).pixmap(size);
+    if (pixmap.size() == size) return QIcon(pixmap);
+    return QIcon(pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 } // namespace
 
 bool TMainForm::IsManualMode(const QStringList &arguments) {
@@ -208,7 +216,7 @@ void TMainForm::BuildToolBar(QWidget *client) {
         if (!first) ToolBar1->addSeparator();
         first = false;
         *b.action = NewAction(this, b.name, QString::fromLatin1(b.caption));
-        (*b.action)->setIcon(style()->standardIcon(b.image));
+        (*b.action)->setIcon(ToolBarIcon(*style(), b.image, ToolBar1->iconSize()));
         ToolBar1->addAction(*b.action);
         QWidget *button = ToolBar1->widgetForAction(*b.action);
         button->setObjectName(QString::fromLatin1(b.name));

@@ -155,6 +155,11 @@ private slots:
         const auto *label4 = form->findChild<QLabel *>(QStringLiteral("Label4"));
         QCOMPARE(label4->geometry().right() + 1, 632 - 30);
         QCOMPARE(label4->y(), 264);
+        // Every toolbar image fills the bar's icon size, so the captions under them line up.
+        for (const char *name : {"ToolButton1", "ToolButton3", "ToolButton6", "ToolButton9"})
+            QCOMPARE(
+                form->findChild<QAction *>(QString::fromLatin1(name))->icon().pixmap(24).size(),
+                QSize(24, 24));
     }
 
     // The whole guided road: welcome, file, instructions, COM port, confirmation, update, end;

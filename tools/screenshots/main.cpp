@@ -1,6 +1,7 @@
 // ktr_screenshots OUTDIR FIRMWARE PORTNO: pictures of the desktop program's windows as a user
-// sees them: the guided welcome box, the manual window, the COM port dialog and an update dialog
-// in progress (against whatever answers on COM PORTNO, normally bootsim).
+// sees them: the guided welcome box and the window behind it, the manual window, the COM port
+// dialog and an update dialog in progress (against whatever answers on COM PORTNO, normally
+// bootsim).
 #include <functional>
 #include <iostream>
 
@@ -65,7 +66,10 @@ int main(int argc, char **argv) {
     { // The guided welcome box, then Cancel.
         TMainForm guided({{}, ini, {}});
         WhenReady([](QWidget &) { return true; }, "welcome",
-                  [](QWidget &box) { Click(box, QStringLiteral("Cancel")); });
+                  [&guided](QWidget &box) {
+                      Save(guided, "guided-window");
+                      Click(box, QStringLiteral("Cancel"));
+                  });
         guided.show();
         QTimer::singleShot(10000, &application, &QApplication::quit);
         QObject::connect(&application, &QApplication::lastWindowClosed, &application,
