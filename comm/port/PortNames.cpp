@@ -21,20 +21,24 @@ std::optional<PortArgument> ParsePortArgument(const std::string &text) {
     return std::nullopt;
 }
 
+OpenResult ProbePort(int portNo, const std::function<std::unique_ptr<SerialPort>()> &makePort) {
+    const std::string device = PortDeviceName(portNo);
+    if (device.empty()) return {OpenError::NotFound, {}};
+    auto port = makePort();
+    OpenResult result = port->Open(device);
+    if (result) port->Close();
+    return result;
+}
+
 std::vector<int> ProbePorts(const std::function<std::unique_ptr<SerialPort>()> &makePort,
                             const PortRefused &refused) {
     std::vector<int> found;
-    for (int n = 0; n <= 254; ++n) {
-        const std::string device = PortDeviceName(n);
-        if (device.empty()) continue;
-        auto port = makePort();
-        const OpenResult result = port->Open(device);
-        if (result) {
+    for (int n = 0; n < kPortCount; ++n) {
+        const OpenResult result = ProbePort(n, makePort);
+        if (result)
             found.push_back(n);
-            port->Close();
-        } else if (refused && result.error != OpenError::NotFound) {
+        else if (refused && result.error != OpenError::NotFound)
             refused(n, result);
-        }
     }
     return found;
 }

@@ -37,9 +37,18 @@ struct PortArgument {
 };
 std::optional<PortArgument> ParsePortArgument(const std::string &text);
 
-// The COM ports 0 to 254 that can be opened at this moment: each is opened and closed again at
-// once. A port that does not exist or that another program holds is left out; `refused`, when
-// given, hears of every port whose device exists but did not open (busy, no permission ...).
+// COM port numbers run from 0 to kPortCount - 1.
+inline constexpr int kPortCount = 255;
+
+// Opens COM port portNo and closes it again at once: whether it can be opened at this moment
+// (NotFound when the number names no device).
+OpenResult
+ProbePort(int portNo,
+          const std::function<std::unique_ptr<SerialPort>()> &makePort = MakeSystemSerialPort);
+
+// The COM ports 0 to 254 that can be opened at this moment: each is probed (opened and closed
+// again at once). A port that does not exist or that another program holds is left out; `refused`,
+// when given, hears of every port whose device exists but did not open (busy, no permission ...).
 using PortRefused = std::function<void(int portNo, const OpenResult &why)>;
 std::vector<int>
 ProbePorts(const std::function<std::unique_ptr<SerialPort>()> &makePort = MakeSystemSerialPort,

@@ -25,19 +25,12 @@ PortWatch::Changes PortWatch::Poll() {
             ports_.erase(at);
             changes.removed.push_back(n);
         }
-        if (seen_[n] && Probe(n)) {
+        if (seen_[n] && ProbePort(n, makePort_)) {
             ports_.insert(std::upper_bound(ports_.begin(), ports_.end(), n), n);
             changes.added.push_back(n);
         }
     }
     return changes;
-}
-
-bool PortWatch::Probe(int portNo) {
-    auto port = makePort_();
-    if (!port->Open(PortDeviceName(portNo))) return false;
-    port->Close();
-    return true;
 }
 
 } // namespace ktr::comm

@@ -39,9 +39,6 @@ public:
     const std::vector<int> &Ports() const { return ports_; }
 
 private:
-    bool Probe(int portNo);
-
-    static constexpr int kPortCount = 255;
     PortFactory makePort_;
     Presence presence_;
     std::array<std::optional<std::string>, kPortCount> seen_; // presence when last probed
