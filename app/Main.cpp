@@ -51,15 +51,6 @@ QString FromStd(const std::string &text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QLabel *AddLabel(QWidget *parent, const char *name, const QString &text, QPoint at, QFont font) {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(font);
-    label->adjustSize();
-    label->move(at);
-    return label;
-}
-
 QAction *NewAction(QObject *owner, const char *name, const QString &text) {
     auto *action = new QAction(text, owner);
     action->setObjectName(QString::fromLatin1(name));

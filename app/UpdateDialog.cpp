@@ -10,6 +10,7 @@
 
 #include "app/Dialogs.h"
 #include "app/ExceptionBox.h"
+#include "app/WidgetStyle.h"
 
 namespace ktr::app {
 namespace {
@@ -21,23 +22,9 @@ constexpr std::uint32_t kLeaveWaitMs = 300;
 constexpr int kLeaveRetryMs = 20;
 constexpr std::uint32_t kStatusEveryMs = 250;
 
-QFont ArialPixels(int pixels) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixels);
-    return font;
-}
-
 // Paths reach the core as the bytes the system's file functions take.
 std::string EncodedPath(const QString &path) {
     return QFile::encodeName(path).toStdString();
-}
-
-QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, QPoint at) {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->move(at);
-    label->adjustSize();
-    return label;
 }
 
 } // namespace
@@ -65,18 +52,18 @@ void UpdateDialog::FormCreate() {
     if (family_ == update::Family::F880) flags |= Qt::WindowMaximizeButtonHint;
     setWindowFlags(flags);
     setWindowTitle(ApplicationTitle());
-    setFont(ArialPixels(12));
+    setFont(ArialPx(12));
     setFixedSize(472, 159);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setGeometry(0, 0, 472, 121);
-    Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("Updating firmware...."), {179, 16});
+    Label1 = AddLabel(Panel1, "Label1", QStringLiteral("Updating firmware...."), {179, 16});
     Label1->hide();
-    Label2 = MakeLabel(
-        Panel1, "Label2",
-        QStringLiteral("* DO NOT unplug the AC adaptor while updating the firmware."), {68, 48});
+    Label2 = AddLabel(Panel1, "Label2",
+                      QStringLiteral("* DO NOT unplug the AC adaptor while updating the firmware."),
+                      {68, 48});
     ProgressBar1 = new QProgressBar(Panel1);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setGeometry(15, 68, 441, 25);
@@ -86,7 +73,7 @@ void UpdateDialog::FormCreate() {
     // Below the bar, in the panel's free strip: percent, rate and time left of the data phase.
     StatusLine = new QLabel(Panel1);
     StatusLine->setObjectName(QStringLiteral("StatusLine"));
-    StatusLine->setFont(ArialPixels(11));
+    StatusLine->setFont(ArialPx(11));
     StatusLine->setAlignment(Qt::AlignCenter);
     StatusLine->setGeometry(15, 99, 441, 16);
 

@@ -1,7 +1,10 @@
 #pragma once
-// The few layout helpers every window uses: fonts given in pixels, as the windows were drawn, and
-// a fixed client area.
+// The few layout helpers every window uses: fonts given in pixels, as the windows were drawn,
+// labels placed by their top-left corner, and a fixed client area.
+#include <optional>
+
 #include <QFont>
+#include <QLabel>
 #include <QSize>
 #include <QWidget>
 
@@ -12,6 +15,18 @@ inline QFont ArialPx(int pixels, bool bold = false) {
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
+}
+
+// A label named `name` with its top-left corner at `at`, as large as its text, in `font` when
+// given (else in its parent's).
+inline QLabel *AddLabel(QWidget *parent, const char *name, const QString &text, QPoint at,
+                        std::optional<QFont> font = std::nullopt) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    if (font) label->setFont(*font);
+    label->adjustSize();
+    label->move(at);
+    return label;
 }
 
 // Fixes a window's client area (its content, without the frame and title bar).
