@@ -122,8 +122,7 @@ void UpdateDialog::StartUpdate() {
         session_.StartUpdate(request);
     } catch (const comm::ECommError &e) {
         // The component's message, and what the user can do about it on this system.
-        const std::string text = e.Hint().empty() ? e.Message() : e.Message() + "\n" + e.Hint();
-        ShowExceptionBox(this, QString::fromStdString(text));
+        ShowExceptionBox(this, QString::fromStdString(e.MessageWithHint()));
     }
 }
 

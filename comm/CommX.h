@@ -53,6 +53,10 @@ public:
         : ktr::Exception(message), hint_(std::move(hint)) {}
     // Advice for the user to show beside the message; empty for most errors.
     const std::string &Hint() const { return hint_; }
+    // The message with the hint on a line of its own, when there is one: what a box shows.
+    std::string MessageWithHint() const {
+        return hint_.empty() ? Message() : Message() + "\n" + hint_;
+    }
 
 private:
     std::string hint_;

@@ -155,7 +155,7 @@ bool UpdateSession::SetPortBitRate(int bitRate, std::string &reason) {
     try {
         commX1_.SetBitRate(bitRate);
     } catch (const comm::ECommError &e) {
-        reason = e.Hint().empty() ? e.Message() : e.Message() + "\n" + e.Hint();
+        reason = e.MessageWithHint();
         return false;
     }
     if (trace_) trace_->RateChanged(bitRate);
