@@ -20,7 +20,6 @@ constexpr int kCloseMs = 300;
 // How long closing waits for a cancelled worker before it lets the GUI run again and retries.
 constexpr std::uint32_t kLeaveWaitMs = 300;
 constexpr int kLeaveRetryMs = 20;
-constexpr std::uint32_t kStatusEveryMs = 250;
 
 // Paths reach the core as the bytes the system's file functions take.
 std::string EncodedPath(const QString &path) {
@@ -162,18 +161,17 @@ void UpdateDialog::LeaveWhenWorkerEnded(int result) {
 void UpdateDialog::SetProgressRange(int minimum, int maximum) {
     ProgressBar1->setRange(minimum, maximum);
     phaseStart_ = clock_.now_ms();
-    ShowStatus(true);
+    ShowStatus();
 }
 
+// The session hands over at most about 20 positions a second: the status line follows each.
 void UpdateDialog::SetProgressPosition(int position) {
     ProgressBar1->setValue(position);
-    ShowStatus(position >= ProgressBar1->maximum());
+    ShowStatus();
 }
 
-void UpdateDialog::ShowStatus(bool force) {
+void UpdateDialog::ShowStatus() {
     const std::uint32_t now = clock_.now_ms();
-    if (!force && now - lastStatus_ < kStatusEveryMs) return;
-    lastStatus_ = now;
     const double elapsed = (now - phaseStart_) / 1000.0;
     const auto f = progress_.At(ProgressBar1->value(), ProgressBar1->maximum(), elapsed);
     QString text = QStringLiteral("%1%").arg(f.percent);

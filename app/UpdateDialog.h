@@ -74,7 +74,7 @@ private:
     void Timer1Timer();
     void Timer2Timer();
     void LeaveWhenWorkerEnded(int result);
-    void ShowStatus(bool force);
+    void ShowStatus();
 
     const update::Family family_;
     MainState &state_;
@@ -102,7 +102,6 @@ private:
     bool closing_ = false;
     int pendingResult_ = QDialog::Rejected;
     std::uint32_t phaseStart_ = 0; // clock ms when the data phase began
-    std::uint32_t lastStatus_ = 0; // clock ms of the last status line drawn
 };
 
 } // namespace ktr::app

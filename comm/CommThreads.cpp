@@ -2,7 +2,17 @@
 
 #include "comm/CommX.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace ktr::comm {
+namespace {
+
+// While bytes are on their way the thread looks at the line at least this often, so the count
+// falls in small steps and a wait for the last byte ends soon after it left.
+constexpr std::uint32_t kPaceSliceMs = 10;
+
+} // namespace
 
 // ---- transmit thread ------------------------------------------------------------------------
 
@@ -42,6 +52,7 @@ void TCommTransThread::Terminate() {
         FTerminated = true;
     }
     FQueueWake.notify_one();
+    FWake.notify();
 }
 
 void TCommTransThread::Join() {
@@ -57,64 +68,138 @@ bool TCommTransThread::TakeBlock(std::string &block) {
     return true;
 }
 
+void TCommTransThread::WaitForWork() {
+    std::unique_lock lock(FQueueLock);
+    FQueueWake.wait(lock, [this] { return FTerminated || !FQueue.empty(); });
+}
+
+// A burst runs from the first block taken after an idle spell until the queue is empty and the
+// line has carried the last byte, so that RTS falls only after it.
 void TCommTransThread::Execute() {
+    std::string block;
+    std::size_t done = 0; // bytes of `block` handed over (or given up)
+    bool burst = false;
     while (!FTerminated) {
-        {
-            std::unique_lock lock(FQueueLock);
-            FQueueWake.wait(lock, [this] { return FTerminated || !FQueue.empty(); });
-        }
-        bool burst = false;
-        std::string block;
-        while (TakeBlock(block)) {
-            if (!Stopping()) {
-                if (!burst) {
-                    burst = true;
-                    HalfCtrlStart();
-                }
-                WriteBlock(block);
+        const Wakeup::Ticket ticket = FWake.ticket();
+        CountLeft();
+        if (Stopping() || Stalled()) GiveUp(block, done);
+        if (done == block.size()) {
+            done = 0;
+            block.clear();
+            if (TakeBlock(block) && Stopping()) {
+                FinishBlock(static_cast<int>(block.size()));
+                block.clear();
+                continue;
             }
-            FinishBlock(static_cast<int>(block.size()));
         }
-        if (burst) HalfCtrlEnd();
+        if (!block.empty()) {
+            if (!burst) {
+                burst = true;
+                HalfCtrlStart();
+            } else if (!HandOver(block, done)) {
+                Sleep(ticket, PaceStep(FPacer.LeadBytes() / 2));
+            }
+        } else if (FPacer.Backlog() > 0) {
+            Sleep(ticket, PaceStep(0));
+        } else {
+            if (burst) HalfCtrlEnd();
+            burst = false;
+            WaitForWork();
+        }
     }
     FOwner.FClock.sleep_ms(100);
 }
 
-// Writes one block. A write that ends short (the write time-out) goes on with the rest as long
-// as the line takes bytes; a whole time-out without progress gives the rest up and reports it,
-// so a stuck line neither loses data silently nor blocks the queue for ever.
-void TCommTransThread::WriteBlock(const std::string &block) {
-    std::size_t done = 0;
-    while (done < block.size() && !Stopping()) {
-        int n;
-        {
-            // The purge check and the start of the write happen under the port lock; a purge
-            // that still falls into the write aborts it (ClearTransBuf purges until the
-            // counters are empty).
-            std::lock_guard lock(FOwner.FPortLock);
-            if (Stopping()) return;
-        }
-        n = FPort.Write(block.data() + done, static_cast<int>(block.size() - done));
-        if (n < 0) {
-            FOwner.ReportLineErrors();
-            return;
-        }
-        if (n == 0) {
-            if (!Stopping()) FOwner.Notify(kNotifyError, kErrorTransTimeout);
-            return;
-        }
+// Hands over as much of the block as the lead allows; false when the line has no room now. A
+// write that ends short (the write time-out) goes on with the rest as long as the line takes
+// bytes; a write that takes nothing gives the rest up and reports it, so a stuck line neither
+// loses data silently nor blocks the queue for ever.
+bool TCommTransThread::HandOver(const std::string &block, std::size_t &done) {
+    const std::uint64_t room = FPacer.Room();
+    if (room == 0) return false;
+    const int want = static_cast<int>(std::min<std::uint64_t>(room, block.size() - done));
+    {
+        // The purge check and the start of the write happen under the port lock; a purge
+        // that still falls into the write aborts it (ClearTransBuf purges until the
+        // counters are empty).
+        std::lock_guard lock(FOwner.FPortLock);
+        if (Stopping()) return true;
+    }
+    const int n = FPort.Write(block.data() + done, want);
+    if (n > 0) {
+        const std::uint32_t now = FOwner.FClock.now_ms();
+        if (FPacer.Backlog() == 0) FLastProgress = now;
+        FPacer.Handed(static_cast<std::uint64_t>(n), now);
         done += static_cast<std::size_t>(n);
+        if (done == block.size()) FinishBlock(0);
+        return true;
+    }
+    if (n < 0) FOwner.ReportLineErrors();
+    if (n == 0 && !Stopping()) FOwner.Notify(kNotifyError, kErrorTransTimeout);
+    FinishBlock(static_cast<int>(block.size() - done));
+    done = block.size();
+    return true;
+}
+
+void TCommTransThread::CountLeft() {
+    const std::uint32_t now = FOwner.FClock.now_ms();
+    const int queued = FPacer.Backlog() > 0 ? FPort.OutputQueue() : -1;
+    const std::uint64_t gone = FPacer.Update(now, FOwner.BitRate(), queued);
+    if (gone > 0) {
+        FLastProgress = now;
+        CountOff(gone);
     }
 }
 
-void TCommTransThread::FinishBlock(int size) {
+// Only the system's own count can stand still: the rate alone always moves on.
+bool TCommTransThread::Stalled() {
+    const int limit = FOwner.TimeOutTrans();
+    if (Stopping() || FPacer.Backlog() == 0 || limit <= 0) return false;
+    const std::uint32_t now = FOwner.FClock.now_ms();
+    if (now - FLastProgress <= static_cast<std::uint32_t>(limit)) return false;
+    {
+        std::lock_guard lock(FOwner.FPortLock);
+        FPort.Purge(kPurgeTxAbort | kPurgeTxClear);
+    }
+    CountOff(FPacer.Discard());
+    FOwner.Notify(kNotifyError, kErrorTransTimeout);
+    return true;
+}
+
+void TCommTransThread::GiveUp(const std::string &block, std::size_t &done) {
+    CountOff(FPacer.Discard());
+    if (done < block.size()) FinishBlock(static_cast<int>(block.size() - done));
+    done = block.size();
+}
+
+// Until the backlog has fallen to `backlog` bytes, and no longer than a slice.
+std::uint32_t TCommTransThread::PaceStep(std::uint64_t backlog) {
+    return std::min(kPaceSliceMs, FPacer.MsUntilBacklog(FOwner.FClock.now_ms(), backlog));
+}
+
+void TCommTransThread::Sleep(Wakeup::Ticket ticket, std::uint32_t ms) {
+    FOwner.FClock.wait_ms(FWake, ticket, ms);
+}
+
+void TCommTransThread::CountOff(std::uint64_t bytes) {
+    if (bytes == 0) return;
     {
         std::lock_guard lock(FOwner.FCountLock);
-        FOwner.FTransBytes -= size;
+        FOwner.FTransBytes -= static_cast<int>(std::min<std::uint64_t>(bytes, INT32_MAX));
+        if (FOwner.FTransBytes <= 0) FOwner.FTransBytes = 0;
+    }
+    FOwner.TransLengthFell();
+}
+
+// A block leaves the queue: handed over whole, or given up with `unsentBytes` never sent.
+void TCommTransThread::FinishBlock(int unsentBytes) {
+    {
+        std::lock_guard lock(FOwner.FCountLock);
+        FOwner.FTransBytes -= unsentBytes;
         if (FOwner.FTransBytes <= 0) FOwner.FTransBytes = 0;
         if (FOwner.FTransBlocks != 0) --FOwner.FTransBlocks;
     }
-    FOwner.TransLengthFell();
+    if (unsentBytes > 0) FOwner.TransLengthFell();
 }
 
 void TCommTransThread::HalfCtrlStart() {

@@ -1,7 +1,8 @@
 #pragma once
-// The two threads of an open TCommX. The transmit thread writes queued blocks to the port (and
-// switches RTS around each burst in the half-duplex modes); the receive thread waits for line
-// events and notifies the owner thread. The component starts them when the port opens and stops
+// The two threads of an open TCommX. The transmit thread hands queued blocks to the port at the
+// pace of the line and counts each byte off once it has left (see LinePacer.h); it switches RTS
+// around each burst in the half-duplex modes. The receive thread waits for line events and
+// notifies the owner thread. The component starts them when the port opens and stops
 // and joins them before it closes the port.
 #include <atomic>
 #include <condition_variable>
@@ -10,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "base/Clock.h"
+#include "comm/LinePacer.h"
 #include "comm/port/SerialPort.h"
 
 namespace ktr::comm {
@@ -32,7 +35,10 @@ public:
 
     // Takes every queued block off the queue unwritten and counts it off.
     void DropQueued();
-    void SetPurging(bool on) { FPurging = on; }
+    void SetPurging(bool on) {
+        FPurging = on;
+        FWake.notify();
+    }
     bool Purging() const { return FPurging; }
     // Half-duplex guard time in milliseconds.
     void SetHalfDelay(int ms) { FHalfDelay = ms; }
@@ -41,8 +47,19 @@ public:
 private:
     void Execute();
     bool TakeBlock(std::string &block);
-    void WriteBlock(const std::string &block);
-    void FinishBlock(int size);
+    // Hands over what the line has room for of `block` from `done` on; false when it has none.
+    bool HandOver(const std::string &block, std::size_t &done);
+    // Counts off what has left the line by now.
+    void CountLeft();
+    // Gives up whatever is on its way: the backlog in the system and the rest of the block.
+    void GiveUp(const std::string &block, std::size_t &done);
+    // A line that has taken nothing for a whole TimeOutTrans: purged and reported.
+    bool Stalled();
+    std::uint32_t PaceStep(std::uint64_t backlog);
+    void Sleep(Wakeup::Ticket ticket, std::uint32_t ms);
+    void WaitForWork();
+    void CountOff(std::uint64_t bytes);
+    void FinishBlock(int unsentBytes);
     void HalfCtrlStart();
     void HalfCtrlEnd();
     bool Stopping() const { return FPurging || FTerminated; }
@@ -55,6 +72,9 @@ private:
     std::mutex FQueueLock;
     std::condition_variable FQueueWake;
     std::deque<std::string> FQueue;
+    Wakeup FWake; // a purge or the end cuts a pacing sleep short
+    LinePacer FPacer;
+    std::uint32_t FLastProgress = 0; // when the line last took a byte
     std::thread FThread;
 };
 

@@ -26,7 +26,7 @@ public:
     virtual std::string TakeReplyLine() = 0;
     // Entries not taken yet, empty ones included.
     virtual std::size_t PendingReplyLines() = 0;
-    // Bytes handed to the port and not yet written.
+    // Bytes handed to the port that have not left it for the line yet.
     virtual long PendingTransmitBytes() = 0;
     // False, with the port's reason, when the port refuses the rate.
     virtual bool SetPortBitRate(int bitRate, std::string &reason) = 0;

@@ -1,5 +1,7 @@
 #include "update/UpdateSession.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -162,15 +164,32 @@ bool UpdateSession::SetPortBitRate(int bitRate, std::string &reason) {
     return true;
 }
 
+// Every view call finds the bar where the worker last put it.
 void UpdateSession::Post(std::function<void()> change) {
+    FlushProgress();
     gate_.post(std::move(change));
 }
 
 void UpdateSession::SetProgressRange(int minimum, int maximum) {
+    progressMaximum_ = maximum;
     Post([this, minimum, maximum] { view_.SetProgressRange(minimum, maximum); });
 }
+
+// The worker moves the bar once a line, hundreds of times a second at the higher rates: the owner
+// thread hears of it at most every kProgressEveryMs, and always of the last data line's position
+// and the end, so that the bar and its status line never stand behind while the worker waits.
 void UpdateSession::SetProgressPosition(int position) {
-    Post([this, position] { view_.SetProgressPosition(position); });
+    unshownPosition_ = position;
+    const bool last = position >= progressMaximum_ - 2;
+    if (!last && clock_.now_ms() - progressShownAt_ < kProgressEveryMs) return;
+    FlushProgress();
+}
+
+void UpdateSession::FlushProgress() {
+    if (unshownPosition_ < 0) return;
+    const int position = std::exchange(unshownPosition_, -1);
+    progressShownAt_ = clock_.now_ms();
+    gate_.post([this, position] { view_.SetProgressPosition(position); });
 }
 void UpdateSession::SetBlinkTimer(bool enabled) {
     Post([this, enabled] { view_.SetBlinkTimer(enabled); });
@@ -188,9 +207,11 @@ void UpdateSession::ArmCloseTimer() {
 // Synchronize: the box runs on the owner thread and the worker waits until it is dismissed.
 // After Cancel the gate is closed and the box is not shown.
 void UpdateSession::ShowErrorBox(const std::string &text) {
+    FlushProgress();
     gate_.send([this, &text] { view_.ShowErrorBox(text); });
 }
 void UpdateSession::ShowInfoBox(const std::string &text) {
+    FlushProgress();
     gate_.send([this, &text] { view_.ShowInfoBox(text); });
 }
 

@@ -76,6 +76,7 @@ private:
     void CommX1Error(int errorState);
     void RunWorker();
     void Post(std::function<void()> change);
+    void FlushProgress();
     bool JoinWithin(std::uint32_t waitMs);
 
     // SessionLink, for the worker.
@@ -118,6 +119,11 @@ private:
     std::condition_variable ended_;
     bool workerEnded_ = false;
     std::atomic<Outcome> startFailure_{Outcome::Running};
+    // The worker's side of the coalesced progress (worker thread only).
+    static constexpr std::uint32_t kProgressEveryMs = 50;
+    int progressMaximum_ = 0;
+    int unshownPosition_ = -1; // none
+    std::uint32_t progressShownAt_ = 0;
 };
 
 } // namespace ktr::update

@@ -88,12 +88,15 @@ bool TUpdateWorker::WaitReply(std::string &reply, std::uint32_t timeout) {
     return WaitFrom(clock_.now_ms(), reply, timeout);
 }
 
-// Looks at once, then sleeps until there is news (a line, a cancel, a lost link) or the time-out
-// is up. Elapsed time is an unsigned difference, so a wrap of the tick counter during the wait
-// does not end it early. A lost link wins over a line already queued: that line cannot make the
-// run succeed.
+// Looks at once, then sleeps until there is news (a line, a cancel, a lost link, bytes gone out)
+// or the time-out is up. The time-out counts from when the last byte sent has left the port: the
+// boot loader cannot answer a command it has not received, and at a low rate the line may still
+// be busy for a while (the port gives up bytes the line does not take, so this ends). Elapsed
+// time is an unsigned difference, so a wrap of the tick counter during the wait does not end it
+// early. A lost link wins over a line already queued: that line cannot make the run succeed.
 bool TUpdateWorker::WaitFrom(std::uint32_t start, std::string &reply, std::uint32_t timeout) {
     Wakeup &activity = Form.Activity();
+    bool lineBusy = false;
     for (;;) {
         const Wakeup::Ticket ticket = activity.ticket();
         reply.clear();
@@ -102,7 +105,15 @@ bool TUpdateWorker::WaitFrom(std::uint32_t start, std::string &reply, std::uint3
         if (!reply.empty()) return true;
         if (Form.PendingReplyLines() > 0) continue; // an empty entry: skipped
         if (Terminated()) return false;
-        const std::uint32_t elapsed = clock_.now_ms() - start;
+        const std::uint32_t now = clock_.now_ms();
+        if (Form.PendingTransmitBytes() > 0) {
+            lineBusy = true;
+        } else if (lineBusy) {
+            lineBusy = false;
+            start = now; // the first look at an empty port
+        }
+        if (lineBusy) start = now;
+        const std::uint32_t elapsed = now - start;
         if (elapsed > timeout) return false;
         // The last look falls on the first tick past the time-out.
         const std::uint64_t left = std::uint64_t{timeout} - elapsed + 1;

@@ -1,5 +1,6 @@
 #include "comm/port/FakeSerialPort.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -113,6 +114,61 @@ void FakeLine::ClearCalls() {
     calls_.clear();
 }
 
+void FakeLine::ModelOutputQueue(ktr::Clock &clock, int capacity, int bytesPerSecond, bool reports) {
+    std::lock_guard lock(mutex_);
+    out_ = OutputModel{};
+    out_.clock = &clock;
+    out_.capacity = capacity;
+    out_.bytesPerSecond = bytesPerSecond;
+    out_.reports = reports;
+    out_.lastMs = clock.now_ms();
+}
+
+// Bytes leave one after another; the part of a byte not yet out is carried to the next look.
+void FakeLine::Drain() {
+    if (out_.clock == nullptr) return;
+    const std::uint32_t now = out_.clock->now_ms();
+    const std::uint32_t elapsed = now - out_.lastMs;
+    out_.lastMs = now;
+    if (out_.queued.empty() || out_.bytesPerSecond < 0) {
+        out_.carry = 0;
+        return;
+    }
+    const std::uint64_t rate = out_.bytesPerSecond > 0
+                                   ? static_cast<std::uint64_t>(out_.bytesPerSecond)
+                                   : std::max<std::uint64_t>(dcb_.BaudRate / 10, 1);
+    const std::uint64_t budget = out_.carry + std::uint64_t{elapsed} * rate;
+    const std::uint64_t whole = std::min<std::uint64_t>(budget / 1000, out_.queued.size());
+    if (whole == out_.queued.size()) {
+        // The last byte left within this step: when exactly, rounded up to the tick.
+        const std::uint64_t needed = whole * 1000 - std::min(out_.carry, whole * 1000);
+        out_.lastLeftAt = now - elapsed + static_cast<std::uint32_t>((needed + rate - 1) / rate);
+        out_.carry = 0;
+    } else {
+        out_.carry = budget - whole * 1000;
+    }
+    out_.onLine.append(out_.queued, 0, whole);
+    out_.queued.erase(0, whole);
+}
+
+std::string FakeLine::OnLine() {
+    std::lock_guard lock(mutex_);
+    if (out_.clock == nullptr) return written_;
+    Drain();
+    return out_.onLine;
+}
+
+std::uint32_t FakeLine::LastLeftAt() {
+    std::lock_guard lock(mutex_);
+    Drain();
+    return out_.lastLeftAt;
+}
+
+std::size_t FakeLine::MostQueued() const {
+    std::lock_guard lock(mutex_);
+    return out_.mostQueued;
+}
+
 std::string FakeLine::Written() const {
     std::lock_guard lock(mutex_);
     return written_;
@@ -209,6 +265,10 @@ bool FakeSerialPort::Purge(std::uint32_t flags) {
     if (!mine_) return false;
     if (flags & kPurgeRxClear) line_->input_.clear();
     if (flags & kPurgeTxAbort) ++line_->txAborts_;
+    if (flags & kPurgeTxClear) {
+        line_->Drain();
+        line_->out_.queued.clear();
+    }
     line_->changed_.notify_all();
     return true;
 }
@@ -274,6 +334,14 @@ void FakeSerialPort::Interrupt() {
     std::lock_guard lock(line_->mutex_);
     line_->interrupted_ = true;
     line_->changed_.notify_all();
+}
+
+int FakeSerialPort::OutputQueue() {
+    std::lock_guard lock(line_->mutex_);
+    auto &out = line_->out_;
+    if (!mine_ || out.clock == nullptr) return -1;
+    line_->Drain();
+    return out.reports ? static_cast<int>(out.queued.size()) : 0;
 }
 
 bool FakeSerialPort::ClearCommError(std::uint32_t &errors, std::uint32_t &inQueue) {
@@ -347,6 +415,13 @@ int FakeSerialPort::Write(const char *data, int count) {
     if (l.txAborts_ != aborts || l.stallWrites_ || std::exchange(l.stallNextWrite_, false))
         return 0;
     int n = l.writeLimit_ > 0 ? std::min(count, l.writeLimit_) : count;
+    if (l.out_.clock != nullptr) {
+        l.Drain();
+        n = std::min(n, l.out_.capacity - static_cast<int>(l.out_.queued.size()));
+        if (n <= 0) return 0;
+        l.out_.queued.append(data, static_cast<std::size_t>(n));
+        l.out_.mostQueued = std::max(l.out_.mostQueued, l.out_.queued.size());
+    }
     l.written_.append(data, static_cast<std::size_t>(n));
     l.Record(Format("Write(%d)", n));
     l.changed_.notify_all();

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Clock.h"
 #include "comm/port/SerialPort.h"
 
 namespace ktr::comm {
@@ -39,6 +40,20 @@ public:
     void StallWrites(bool stall);
     // Only the next write takes no byte and returns 0; later ones go through.
     void StallNextWrite();
+
+    // Models the system's output queue, as a driver or a pseudo-terminal keeps one: a write takes
+    // only what fits in `capacity` bytes (none: returns 0), and the queue drains onto the line
+    // at `bytesPerSecond` on `clock` (0: the port's bit rate, 10 bits a byte; negative: nothing
+    // leaves, as when flow control holds the line). `reports`:
+    // OutputQueue tells the count (a UART's driver) or 0 (a pseudo-terminal). Without a model
+    // written bytes are on the line at once and OutputQueue cannot tell (-1).
+    void ModelOutputQueue(ktr::Clock &clock, int capacity, int bytesPerSecond, bool reports);
+    // The bytes that have left the output queue onto the line by now, and when the last of them
+    // left (the clock's tick).
+    std::string OnLine();
+    std::uint32_t LastLeftAt();
+    // The most bytes the output queue ever held.
+    std::size_t MostQueued() const;
 
     void Receive(const std::string &bytes); // bytes arrive, kEvRxChar
     void Break();                           // kEvBreak
@@ -62,6 +77,7 @@ public:
 private:
     friend class FakeSerialPort;
     void Record(const std::string &call);
+    void Drain();                        // moves the output queue to the clock's now
     bool Fails(const std::string &call); // records and consumes a FailNext
 
     mutable std::mutex mutex_;
@@ -71,6 +87,18 @@ private:
     std::map<std::string, int> failures_;
     std::vector<std::string> calls_;
     std::string written_;
+    struct OutputModel {
+        ktr::Clock *clock = nullptr;
+        int capacity = 0;
+        int bytesPerSecond = 0;
+        bool reports = false;
+        std::string queued;           // taken, not yet on the line
+        std::string onLine;           // left, in order
+        std::uint32_t lastMs = 0;     // the clock when the queue was last drained
+        std::uint64_t carry = 0;      // part of a byte already on its way, in byte-milliseconds
+        std::uint32_t lastLeftAt = 0; // when the last byte left
+        std::size_t mostQueued = 0;
+    } out_;
     std::string input_;
     // A device that starts at 1200 bit/s, 7 data bits, even parity, 2 stop bits, so that every
     // step of an opening shows in the block.
@@ -108,6 +136,7 @@ public:
     WaitResult WaitCommEvent(std::uint32_t &events) override;
     void Interrupt() override;
     bool ClearCommError(std::uint32_t &errors, std::uint32_t &inQueue) override;
+    int OutputQueue() override;
     bool EscapeCommFunction(Escape function) override;
     bool GetCommModemStatus(std::uint32_t &status) override;
     bool SetCommBreak() override;

@@ -27,7 +27,8 @@
 //   ReadIntervalTimeout = MAXDWORD and both read totals 0 it returns at once with what is
 //   queued. Write returns when every byte has been handed to the driver, or after
 //   WriteTotalTimeoutConstant milliseconds (0: no limit) with the count written so far, or early
-//   when a transmit purge (kPurgeTxAbort) aborts it.
+//   when a transmit purge (kPurgeTxAbort) aborts it. Handed to the driver is not on the line:
+//   the system may hold kilobytes, which OutputQueue counts where it can.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -148,6 +149,9 @@ public:
     virtual void Interrupt() = 0;
     // Line errors since the last call (CE_* bits), and the bytes waiting in the input queue.
     virtual bool ClearCommError(std::uint32_t &errors, std::uint32_t &inQueue) = 0;
+    // Bytes written that the system still holds for output, or -1 when it cannot tell. Leaves
+    // the line errors for ClearCommError. Never blocks.
+    virtual int OutputQueue() = 0;
     virtual bool EscapeCommFunction(Escape function) = 0;
     virtual bool GetCommModemStatus(std::uint32_t &status) = 0;
     virtual bool SetCommBreak() = 0;

@@ -88,6 +88,7 @@ public:
     WaitResult WaitCommEvent(std::uint32_t &events) override;
     void Interrupt() override;
     bool ClearCommError(std::uint32_t &errors, std::uint32_t &inQueue) override;
+    int OutputQueue() override;
     bool EscapeCommFunction(Escape function) override;
     bool GetCommModemStatus(std::uint32_t &status) override;
     bool SetCommBreak() override { return fd_ >= 0 && ::ioctl(fd_, TIOCSBRK) == 0; }
@@ -320,6 +321,14 @@ bool PosixSerialPort::ClearCommError(std::uint32_t &errors, std::uint32_t &inQue
     }
     inQueue = static_cast<std::uint32_t>(InQueue());
     return true;
+}
+
+// A UART's driver reports its queue; a pseudo-terminal always reports 0, and the line model alone
+// paces it.
+int PosixSerialPort::OutputQueue() {
+    int queued = 0;
+    if (fd_ < 0 || ::ioctl(fd_, TIOCOUTQ, &queued) != 0) return -1;
+    return queued;
 }
 
 bool PosixSerialPort::EscapeCommFunction(Escape function) {

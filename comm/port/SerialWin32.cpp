@@ -111,6 +111,7 @@ public:
     WaitResult WaitCommEvent(std::uint32_t &events) override;
     void Interrupt() override { ::SetEvent(interrupt_.get()); }
     bool ClearCommError(std::uint32_t &errors, std::uint32_t &inQueue) override;
+    int OutputQueue() override;
     bool EscapeCommFunction(Escape function) override {
         return ::EscapeCommFunction(h_, static_cast<DWORD>(function)) != FALSE;
     }
@@ -142,6 +143,7 @@ private:
     Event interrupt_{true};
     Operation wait_, read_, write_;
     std::atomic<bool> gone_{false};
+    std::atomic<std::uint32_t> heldErrors_{0}; // line errors seen by OutputQueue, not yet reported
     mutable std::mutex timeoutsLock_;
     CommTimeouts timeouts_; // as last set, for the bounds of reads and writes
 };
@@ -290,9 +292,19 @@ bool Win32SerialPort::ClearCommError(std::uint32_t &errors, std::uint32_t &inQue
     DWORD e = 0;
     COMSTAT stat{};
     if (!::ClearCommError(h_, &e, &stat)) return false;
-    errors = e;
+    errors = e | heldErrors_.exchange(0);
     inQueue = stat.cbInQue;
     return true;
+}
+
+// The system tells the output queue only through ClearCommError, which also clears the line
+// errors: they are kept for the next ClearCommError, whose caller reports them.
+int Win32SerialPort::OutputQueue() {
+    DWORD e = 0;
+    COMSTAT stat{};
+    if (!::ClearCommError(h_, &e, &stat)) return -1;
+    heldErrors_ |= e;
+    return static_cast<int>(std::min<DWORD>(stat.cbOutQue, 0x7FFFFFFF));
 }
 
 bool Win32SerialPort::GetCommModemStatus(std::uint32_t &status) {

@@ -319,7 +319,59 @@ TEST_F(FakeComm, TransBlockQueuesChunksOfBufLenTransAndCountsThemAtOnce) {
     line->HoldWrites(false);
     EXPECT_TRUE(RunUntil([&] { return comm.GetTransLength() == 0; }));
     EXPECT_EQ(line->Written(), data);
-    EXPECT_EQ(line->Calls(), (Calls{"Write(2048)", "Write(2048)", "Write(904)"}));
+}
+
+// The system takes kilobytes at once, but a byte counts as sent only once the line has carried
+// it: the count never runs ahead of what has left the system's queue, and reaches 0 soon after
+// the last byte has left. A pseudo-terminal reports no queue, a UART's driver does, and a slower
+// device drains its queue at less than the line rate.
+TEST_F(FakeComm, ByteCountsAsSentOnlyOnceItHasLeftTheSystemsQueue) {
+    const struct {
+        const char *name;
+        int capacity, bytesPerSecond;
+        bool reports;
+    } cases[] = {{"pseudo-terminal", 20000, 0, false},
+                 {"UART driver", 4096, 0, true},
+                 {"slower device", 4096, 480, true}};
+    const std::string data(3000, 'S'); // over 3 s at 9600 bit/s
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        line = std::make_shared<FakeLine>();
+        TCommX port{loop, line->Factory(), clock};
+        port.SetBitRate(9600);
+        port.PortOpen();
+        line->ModelOutputQueue(clock, c.capacity, c.bytesPerSecond, c.reports);
+        const std::uint32_t start = clock.now_ms();
+        ASSERT_TRUE(port.TransString(data));
+        int pending = 0;
+        do {
+            pending = port.GetTransLength();
+            const std::size_t onLine = line->OnLine().size(); // looked at later: no more than now
+            ASSERT_GE(pending + onLine, data.size()) << "at " << clock.now_ms() - start << " ms";
+        } while (pending > 0);
+        EXPECT_LE(clock.now_ms() - line->LastLeftAt(), 50u);
+        EXPECT_EQ(line->OnLine(), data);
+        EXPECT_LE(line->MostQueued(), 64u); // the system was fed a short lead ahead
+        const std::uint32_t lineTime = c.bytesPerSecond > 0 ? 6250 : 3125;
+        EXPECT_GE(clock.now_ms() - start, lineTime);
+        port.PortClose();
+    }
+}
+
+// Flow control that never lets a byte out: the bytes held are given up after the write time-out
+// and reported, so a caller waiting for the count to fall does not wait for ever.
+TEST_F(FakeComm, ALineThatTakesNothingIsPurgedAndReportedAfterTheWriteTimeOut) {
+    std::vector<int> errors;
+    comm.SetOnError([&](TCustomCommX &, int state) { errors.push_back(state); });
+    OpenFresh();
+    line->ModelOutputQueue(clock, 4096, -1, true);
+    const std::uint32_t start = clock.now_ms();
+    ASSERT_TRUE(comm.TransString(std::string(200, 'h')));
+    EXPECT_TRUE(RunUntil([&] { return comm.GetTransLength() == 0; }));
+    EXPECT_EQ(errors, std::vector<int>{kErrorTransTimeout});
+    EXPECT_GE(clock.now_ms() - start, 3000u);
+    EXPECT_TRUE(Recorded("Purge(5)"));
+    EXPECT_EQ(line->OnLine(), "");
 }
 
 TEST_F(FakeComm, AtMost32BlocksAreQueued) {
@@ -494,16 +546,16 @@ TEST_F(FakeComm, SignalsAndModemStatus) {
 }
 
 // One burst in a half-duplex mode costs 50 ms + guard before the first block and the guard after
-// the last; the guard is 1000 / (BitRate / 10) + 1 ms.
+// the last byte has left the line; the guard is 1000 / (BitRate / 10) + 1 ms.
 TEST_F(FakeComm, HalfDuplexSwitchesRtsAroundABurst) {
     const struct {
         TCommFlowCtrls mode;
         int rate;
-        std::uint32_t guard;
+        std::uint32_t guard, lineTime; // 5 bytes on the line, in ms rounded up
         const char *before, *after;
-    } cases[] = {{cfcHalfHigh, 9600, 2, "Escape(SETRTS)", "Escape(CLRRTS)"},
-                 {cfcHalfHigh, 57600, 1, "Escape(SETRTS)", "Escape(CLRRTS)"},
-                 {cfcHalfLow, 1200, 9, "Escape(CLRRTS)", "Escape(SETRTS)"}};
+    } cases[] = {{cfcHalfHigh, 9600, 2, 6, "Escape(SETRTS)", "Escape(CLRRTS)"},
+                 {cfcHalfHigh, 57600, 1, 1, "Escape(SETRTS)", "Escape(CLRRTS)"},
+                 {cfcHalfLow, 1200, 9, 42, "Escape(CLRRTS)", "Escape(SETRTS)"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rate);
         comm.SetFlowCtrl(c.mode);
@@ -514,7 +566,7 @@ TEST_F(FakeComm, HalfDuplexSwitchesRtsAroundABurst) {
         ASSERT_TRUE(comm.TransString("burst"));
         EXPECT_TRUE(RunUntil([&] { return line->Calls().size() == 3; }));
         EXPECT_EQ(line->Calls(), (Calls{c.before, "Write(5)", c.after}));
-        EXPECT_EQ(clock.now_ms() - before, 50 + 2 * c.guard);
+        EXPECT_EQ(clock.now_ms() - before, 50 + 2 * c.guard + c.lineTime);
         comm.PortClose();
     }
 }

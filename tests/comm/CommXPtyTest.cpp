@@ -116,6 +116,7 @@ TEST_F(PtyComm, LineSettingsReachTheDevice) {
 
 TEST_F(PtyComm, LargeBlockIsCountedAtOnceAndDrainsToZero) {
     comm.SetFlowCtrl(cfcXonXoff);
+    comm.SetBitRate(115200); // the count falls at the line's pace: 0.45 s here
     comm.PortOpen();
     const std::string held = StopOutput();
     std::string data(5000, '\0');

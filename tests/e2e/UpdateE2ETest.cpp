@@ -181,6 +181,20 @@ INSTANTIATE_TEST_SUITE_P(
                     SuccessCase{"f880_115200", "PKLR880V", update::Family::F880, 115200, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A simulator that reads at the line rate, as a scanner does, and more data than the system's
+// queue of the pseudo-terminal holds (about 20 KB, 20 s at 9600 bit/s): the wait for "PROGRAM
+// END" must start when the last line has left, not when the system took it. About 10 s.
+TEST_F(UpdateE2E, Family640At9600CompletesWhenTheLineIsSlowerThanTheSystemsQueue) {
+    const fs::path firmware = MakeFirmware("MX-QK52", true, 4096);
+    const RunResult run = Update({"--family", "640", "--model", "MX-QK52", "--pace"}, firmware);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const auto &session = run.report["sessions"][0];
+    EXPECT_TRUE(session["complete"].get<bool>()) << session.dump();
+    EXPECT_TRUE(session["correct"].get<bool>()) << session.dump();
+    EXPECT_EQ(session["data_lines"], sample.lines.size());
+    EXPECT_EQ(session["data_bytes"], sample.dataBytes);
+}
+
 struct FailureCase {
     const char *name;
     const char *model;

@@ -483,7 +483,7 @@ void UpdateDialogTest::statusLineTellsBytesAndTimeLeft() {
     };
     const Step steps[] = {
         {1000, 2, "40%   60 B/s   0:01 left"},
-        {100, 3, "40%   60 B/s   0:01 left"}, // at most four times a second
+        {100, 3, "71%   95 B/s   0:00 left"}, // each position the session hands over
         {200, 4, "92%   105 B/s   0:00 left"},
         {0, 5, "100%   113 B/s   0:00 left"}, // the end is always shown
     };

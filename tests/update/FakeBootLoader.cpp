@@ -32,16 +32,19 @@ void FakeBootLoader::SendText(const std::string &text) {
         if (dataLine) maxPendingAtDataSend = std::max(maxPendingAtDataSend, pendingBytes);
         pendingBytes += static_cast<long>(text.size()) + 1;
     }
-    if (portRate == loaderRate) Respond(text);
+    // The boot loader hears the command once its last byte has left the queue.
+    const auto heard =
+        static_cast<std::uint32_t>(modelQueue ? (pendingBytes + drainPerMs - 1) / drainPerMs : 0);
+    if (portRate == loaderRate) Respond(text, heard);
     if (onSend) onSend(*this);
 }
 
-void FakeBootLoader::Respond(const std::string &text) {
+void FakeBootLoader::Respond(const std::string &text, std::uint32_t heard) {
     static const std::map<std::string, int> kSpeeds = {
         {"*SPD 3", 38400}, {"*SPD 4", 57600}, {"*SPD 5", 115200}};
     auto delayed = replyDelayAt.find(sent.size() - 1);
     auto delay = [&](const Answer &a) {
-        return delayed == replyDelayAt.end() ? a.delay : delayed->second;
+        return heard + (delayed == replyDelayAt.end() ? a.delay : delayed->second);
     };
     if (!lastLine.empty() && text == lastLine) {
         if (programEnd) Arrive(programEnd->text + "\r\n", delay(*programEnd));
@@ -89,15 +92,19 @@ void FakeBootLoader::SetProgressRange(int minimum, int maximum) {
 
 void FakeBootLoader::Drain() {
     const auto now = clock.now_ms();
-    pendingBytes = std::max(0L, pendingBytes - 16 * static_cast<long>(now - drainedAt_));
+    pendingBytes = std::max(0L, pendingBytes - drainPerMs * static_cast<long>(now - drainedAt_));
     drainedAt_ = now;
 }
 
 long FakeBootLoader::PendingTransmitBytes() {
     if (modelQueue) {
         Drain();
-        // The moment the queue will have fallen to 128 bytes wakes a worker waiting for it.
-        if (pendingBytes > 128) clock.wake_at(clock.now_ms() + (pendingBytes - 128 + 15) / 16);
+        // The moments the queue will have fallen to 128 bytes and to none wake a worker waiting
+        // for them.
+        for (long level : {128L, 0L})
+            if (pendingBytes > level)
+                clock.wake_at(clock.now_ms() +
+                              (pendingBytes - level + drainPerMs - 1) / drainPerMs);
     }
     return pendingBytes;
 }

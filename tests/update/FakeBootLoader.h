@@ -45,14 +45,15 @@ public:
     std::optional<Answer> programEnd = Answer{"PROGRAM END"};
     std::optional<Answer> sumLine; // the boot loader's sum line after "PROGRAM END"
     std::set<int> refusedRates;    // rates the port refuses
-    // The port's transmit queue: each send adds its bytes, 16 leave per millisecond. The data
-    // phase must never hand over a line (but the last) while more than 128 bytes wait.
+    // The port's transmit queue: each send adds its bytes, drainPerMs leave per millisecond. The
+    // data phase must never hand over a line (but the last) while more than 128 bytes wait.
     bool modelQueue = false;
+    long drainPerMs = 16;
     long pendingBytes = 0;
     long maxPendingAtDataSend = 0;
     std::function<void(FakeBootLoader &)> onSend; // runs after each recorded send
-    // How late the reply to the n-th line sent (counting from 0) comes, in place of its answer's
-    // own delay; for the last firmware line it delays "PROGRAM END" and the sum line alike.
+    // How late the reply to the n-th line sent (counting from 0) comes after the line was heard,
+    // in place of its answer's own delay; for the last firmware line it delays "PROGRAM END" and the sum line alike.
     std::map<std::size_t, std::uint32_t> replyDelayAt;
     bool linkLost = false;
 
@@ -93,7 +94,7 @@ public:
     void ShowInfoBox(const std::string &text) override { boxes.push_back("info: " + text); }
 
 private:
-    void Respond(const std::string &text);
+    void Respond(const std::string &text, std::uint32_t heard);
     void Deliver();
     void Drain();
     std::uint32_t drainedAt_ = 0;

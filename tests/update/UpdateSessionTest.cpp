@@ -48,7 +48,8 @@ struct RecordingView : UpdateView, UpdateEndListener {
     void SetProgressRange(int a, int b) override {
         Note("range " + std::to_string(a) + " " + std::to_string(b));
     }
-    void SetProgressPosition(int) override {}
+    void SetProgressPosition(int position) override { positions.push_back(position); }
+    std::vector<int> positions;
     void SetBlinkTimer(bool on) override { Note(on ? "blink on" : "blink off"); }
     void HideLabel1() override { Note("hide"); }
     void Beep() override { Note("beep"); }
@@ -119,6 +120,11 @@ TEST_F(Session, RunsAWholeUpdateThroughTheComponent) {
     // do: once per reply and per line handed over, not once a millisecond.
     EXPECT_LT(clock.waits.load(), 100);
     EXPECT_FALSE(view.offThread);
+    // The bar moves forward only, and always shows the last data line and the end.
+    ASSERT_GE(view.positions.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(view.positions.begin(), view.positions.end()));
+    EXPECT_EQ(view.positions.end()[-2], 3);
+    EXPECT_EQ(view.positions.back(), 5);
     const std::vector<std::string> tail = {"blink off", "hide",
                                            "beep",      "info: " + std::string(msg::kCompleted),
                                            "close",     "ended: completed"};

@@ -138,12 +138,14 @@ TEST_P(WireTable, SendsExactlyTheDialogueAndReportsCompletion) {
     EXPECT_EQ(run.Go(c.family), Outcome::Completed);
 
     EXPECT_EQ(fake.sent, SentOf(c.expected));
-    // Every reply comes at once here, so the only time between two commands is a fixed pause.
+    // Every reply comes as soon as its command has left the queue, so the only time between two
+    // commands is that and a fixed pause.
     std::size_t k = 0;
     for (const Step &step : c.expected) {
         if (!step.sends) continue;
         if (step.pauseBefore && k > 0 && k < fake.sentAt.size()) {
-            EXPECT_EQ(fake.sentAt[k] - fake.sentAt[k - 1], step.pauseBefore) << step.text;
+            const auto heard = (fake.sent[k - 1].text.size() + 1 + 15) / 16;
+            EXPECT_EQ(fake.sentAt[k] - fake.sentAt[k - 1], step.pauseBefore + heard) << step.text;
         }
         ++k;
     }
@@ -159,38 +161,42 @@ TEST_P(WireTable, SendsExactlyTheDialogueAndReportsCompletion) {
     EXPECT_EQ(run.dir.Snapshot(), before);
 }
 
-// Every wait of the dialogue against its own time-out: the last look of a wait falls on the
-// first tick past it, so a reply at timeout + 1 ms is still taken and one at timeout + 2 ms is
-// not. Late, the run goes no further along the dialogue than that step.
+// Every wait of the dialogue against its own time-out, counted from when the command has left
+// the port (at 9600 bit/s a line can take a while): the last look of a wait falls on the first
+// tick past it, so a reply at timeout + 1 ms is still taken and one at timeout + 2 ms is not.
+// Late, the run goes no further along the dialogue than that step.
 TEST_P(WireTable, EveryReplyIsAwaitedForExactlyItsTimeOut) {
     const WireCase &c = GetParam();
     const std::vector<SentLine> healthy = SentOf(c.expected);
-    std::size_t sends = 0; // lines sent up to and including this step
-    for (const Step &step : c.expected) {
-        if (step.sends) ++sends;
-        if (step.timeout == 0) continue;
-        for (const std::uint32_t late : {1u, 2u}) {
-            SCOPED_TRACE(testing::Message() << "reply to \"" << step.text << "\" at "
-                                            << step.timeout << " + " << late << " ms");
-            Run run(c);
-            if (step.sends) {
-                run.fake.replyDelayAt[sends - 1] = step.timeout + late;
-            } else {
-                run.fake.sumLine->delay = step.timeout + late; // "PROGRAM END" came at once
+    for (const bool slowLine : {false, true})
+        for (std::size_t sends = 0; const Step &step : c.expected) {
+            if (step.sends) ++sends; // lines sent up to and including this step
+            if (step.timeout == 0) continue;
+            for (const std::uint32_t late : {1u, 2u}) {
+                SCOPED_TRACE(testing::Message()
+                             << "reply to \"" << step.text << "\" at " << step.timeout << " + "
+                             << late << " ms" << (slowLine ? " after the line left" : ""));
+                Run run(c);
+                run.fake.modelQueue = slowLine;
+                run.fake.drainPerMs = 1; // about 9600 bit/s
+                if (step.sends) {
+                    run.fake.replyDelayAt[sends - 1] = step.timeout + late;
+                } else {
+                    run.fake.sumLine->delay = step.timeout + late; // "PROGRAM END" came at once
+                }
+                const Outcome outcome = run.Go(c.family);
+                const auto &sent = run.fake.sent;
+                if (late == 1) {
+                    EXPECT_EQ(outcome, Outcome::Completed);
+                    EXPECT_EQ(sent, healthy);
+                    continue;
+                }
+                EXPECT_NE(outcome, Outcome::Completed);
+                ASSERT_GE(sent.size(), sends);
+                EXPECT_TRUE(std::equal(healthy.begin(), healthy.begin() + sends, sent.begin()));
+                EXPECT_TRUE(sent.size() == sends || sent[sends] != healthy[sends]);
             }
-            const Outcome outcome = run.Go(c.family);
-            const auto &sent = run.fake.sent;
-            if (late == 1) {
-                EXPECT_EQ(outcome, Outcome::Completed);
-                EXPECT_EQ(sent, healthy);
-                continue;
-            }
-            EXPECT_NE(outcome, Outcome::Completed);
-            ASSERT_GE(sent.size(), sends);
-            EXPECT_TRUE(std::equal(healthy.begin(), healthy.begin() + sends, sent.begin()));
-            EXPECT_TRUE(sent.size() == sends || sent[sends] != healthy[sends]);
         }
-    }
 }
 
 const codec::Lines kAsStored = kSampleLines;
