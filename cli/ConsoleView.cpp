@@ -8,8 +8,8 @@ namespace ktr::cli {
 using update::MinutesSeconds;
 
 ConsoleView::ConsoleView(std::ostream &out, std::ostream &err, bool showProgress,
-                         std::vector<std::size_t> lineBytes)
-    : out_(out), err_(err), showProgress_(showProgress), progress_(lineBytes) {}
+                         update::TransferProgress progress)
+    : out_(out), err_(err), showProgress_(showProgress), progress_(std::move(progress)) {}
 
 std::string ConsoleView::StatusLine(int position, int maximum, const update::ProgressFigures &f,
                                     double elapsedSeconds) {

@@ -19,7 +19,7 @@ public:
     // lineBytes: the bytes of each line the data phase sends (its carriage return included), so
     // that progress can be told in bytes.
     ConsoleView(std::ostream &out, std::ostream &err, bool showProgress,
-                std::vector<std::size_t> lineBytes);
+                update::TransferProgress progress = update::TransferProgress());
 
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;

@@ -12,35 +12,32 @@ namespace {
 
 constexpr int kWireRates[] = {38400, 57600, 115200};
 
-// Bytes on the wire in the data phase: every line and its carriage return.
-std::size_t WireBytes(const codec::Lines &lines) {
-    std::size_t bytes = 0;
-    for (const auto &line : lines)
-        bytes += line.size() + 1;
-    return bytes;
-}
-
 std::string Seconds(double s) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", s);
     return text;
 }
 
+// The file is read line by line and not held: only the figures are kept.
 int RunInfo(const std::filesystem::path &file) {
-    const auto loaded = update::LoadFirmwareInput(file);
-    if (!Loaded(loaded)) return ExitCodeFor(loaded.error);
-    const update::FirmwareInput *input = &loaded.input;
+    std::size_t lines = 0, bytes = 0; // bytes on the wire: every line and its carriage return
+    std::string firstLine;
+    const auto scanned =
+        update::ScanFirmwareInput(file, [&](std::string_view, std::string_view sent) {
+            if (lines++ == 0) firstLine = sent;
+            bytes += sent.size() + 1;
+        });
+    if (!Loaded(scanned)) return ExitCodeFor(scanned.error);
+    const update::FirmwareInput *input = &scanned.input;
 
-    const auto &lines = input->sentLines;
-    const std::size_t bytes = WireBytes(lines);
     std::cout << "File:          " << input->path.string() << "\n"
               << "Model name:    " << (input->modelName.empty() ? "(none)" : input->modelName)
               << "\n"
               << "Family:        " << update::FamilyName(input->route.family) << "\n"
               << "Instructions:  " << input->route.instruction << "\n"
               << "Handling:      " << update::Describe(input->plan) << "\n"
-              << "Lines:         " << lines.size() << "\n"
-              << "Expected sum:  " << update::ExpectedSumOf(lines.front()) << "\n"
+              << "Lines:         " << lines << "\n"
+              << "Expected sum:  " << update::ExpectedSumOf(firstLine) << "\n"
               << "Wire bytes:    " << bytes << "\n"
               << "Wire time of the data phase (10 bits a byte):\n";
     for (int rate : kWireRates)

@@ -133,19 +133,12 @@ bool Confirm(const update::FirmwareInput &input, const UpdateOptions &options) {
     return false;
 }
 
-std::vector<std::size_t> LineBytes(const codec::Lines &lines) {
-    std::vector<std::size_t> bytes;
-    bytes.reserve(lines.size());
-    for (const auto &line : lines)
-        bytes.push_back(line.size() + 1);
-    return bytes;
-}
-
 // Runs the session on this thread's event loop until the worker ends or Ctrl-C cancels it.
-int Transfer(const update::FirmwareInput &input, const comm::PortArgument &port,
-             const UpdateOptions &options, update::LineTrace *trace) {
+int Transfer(const update::FirmwareInput &input, update::TransferProgress progress,
+             const comm::PortArgument &port, const UpdateOptions &options,
+             update::LineTrace *trace) {
     comm::EventLoop loop;
-    ConsoleView view(std::cout, std::cerr, StderrIsTerminal(), LineBytes(input.sentLines));
+    ConsoleView view(std::cout, std::cerr, StderrIsTerminal(), std::move(progress));
     update::UpdateSession session(input.route.family, loop, view);
     session.SetEndListener(&view);
     session.SetTrace(trace);
@@ -178,7 +171,13 @@ int RunUpdate(const UpdateOptions &options) {
         std::cerr << "ktr_ldr_cli: --port " << options.port << ": give COMn or a device path\n";
         return kUsage;
     }
-    const auto loaded = update::LoadFirmwareInput(options.file);
+    // Checked and measured here, line by line; the worker reads the file again for itself, so
+    // that its lines are held only once.
+    update::TransferProgress progress;
+    const auto loaded =
+        update::ScanFirmwareInput(options.file, [&](std::string_view, std::string_view sent) {
+            progress.AddLine(sent.size() + 1);
+        });
     if (!Loaded(loaded)) return kFileProblem;
     const update::FirmwareInput *input = &loaded.input;
 
@@ -195,7 +194,7 @@ int RunUpdate(const UpdateOptions &options) {
         }
         trace.emplace(traceFile, SystemClock());
     }
-    return Transfer(*input, *port, options, trace ? &*trace : nullptr);
+    return Transfer(*input, std::move(progress), *port, options, trace ? &*trace : nullptr);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <system_error>
 
 #include "base/ReadFile.h"
+#include "codec/LineReader.h"
+#include "codec/SRecord.h"
 #include "codec/Scramble.h"
 
 namespace ktr::codec {
@@ -31,15 +33,16 @@ Lines SplitTextLines(std::string_view text) {
     return lines;
 }
 
-LoadResult LoadTextLines(const std::filesystem::path &path) {
+LoadResult ForEachTextLine(const std::filesystem::path &path,
+                           const std::function<void(std::string &line)> &each) {
     LoadResult result;
-    auto read = ReadRegularFile(path, kMaxFirmwareFileBytes);
-    switch (read.status) {
+    std::ifstream in;
+    switch (OpenRegularFile(path, in, result.detail)) {
     case ReadStatus::Ok:
+    case ReadStatus::TooLarge:
         break;
     case ReadStatus::Missing:
         result.error = LoadError::Missing;
-        result.detail = "no such file";
         return result;
     case ReadStatus::Folder:
         result.error = LoadError::Missing;
@@ -48,16 +51,28 @@ LoadResult LoadTextLines(const std::filesystem::path &path) {
     case ReadStatus::NotRegular:
         result.error = LoadError::NotAFile;
         return result;
-    case ReadStatus::TooLarge:
-        result.error = LoadError::TooLarge;
-        return result;
     case ReadStatus::Unreadable:
         result.error = LoadError::Unreadable;
-        result.detail = std::move(read.detail);
         return result;
     }
-    result.zeroByte = read.bytes.find('\0') != std::string::npos;
-    result.lines = SplitTextLines(read.bytes);
+    LineReader reader(in);
+    for (std::string line; reader.Next(line) && reader.BytesRead() <= kMaxFirmwareFileBytes;)
+        each(line);
+    if (reader.Failed()) {
+        result.error = LoadError::Unreadable;
+        result.detail = std::strerror(errno);
+    } else if (reader.BytesRead() > kMaxFirmwareFileBytes) {
+        result.error = LoadError::TooLarge;
+    }
+    result.zeroByte = reader.ZeroByte();
+    return result;
+}
+
+LoadResult LoadTextLines(const std::filesystem::path &path) {
+    Lines lines;
+    LoadResult result =
+        ForEachTextLine(path, [&](std::string &line) { lines.push_back(std::move(line)); });
+    if (result.error == LoadError::None) result.lines = std::move(lines);
     return result;
 }
 
@@ -76,19 +91,23 @@ bool SaveCrLfLines(const std::filesystem::path &path, const Lines &lines, std::s
     return true;
 }
 
+std::string ConvertLine(std::string_view line, Variant variant, int keyRow) {
+    if (variant == Variant::A) return ConvertLineA(line, keyRow);
+    std::string converted = ConvertLineB(line);
+    std::erase(converted, '\n');
+    return converted;
+}
+
+bool IsMalformedDataRecord(std::string_view line) {
+    return IsDataRecordLine(line) && !IsConvertible(line);
+}
+
 ConvertedLines ConvertLines(const Lines &lines, Variant variant, int keyRow) {
     ConvertedLines result;
     result.lines.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string &line = lines[i];
-        if (IsDataRecordLine(line) && !IsConvertible(line)) result.malformed.push_back(i);
-        if (variant == Variant::A) {
-            result.lines.push_back(ConvertLineA(line, keyRow));
-        } else {
-            std::string converted = ConvertLineB(line);
-            std::erase(converted, '\n');
-            result.lines.push_back(std::move(converted));
-        }
+        if (IsMalformedDataRecord(lines[i])) result.malformed.push_back(i);
+        result.lines.push_back(ConvertLine(lines[i], variant, keyRow));
     }
     return result;
 }

@@ -2,6 +2,7 @@
 // Firmware files as lists of lines: loading, saving and whole-file conversion.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,11 @@ struct LoadResult {
 // Loads a regular text file of at most kMaxFirmwareFileBytes as lines (SplitTextLines). Never
 // writes anything.
 LoadResult LoadTextLines(const std::filesystem::path &path);
+// The same, one line at a time: `each` gets every line as it is read, and nothing more than a
+// chunk of the file is held. The result's lines stay empty; on an error the lines given so far
+// are no firmware.
+LoadResult ForEachTextLine(const std::filesystem::path &path,
+                           const std::function<void(std::string &line)> &each);
 
 // Writes each line followed by CR LF, replacing any file of that name. Returns false (with the
 // system's reason in detail) when the file cannot be written completely.
@@ -50,6 +56,11 @@ struct ConvertedLines {
     Lines lines;
     std::vector<std::size_t> malformed; // 0-based indexes of data records left unconverted
 };
+
+// One line converted as the variant says (variant A uses keyRow).
+std::string ConvertLine(std::string_view line, Variant variant, int keyRow = 0);
+// Whether the line is a data record that the conversion cannot convert.
+bool IsMalformedDataRecord(std::string_view line);
 
 // Converts every line (variant A uses keyRow). Lines that are not data records are kept as they
 // are; a malformed data record is kept as it is and listed in malformed, so that a caller can

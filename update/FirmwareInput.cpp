@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "codec/FirmwareFile.h"
 #include "codec/SRecord.h"
 #include "update/Messages.h"
 
@@ -17,18 +18,45 @@ FirmwareInputResult Failed(FileError error, std::string message) {
 
 } // namespace
 
-FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path) {
+namespace {
+
+// Reads the file as the family its name routes to does: `read` is one of the two readers below.
+template <typename Read> FirmwareInputResult Routed(const std::filesystem::path &path, Read read) {
     const std::string modelName = ModelNameFromPath(path.string());
     const Route route = RouteModel(modelName);
-    auto result = LoadFirmwareInput(path, PlanFor(route.family, modelName, path));
+    auto result = read(PlanFor(route.family, modelName, path));
     result.input.modelName = modelName;
     result.input.route = route;
     return result;
 }
 
-FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path, const FirmwarePlan &plan) {
+} // namespace
+
+FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path,
+                                      const FirmwareLineSink &line) {
+    return Routed(path,
+                  [&](const FirmwarePlan &plan) { return ScanFirmwareInput(path, plan, line); });
+}
+
+FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path) {
+    return Routed(path, [&](const FirmwarePlan &plan) { return LoadFirmwareInput(path, plan); });
+}
+
+FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path, const FirmwarePlan &plan,
+                                      const FirmwareLineSink &line) {
     const std::string name = path.string();
-    auto loaded = codec::LoadTextLines(path);
+    std::size_t lines = 0, malformed = 0, firstMalformed = 0;
+    bool anyData = false;
+    std::string converted;
+    const auto loaded = codec::ForEachTextLine(path, [&](std::string &stored) {
+        anyData = anyData || codec::IsDataRecordLine(stored);
+        if (plan.convert && codec::IsMalformedDataRecord(stored) && malformed++ == 0)
+            firstMalformed = lines;
+        ++lines;
+        if (!plan.convert) return line(stored, stored);
+        converted = codec::ConvertLine(stored, plan.variant, plan.keyRow);
+        line(stored, converted);
+    });
     switch (loaded.error) {
     case codec::LoadError::Missing:
         return Failed(FileError::Missing, msg::FileMissing(name, loaded.detail));
@@ -41,22 +69,28 @@ FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path, const F
     case codec::LoadError::None:
         break;
     }
-    if (loaded.lines.empty()) return Failed(FileError::Empty, msg::FileEmpty(name));
+    if (lines == 0) return Failed(FileError::Empty, msg::FileEmpty(name));
     // Whatever the family does with the lines: binary data is no S-record file.
     if (loaded.zeroByte) return Failed(FileError::NotText, msg::FileNotText(name));
-    if (std::ranges::none_of(loaded.lines, codec::IsDataRecordLine))
-        return Failed(FileError::NoData, msg::FileNoData(name));
-
-    auto converted = ApplyPlan(plan, loaded.lines);
-    if (!converted.malformed.empty())
-        return Failed(
-            FileError::Malformed,
-            msg::FileMalformed(name, converted.malformed.front() + 1, converted.malformed.size()));
+    if (!anyData) return Failed(FileError::NoData, msg::FileNoData(name));
+    if (malformed > 0)
+        return Failed(FileError::Malformed,
+                      msg::FileMalformed(name, firstMalformed + 1, malformed));
     FirmwareInputResult result;
     result.input.path = path;
     result.input.plan = plan;
-    result.input.fileLines = std::move(loaded.lines);
-    result.input.sentLines = std::move(converted.lines);
+    return result;
+}
+
+FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path, const FirmwarePlan &plan) {
+    codec::Lines stored, sent;
+    auto result = ScanFirmwareInput(path, plan, [&](std::string_view s, std::string_view t) {
+        stored.emplace_back(s);
+        sent.emplace_back(t);
+    });
+    if (!result.ok()) return result;
+    result.input.fileLines = std::move(stored);
+    result.input.sentLines = std::move(sent);
     return result;
 }
 

@@ -2,7 +2,9 @@
 // The one loader of firmware files, for every front end and for the workers: the file's lines as
 // stored and as its family sends them, or the message that tells the user why it cannot be sent.
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "codec/FirmwareFile.h"
 #include "update/FirmwarePlan.h"
@@ -38,6 +40,20 @@ struct FirmwareInputResult {
     FirmwareInput input; // when error == None
     bool ok() const { return error == FileError::None; }
 };
+
+// What a scan hands over of each line: as stored, and as the family sends it.
+using FirmwareLineSink = std::function<void(std::string_view stored, std::string_view sent)>;
+
+// Reads the file once, line by line, with the given plan and the checks of LoadFirmwareInput,
+// holding no more than a chunk of it: `line` gets every line as it is read. Only the result
+// tells whether those lines may be sent (a fault may show only at the end); its input carries
+// no lines. Never writes anything.
+FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path, const FirmwarePlan &plan,
+                                      const FirmwareLineSink &line);
+
+// The same with the plan of the family the file's name routes to.
+FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path,
+                                      const FirmwareLineSink &line);
 
 // Loads the file with the plan of the family its name routes to. Never writes anything.
 FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path);

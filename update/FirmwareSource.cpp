@@ -1,5 +1,9 @@
 #include "update/FirmwareSource.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
 #include "update/FirmwareInput.h"
 #include "update/Messages.h"
 #include "update/TempFile.h"
@@ -13,38 +17,47 @@ FirmwareLoad Failed(const std::string &message) {
     return result;
 }
 
-// Writes the converted lines to a fresh temporary file and reads them back, as the plain file
-// the scanner receives.
-FirmwareLoad ThroughTempFile(const std::string &firmwarePath, const codec::Lines &converted,
-                             const std::string &extension) {
-    TempFile temp(firmwarePath, extension);
-    const std::string tempName =
-        temp.path().empty() ? firmwarePath + extension : temp.path().string();
-    if (temp.path().empty()) return Failed(msg::TempFileFailed(tempName, temp.error()));
-    std::string reason;
-    if (!codec::SaveCrLfLines(temp.path(), converted, &reason))
-        return Failed(msg::TempFileFailed(tempName, reason));
-    auto readBack = codec::LoadTextLines(temp.path());
-    if (readBack.error != codec::LoadError::None)
-        return Failed(msg::TempFileFailed(tempName, "it cannot be read back: " + readBack.detail));
-    if (readBack.lines.empty()) return Failed(msg::FileEmpty(firmwarePath));
+FirmwareLoad Loaded(codec::LineStore lines) {
     FirmwareLoad result;
     result.ok = true;
-    result.lines = std::move(readBack.lines);
+    result.lines = std::move(lines);
     return result;
+}
+
+// Converts the file line by line into a fresh temporary file and reads that back, as the plain
+// file the scanner receives.
+FirmwareLoad ThroughTempFile(const std::string &firmwarePath, const FirmwarePlan &plan) {
+    TempFile temp(firmwarePath, plan.tempExtension);
+    const std::string tempName =
+        temp.path().empty() ? firmwarePath + plan.tempExtension : temp.path().string();
+    if (temp.path().empty()) return Failed(msg::TempFileFailed(tempName, temp.error()));
+    std::ofstream out(temp.path(), std::ios::binary | std::ios::trunc);
+    const auto input =
+        ScanFirmwareInput(firmwarePath, plan, [&](std::string_view, std::string_view sent) {
+            out.write(sent.data(), static_cast<std::streamsize>(sent.size()));
+            out.write("\r\n", 2);
+        });
+    if (!input.ok()) return Failed(input.message);
+    out.close();
+    if (out.fail()) return Failed(msg::TempFileFailed(tempName, std::strerror(errno)));
+    codec::LineStore lines;
+    const auto readBack =
+        codec::ForEachTextLine(temp.path(), [&](std::string &line) { lines.Append(line); });
+    if (readBack.error != codec::LoadError::None)
+        return Failed(msg::TempFileFailed(tempName, "it cannot be read back: " + readBack.detail));
+    if (lines.empty()) return Failed(msg::FileEmpty(firmwarePath));
+    return Loaded(std::move(lines));
 }
 
 } // namespace
 
 FirmwareLoad LoadFirmwareLines(const FirmwarePlan &plan, const std::string &firmwarePath) {
-    auto input = LoadFirmwareInput(firmwarePath, plan);
+    if (plan.convert) return ThroughTempFile(firmwarePath, plan);
+    codec::LineStore lines;
+    const auto input = ScanFirmwareInput(
+        firmwarePath, plan, [&](std::string_view, std::string_view sent) { lines.Append(sent); });
     if (!input.ok()) return Failed(input.message);
-    if (plan.convert)
-        return ThroughTempFile(firmwarePath, input.input.sentLines, plan.tempExtension);
-    FirmwareLoad result;
-    result.ok = true;
-    result.lines = std::move(input.input.sentLines);
-    return result;
+    return Loaded(std::move(lines));
 }
 
 } // namespace ktr::update

@@ -10,17 +10,22 @@ namespace ktr::update {
 
 TransferProgress::TransferProgress(const std::vector<std::size_t> &lineBytes) {
     bytesBefore_.reserve(lineBytes.size() + 1);
-    std::size_t sum = 0;
-    bytesBefore_.push_back(0);
     for (std::size_t bytes : lineBytes)
-        bytesBefore_.push_back(sum += bytes);
+        AddLine(bytes);
 }
 
+void TransferProgress::AddLine(std::size_t wireBytes) {
+    bytesBefore_.push_back(bytesBefore_.back() + static_cast<std::uint32_t>(wireBytes));
+}
+
+// Counted line by line: the file is not held for it.
 TransferProgress TransferProgress::ForFile(const std::filesystem::path &path, Family family,
                                            const std::string &modelName) {
-    const auto loaded = LoadFirmwareInput(path, PlanFor(family, modelName, path));
-    return TransferProgress(loaded.ok() ? WireBytes(loaded.input.sentLines)
-                                        : std::vector<std::size_t>{});
+    TransferProgress progress;
+    const auto scan = ScanFirmwareInput(
+        path, PlanFor(family, modelName, path),
+        [&](std::string_view, std::string_view sent) { progress.AddLine(sent.size() + 1); });
+    return scan.ok() ? progress : TransferProgress();
 }
 
 ProgressFigures TransferProgress::At(int position, int maximum, double elapsedSeconds) const {
@@ -39,14 +44,6 @@ ProgressFigures TransferProgress::At(int position, int maximum, double elapsedSe
         f.secondsLeft = static_cast<double>(f.bytesAll - f.bytesDone) / f.bytesPerSecond;
     }
     return f;
-}
-
-std::vector<std::size_t> WireBytes(const codec::Lines &lines) {
-    std::vector<std::size_t> bytes;
-    bytes.reserve(lines.size());
-    for (const auto &line : lines)
-        bytes.push_back(line.size() + 1);
-    return bytes;
 }
 
 std::string MinutesSeconds(double seconds) {

@@ -2,6 +2,7 @@
 // How far the data phase has come, told in bytes on the wire: the figures behind the progress
 // status lines of the desktop dialog and of the command line.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ class TransferProgress {
 public:
     // lineBytes: what each line of the data phase puts on the wire; empty: nothing is known.
     explicit TransferProgress(const std::vector<std::size_t> &lineBytes = {});
+    // One more line of the data phase, putting wireBytes on the wire.
+    void AddLine(std::size_t wireBytes);
 
     // The lines the family sends from this file. Nothing is known when the file cannot be
     // loaded: the worker tells the user why.
@@ -33,11 +36,9 @@ public:
     ProgressFigures At(int position, int maximum, double elapsedSeconds) const;
 
 private:
-    std::vector<std::size_t> bytesBefore_; // [j]: the bytes of the lines before line j
+    // [j]: the bytes of the lines before line j (a file is at most 64 MiB: 4 bytes a line).
+    std::vector<std::uint32_t> bytesBefore_{0};
 };
-
-// What each line puts on the wire: the line and its carriage return.
-std::vector<std::size_t> WireBytes(const codec::Lines &lines);
 
 // "m:ss", rounded to the second.
 std::string MinutesSeconds(double seconds);

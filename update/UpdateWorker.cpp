@@ -298,12 +298,12 @@ bool TUpdateWorker::SendFirmwareLines() {
             }
             return false;
         }
-        SendLine(FirmwareLines[j]);
+        SendLine(std::string(FirmwareLines[j]));
     }
-    if (!Require(FirmwareLines.back(), "PROGRAM END", kProgramEndTimeout)) return false;
+    if (!Require(std::string(FirmwareLines.back()), "PROGRAM END", kProgramEndTimeout))
+        return false;
     Form.SetProgressPosition(count);
     FirmwareLines.clear();
-    FirmwareLines.shrink_to_fit();
     return true;
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/Clock.h"
-#include "codec/FirmwareFile.h"
+#include "codec/LineStore.h"
 #include "update/FirmwarePlan.h"
 #include "update/Outcome.h"
 #include "update/SessionLink.h"
@@ -89,7 +89,7 @@ protected:
     const std::string &ModelName() const { return Form.ModelName(); }
 
     SessionLink &Form;
-    codec::Lines FirmwareLines;
+    codec::LineStore FirmwareLines;
     std::string ExpectedSum;
 
 private:

@@ -3,8 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "codec/FirmwareFile.h"
+#include "codec/LineReader.h"
 #include "codec/SRecord.h"
 #include "tests/support/Files.h"
 
@@ -20,8 +22,17 @@ struct SplitCase {
 
 class Split : public ::testing::TestWithParam<SplitCase> {};
 
+// A whole text, and the same read a chunk at a time.
 TEST_P(Split, LineEndsAndZeroByte) {
     EXPECT_EQ(SplitTextLines(GetParam().text), GetParam().lines);
+    std::istringstream in(GetParam().text);
+    LineReader reader(in);
+    Lines read;
+    for (std::string line; reader.Next(line);)
+        read.push_back(line);
+    EXPECT_EQ(read, GetParam().lines);
+    EXPECT_EQ(reader.ZeroByte(), GetParam().text.find('\0') != std::string::npos);
+    EXPECT_EQ(reader.BytesRead(), GetParam().text.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -30,7 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"a\r\nb", {"a", "b"}}, SplitCase{"a\nb\rc", {"a", "b", "c"}},
                       SplitCase{"a\n\rb", {"a", "", "b"}}, SplitCase{"\r\n", {""}},
                       SplitCase{"a\r\n\r\n", {"a", ""}}, SplitCase{"a\r\r\n", {"a", ""}},
-                      SplitCase{std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}}));
+                      SplitCase{std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+                      // A CR LF across the reader's 64 KiB chunks is one line end.
+                      SplitCase{std::string(65535, 'x') + "\r\ny", {std::string(65535, 'x'), "y"}},
+                      SplitCase{std::string(65536, 'x') + "\r\ny", {std::string(65536, 'x'), "y"}},
+                      SplitCase{std::string(70000, 'x') + "\r", {std::string(70000, 'x')}}));
 
 class TempDir : public ::testing::Test {
 protected:
