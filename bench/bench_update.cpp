@@ -5,9 +5,14 @@
 // - the delay from a reply's last byte reaching the loader to the next command's first byte
 //   leaving it (goal: median 0.3 ms or less), over the big run and some short ones.
 //
-//   bench_update [--bytes 1048576] [--rate 115200] [--short-runs 10] [--poll-owner]
+// - the accounting error: how far the bytes the progress counts as sent ran ahead of what the
+//   line can have carried since the data phase began (the paced simulator reads no faster);
+// - with --load N, all of it while N processes keep the processors busy.
+//
+//   bench_update [--bytes 1048576] [--rate 115200] [--short-runs 10] [--poll-owner] [--load 2]
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +32,7 @@
 #include "comm/Dispatcher.h"
 #include "comm/port/SerialPort.h"
 #include "tools/mkfirmware/Generator.h"
+#include "update/TransferProgress.h"
 #include "update/UpdateSession.h"
 
 extern char **environ;
@@ -119,6 +125,7 @@ public:
     bool ClearCommError(std::uint32_t &errors, std::uint32_t &inQueue) override {
         return port_->ClearCommError(errors, inQueue);
     }
+    int OutputQueue() override { return port_->OutputQueue(); }
     bool EscapeCommFunction(ktr::comm::Escape f) override { return port_->EscapeCommFunction(f); }
     bool GetCommModemStatus(std::uint32_t &status) override {
         return port_->GetCommModemStatus(status);
@@ -168,6 +175,16 @@ double ProcessCpu() {
 // Notes the data phase: when it starts and when "PROGRAM END" has come, with the processor
 // time used by then (these run on the owner thread, within a few microseconds of the events).
 struct TimingView : ktr::update::UpdateView, ktr::update::UpdateEndListener {
+    explicit TimingView(const std::vector<std::size_t> &lineBytes = {}, int rate = 115200)
+        : rate(rate) {
+        bytesBefore.push_back(0);
+        for (std::size_t b : lineBytes)
+            bytesBefore.push_back(bytesBefore.back() + b);
+    }
+    std::vector<std::size_t> bytesBefore; // [j]: the wire bytes of the lines before line j
+    int rate;
+    double aheadBytes = 0;                       // the most the bar's count ran ahead of the line
+    std::vector<std::pair<double, int>> samples; // seconds into the data phase, bar position
     int maximum = 0;
     std::optional<SteadyClock::time_point> start, end;
     double cpuStart = 0, cpuEnd = 0;
@@ -180,6 +197,13 @@ struct TimingView : ktr::update::UpdateView, ktr::update::UpdateEndListener {
         start = SteadyClock::now();
     }
     void SetProgressPosition(int position) override {
+        // The bar at j: lines 0..j-1 are counted as sent.
+        if (start && static_cast<std::size_t>(position) < bytesBefore.size()) {
+            const double carried =
+                std::chrono::duration<double>(SteadyClock::now() - *start).count() * rate / 10;
+            aheadBytes = std::max(aheadBytes, bytesBefore[position] - carried);
+            samples.emplace_back(carried * 10 / rate, position);
+        }
         if (position != maximum) return;
         end = SteadyClock::now();
         cpuEnd = ProcessCpu();
@@ -197,6 +221,31 @@ struct TimingView : ktr::update::UpdateView, ktr::update::UpdateEndListener {
 struct Sample {
     std::filesystem::path file;
     std::size_t lines = 0, wireBytes = 0;
+    std::vector<std::size_t> lineBytes;
+};
+
+// Processes that keep the processors busy until they are stopped.
+class Load {
+public:
+    explicit Load(int processes) {
+        for (int i = 0; i < processes; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                for (volatile unsigned long n = 0;; n = n + 1) {
+                }
+            }
+            if (pid > 0) pids_.push_back(pid);
+        }
+    }
+    ~Load() {
+        for (pid_t pid : pids_) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+private:
+    std::vector<pid_t> pids_;
 };
 
 Sample WriteSample(const std::filesystem::path &dir, std::size_t bytes, std::uint32_t seed) {
@@ -211,6 +260,7 @@ Sample WriteSample(const std::filesystem::path &dir, std::size_t bytes, std::uin
     for (const auto &line : sample.lines) {
         out << line << "\r\n";
         result.wireBytes += line.size() + 1;
+        result.lineBytes.push_back(line.size() + 1);
     }
     result.lines = sample.lines.size();
     return result;
@@ -264,11 +314,13 @@ int main(int argc, char **argv) {
     int rate = 115200;
     int shortRuns = 10;
     bool pollOwner = false;
+    int load = 0;
     CLI::App app{"bench_update - family 880 update through a paced bootsim"};
     app.add_option("--bytes", bytes, "plain data bytes of the sample");
     app.add_option("--rate", rate, "transfer rate")->check(CLI::IsMember({38400, 57600, 115200}));
     app.add_option("--short-runs", shortRuns, "short updates after it, for the reply delay");
     app.add_flag("--poll-owner", pollOwner, "run the owner loop as ktr_ldr_cli does");
+    app.add_option("--load", load, "processes that keep the processors busy meanwhile");
     CLI11_PARSE(app, argc, argv);
 
     const auto dir =
@@ -278,8 +330,9 @@ int main(int argc, char **argv) {
     const Sample small = WriteSample(dir, 1024, 2);
 
     Simulator sim({"--family", "880", "--model", "KLR880V", "--pace", "--repeat"});
+    const Load busy(load);
     PortLog log;
-    TimingView view;
+    TimingView view(big.lineBytes, rate);
     const bool ok = RunUpdate(big, sim.slave(), rate, pollOwner, log, view);
     std::vector<double> delays = log.replyToCommandMs;
     for (int i = 0; ok && i < shortRuns; ++i) {
@@ -295,8 +348,9 @@ int main(int argc, char **argv) {
     const double wireSeconds = big.wireBytes * 10.0 / rate;
     const double measured = std::chrono::duration<double>(*view.end - *view.start).count();
     const double cpu = view.cpuEnd - view.cpuStart;
-    std::printf("data phase: %zu lines, %zu bytes on the wire at %d bit/s\n", big.lines,
-                big.wireBytes, rate);
+    std::printf("data phase: %zu lines, %zu bytes on the wire at %d bit/s%s\n", big.lines,
+                big.wireBytes, rate,
+                load > 0 ? (", " + std::to_string(load) + " busy processes").c_str() : "");
     std::printf("wire time %.2f s, measured %.2f s, efficiency %.4f (goal 0.999)\n", wireSeconds,
                 measured, wireSeconds / measured);
     std::printf("loader CPU time in the data phase %.3f s = %.2f %% of the wire time (goal 1 %%), "
@@ -310,6 +364,22 @@ int main(int argc, char **argv) {
         const auto name = names.find(tid);
         std::printf("  %-8s %.3f s\n", name == names.end() ? "worker" : name->second.c_str(), used);
     }
+    // What the progress shows (the same figures in the CLI and the dialog) against the truth.
+    const ktr::update::TransferProgress progress(big.lineBytes);
+    double worstLeft = 0, fastest = 0;
+    for (const auto &[elapsed, position] : view.samples) {
+        const auto f = progress.At(position, view.maximum, elapsed);
+        fastest = std::max(fastest, f.bytesPerSecond);
+        if (f.percent < 10 || f.secondsLeft < 0) continue;
+        const double truth = measured - elapsed;
+        if (truth > 1) worstLeft = std::max(worstLeft, std::abs(f.secondsLeft - truth) / truth);
+    }
+    std::printf("progress: time left off by at most %.1f %% from 10 %% on (goal 10 %%), B/s at "
+                "most %.1f %% of what the line carries (goal 102 %%), %zu positions shown\n",
+                100 * worstLeft, 100 * fastest / (rate / 10.0), view.samples.size());
+    std::printf("accounting error: the bar counted at most %.0f bytes more as sent than the line "
+                "can have carried (%.1f ms of line)\n",
+                view.aheadBytes, view.aheadBytes * 10000 / rate);
     std::printf("reply to next command: median %.3f ms, max %.3f ms over %zu replies (goal: "
                 "median 0.3 ms)\n",
                 Median(delays),
