@@ -1,8 +1,10 @@
 #include "app/UpdateDialog.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,9 +48,9 @@ UpdateDialog::~UpdateDialog() = default;
 
 void UpdateDialog::FormCreate() {
     setObjectName(QStringLiteral("Form") + QLatin1String(update::FamilyName(family_)));
+    // No close button: only "Cancel" stops a transfer.
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                            Qt::WindowCloseButtonHint;
+                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
     if (family_ == update::Family::F880) flags |= Qt::WindowMaximizeButtonHint;
     setWindowFlags(flags);
     setWindowTitle(ApplicationTitle());
@@ -109,6 +111,18 @@ void UpdateDialog::showEvent(QShowEvent *event) {
     startRequested_ = true;
     // Started from the event loop, once the dialog is up: a box about the port shows over it.
     QTimer::singleShot(0, this, [this] { Guarded(this, [this] { StartUpdate(); }); });
+}
+
+void UpdateDialog::keyPressEvent(QKeyEvent *event) {
+    // Escape would reject the dialog: a key slip must not leave the scanner half written.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return;
+    QDialog::keyPressEvent(event);
+}
+
+void UpdateDialog::closeEvent(QCloseEvent *event) {
+    // A window manager may still offer to close (Alt+F4): not while the worker runs.
+    if (session_.WorkerRunning()) return event->ignore();
+    QDialog::closeEvent(event);
 }
 
 void UpdateDialog::StartUpdate() {
