@@ -20,6 +20,7 @@
 #include "app/Comport.h"
 #include "app/Dialogs.h"
 #include "app/ExceptionBox.h"
+#include "app/FileDrop.h"
 #include "app/Pictures.h"
 #include "app/Settings.h"
 #include "app/UpdateDialogs.h"
@@ -240,14 +241,17 @@ void TMainForm::BuildPanel1(QWidget *client) {
     label5->setCursor(Qt::PointingHandCursor);
     label5->adjustSize();
     label5->move(72, 8);
+    // A double-click opens the page once: one browser tab per click would be a fault.
     label5->onClick = Handler(&TMainForm::GetFirmware1Click);
-    label5->onDoubleClick = Handler(&TMainForm::GetFirmware1Click);
+    label5->MakeLink();
 
     AddLabel(Panel1, "Label1", QStringLiteral("FILE NAME"), {8, 48}, ArialPx(15));
     Edit1 = new QLineEdit(Panel1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFont(ArialPx(15));
     Edit1->setGeometry(88, 40, 489, 25);
+    // A drop on the file box is the window's drop, not text inserted at the drop point.
+    Edit1->setAcceptDrops(false);
     connect(Edit1, &QLineEdit::textChanged, this, Handler(&TMainForm::Edit1Change));
 }
 
@@ -402,7 +406,7 @@ void TMainForm::AboutClick() {
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent *event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (FirmwareFileOf(event->mimeData()->urls())) event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent *event) {
@@ -410,17 +414,8 @@ void TMainForm::dropEvent(QDropEvent *event) {
     event->acceptProposedAction();
 }
 
-// The first dropped file whose extension (from its last ".") is ".SCN" or ".MOT" in any case.
 void TMainForm::WMDropFiles(const QList<QUrl> &files) {
-    for (const QUrl &url : files) {
-        const QString name = url.toLocalFile();
-        const qsizetype dot = name.lastIndexOf(u'.');
-        const QString extension = dot < 0 ? QString() : name.mid(dot).toUpper();
-        if (extension == QStringLiteral(".SCN") || extension == QStringLiteral(".MOT")) {
-            Edit1->setText(name);
-            return;
-        }
-    }
+    if (const auto firmware = FirmwareFileOf(files)) Edit1->setText(*firmware);
 }
 
 } // namespace ktr::app

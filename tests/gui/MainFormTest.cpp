@@ -1,16 +1,21 @@
 // The main window: modes, layout, the guided sequence with every way out, the file box, drops,
 // routing, the download page, the exception box and the settings file.
+#include <QApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include "app/Comport.h"
 #include "app/Main.h"
@@ -84,11 +89,21 @@ class MainFormTest : public QObject {
         QVERIFY2(a && a->isEnabled(), action);
         a->trigger();
     }
-    static void Drop(TMainForm &form, const QStringList &files) {
+    // Drops files on a widget of the shown window as the desktop does, through the window, which
+    // picks the widget that takes the drop. True when the drag was accepted.
+    static bool Drop(QWidget *on, const QStringList &files) {
         QList<QUrl> urls;
         for (const auto &f : files)
             urls << QUrl::fromLocalFile(f);
-        form.WMDropFiles(urls);
+        QMimeData data;
+        data.setUrls(urls);
+        QWindow *window = on->window()->windowHandle();
+        const QPoint at = on->mapTo(on->window(), on->rect().center());
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+        return enter.isAccepted();
     }
 
 private slots:
@@ -322,19 +337,47 @@ private slots:
                  QString::number(family));
     }
 
+    // One rule for a drop anywhere on the window, the file box included: the first .scn or .mot
+    // file goes into the file box, other files are refused.
+    void dropTakesTheFirstFirmwareFile_data() {
+        QTest::addColumn<QString>("on");
+        QTest::newRow("file box") << "Edit1";
+        QTest::newRow("splash") << "Label2";
+        QTest::newRow("link") << "Label5";
+    }
     void dropTakesTheFirstFirmwareFile() {
+        QFETCH(QString, on);
         const QString mot = Firmware(QStringLiteral("b.Mot"));
         const QString scn = Firmware(QStringLiteral("c.scn"));
+        const QString txt = Firmware(QStringLiteral("a.txt"));
         ScriptedDialogs dialogs;
         auto form = Form({"-MAN"});
-        Drop(*form, {dir.filePath("a.txt")});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QWidget *target = form->findChild<QWidget *>(on);
+        QVERIFY(!Drop(target, {txt}));
         QCOMPARE(Edit1(*form)->text(), QString());
-        Drop(*form, {dir.filePath("a.txt"), mot, scn});
+        QVERIFY(Drop(target, {txt, mot, scn}));
         QCOMPARE(Edit1(*form)->text(), mot);
         QVERIFY(StartEnabled(*form));
+        QVERIFY(!Drop(target, {txt}));
+        QCOMPARE(Edit1(*form)->text(), mot);
         const QString longName = dir.filePath(QString(300, u'x') + QStringLiteral(".SCN"));
-        Drop(*form, {longName});
+        QVERIFY(Drop(target, {longName}));
         QCOMPARE(Edit1(*form)->text(), longName); // no limit on the path's length
+    }
+
+    // The pictures come from the program's resources, which a static library loses unless they
+    // are registered.
+    void picturesAreShown() {
+        ScriptedDialogs dialogs;
+        auto form = Form({"-MAN"});
+        for (const char *name : {"Image1", "Image2"})
+            QVERIFY2(!form->findChild<QLabel *>(QString::fromLatin1(name))->pixmap().isNull(),
+                     name);
+        QVERIFY(!form->windowIcon().isNull());
+        const auto *about = form->findChild<QDialog *>(QStringLiteral("AboutBox"));
+        QVERIFY(!about->findChild<QLabel *>(QStringLiteral("ProgramIcon"))->pixmap().isNull());
     }
 
     void downloadPageOpensFromMenuPictureAndLink() {
@@ -345,10 +388,29 @@ private slots:
         Trigger(*form, "GetFirmware1");
         QCOMPARE(dialogs.urls.size(), size_t(1));
         QVERIFY(dialogs.urls[0].toString().endsWith("/rn_productsupport_downloads.cfm"));
-        QTest::mouseDClick(form->findChild<QLabel *>(QStringLiteral("Image1")), Qt::LeftButton);
+        // A double-click as the desktop delivers it: press, release, double-click, release.
+        const auto doubleClick = [&form](const char *name) {
+            auto *w = form->findChild<QWidget *>(QString::fromLatin1(name));
+            QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {},
+                               w->mapTo(form.get(), w->rect().center()));
+        };
+        doubleClick("Image1");
         QCOMPARE(dialogs.urls.size(), size_t(2));
-        QTest::mouseClick(form->findChild<QLabel *>(QStringLiteral("Label5")), Qt::LeftButton);
+        doubleClick("Label5"); // one page, not one per click
         QCOMPARE(dialogs.urls.size(), size_t(3));
+        auto *link = form->findChild<QLabel *>(QStringLiteral("Label5"));
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(dialogs.urls.size(), size_t(4));
+        // The keyboard reaches the link and opens it with Enter or Space.
+        QVERIFY(link->focusPolicy() & Qt::TabFocus);
+        Edit1(*form)->setFocus();
+        QTest::keyClick(Edit1(*form), Qt::Key_Backtab);
+        QVERIFY(link->hasFocus());
+        QTest::keyClick(link, Qt::Key_Return);
+        QTest::keyClick(link, Qt::Key_Space);
+        QCOMPARE(dialogs.urls.size(), size_t(6));
+        for (const QUrl &url : dialogs.urls)
+            QCOMPARE(url, dialogs.urls[0]);
     }
 
     // An exception escaping a handler is shown with "." added, and the program goes on.
