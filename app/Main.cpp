@@ -21,6 +21,7 @@
 #include "app/Dialogs.h"
 #include "app/ExceptionBox.h"
 #include "app/FileDrop.h"
+#include "app/MenuMnemonics.h"
 #include "app/Pictures.h"
 #include "app/Settings.h"
 #include "app/UpdateDialogs.h"
@@ -171,6 +172,7 @@ void TMainForm::BuildMenus() {
     HelpH1 = menuBar()->addMenu(QStringLiteral("&About"));
     HelpH1->setObjectName(QStringLiteral("HelpH1"));
     HelpH1->addAction(about);
+    OpenFirstMenuOnMnemonic(menuBar());
 
     connect(Open1, &QAction::triggered, this, Handler(&TMainForm::Open1Click));
     connect(getFirmware, &QAction::triggered, this, Handler(&TMainForm::GetFirmware1Click));

@@ -413,6 +413,25 @@ private slots:
             QCOMPARE(url, dialogs.urls[0]);
     }
 
+    // Alt+A opens "&Actions" every time, although "&About" marks the same letter.
+    void altAOpensActionsEveryTime() {
+        ScriptedDialogs dialogs;
+        auto form = Form({"-MAN"});
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto *actions = form->findChild<QMenu *>(QStringLiteral("Actions1"));
+        auto *about = form->findChild<QMenu *>(QStringLiteral("HelpH1"));
+        for (int time = 0; time < 3; ++time) {
+            QTest::keyClick(form.get(), Qt::Key_A, Qt::AltModifier);
+            QTRY_VERIFY(actions->isVisible());
+            QVERIFY(!about->isVisible());
+            actions->close();
+            QTRY_VERIFY(!actions->isVisible());
+            QTRY_VERIFY(form->isActiveWindow());
+        }
+    }
+
     // An exception escaping a handler is shown with "." added, and the program goes on.
     void exceptionInAHandlerIsShownAndTheProgramGoesOn() {
         const QString firmware = Firmware(QStringLiteral("KLR880V_1.scn"));
