@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -116,6 +118,8 @@ TMainForm::TMainForm(Options options) : options_(std::move(options)) {
         EnterGuidedMode();
     }
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    CentreOnScreen();
 
     FormCreate();
     AboutBox = std::make_unique<TAboutBox>(state_.VersionText, this);
@@ -123,6 +127,20 @@ TMainForm::TMainForm(Options options) : options_(std::move(options)) {
 
 TMainForm::~TMainForm() {
     FormDestroy();
+}
+
+// Centred on the screen, also where no window manager places it; once more when first shown, when
+// the frame's size is known. The dialogs centre themselves on this window (QDialog does so for a
+// dialog with a parent).
+void TMainForm::CentreOnScreen() {
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
+                             screen()->availableGeometry())
+             .topLeft());
+}
+
+void TMainForm::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) CentreOnScreen();
 }
 
 void TMainForm::EnterGuidedMode() {

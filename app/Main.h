@@ -61,6 +61,7 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void FormCreate();
@@ -70,6 +71,7 @@ private:
     void BuildPanel1(QWidget *client);
     void BuildPanel2(QWidget *client, int height);
     void EnterGuidedMode();
+    void CentreOnScreen();
     void SetStartEnabled(bool enabled);
     void Schedule(int step);
     // Runs a handler; an exception escaping it goes to the exception box.

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -411,6 +412,35 @@ private slots:
         QCOMPARE(dialogs.urls.size(), size_t(6));
         for (const QUrl &url : dialogs.urls)
             QCOMPARE(url, dialogs.urls[0]);
+    }
+
+    // The main window is centred on the screen in both modes, its dialogs on it, with no window
+    // manager to place them (offscreen, as under a bare X server).
+    void windowsArePlacedAsSpecified_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("guided") << QStringList{};
+        QTest::newRow("manual") << QStringList{"-MAN"};
+    }
+    void windowsArePlacedAsSpecified() {
+        QFETCH(QStringList, arguments);
+        ScriptedDialogs dialogs;
+        auto form = Form(arguments);
+        form->State().Step = 0; // no guided step: only the window
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const auto centredOn = [](const QWidget &w, QRect on) {
+            return (w.frameGeometry().center() - on.center()).manhattanLength() <= 2;
+        };
+        QVERIFY(centredOn(*form, form->screen()->availableGeometry()));
+        QVERIFY(form->pos() != QPoint(0, 0));
+        auto *about = form->findChild<QDialog *>(QStringLiteral("AboutBox"));
+        TComPortForm ports(form->State(), form.get());
+        for (QDialog *dialog : {about, static_cast<QDialog *>(&ports)}) {
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QVERIFY2(centredOn(*dialog, form->frameGeometry()), qPrintable(dialog->objectName()));
+            dialog->hide();
+        }
     }
 
     // Alt+A opens "&Actions" every time, although "&About" marks the same letter.
