@@ -20,6 +20,7 @@
 
 #include "app/Comport.h"
 #include "app/Main.h"
+#include "app/QtDialogs.h"
 #include "app/Settings.h"
 #include "app/Version.h"
 #include "base/Exception.h"
@@ -441,6 +442,54 @@ private slots:
             QVERIFY2(centredOn(*dialog, form->frameGeometry()), qPrintable(dialog->objectName()));
             dialog->hide();
         }
+    }
+
+    // The instruction boxes show each line as written, in a box as wide as the longest line,
+    // centred on the main window; only a line wider than the screen is wrapped. Run at normal and
+    // at double scale (gui_main_form_2x_test).
+    void boxShowsTheLinesAsWritten_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fits");
+        for (char letter : {'A', 'B', 'C', 'D', 'E'})
+            QTest::newRow(QByteArray(1, letter)) << Instructions(letter) << true;
+        QTest::newRow("wider than the screen") << QString(400, u'W') + "\nshort" << false;
+    }
+    void boxShowsTheLinesAsWritten() {
+        QFETCH(QString, text);
+        QFETCH(bool, fits);
+        auto form = Form({});
+        form->State().Step = 0;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->devicePixelRatio(), qEnvironmentVariableIntValue("KTR_TEST_SCALE") ?: 1);
+        const auto box = MakeMessageBox(form.get(), {BoxType::Information, BoxButtons::Ok,
+                                                     QStringLiteral("Information"), text});
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QLabel *label = nullptr;
+        for (auto *l : box->findChildren<QLabel *>())
+            if (l->text() == text) label = l;
+        QVERIFY(label);
+        const QRect screen = form->screen()->availableGeometry();
+        QVERIFY2(screen.contains(box->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                       .arg(box->x())
+                                                                       .arg(box->y())
+                                                                       .arg(box->width())
+                                                                       .arg(box->height())));
+        QVERIFY(
+            (box->frameGeometry().center() - form->frameGeometry().center()).manhattanLength() <=
+                2 ||
+            !fits);
+        QCOMPARE(label->wordWrap(), !fits);
+        if (!fits) return;
+        const QStringList lines = text.split(u'\n');
+        int longest = 0;
+        for (const QString &line : lines)
+            longest = std::max(longest, label->fontMetrics().horizontalAdvance(line));
+        QVERIFY2(label->contentsRect().width() >= longest,
+                 qPrintable(QStringLiteral("%1 < %2").arg(label->width()).arg(longest)));
+        QCOMPARE(label->sizeHint().height(), label->fontMetrics().lineSpacing() * lines.size());
+        QVERIFY(label->height() >= label->sizeHint().height());
     }
 
     // Alt+A opens "&Actions" every time, although "&About" marks the same letter.
