@@ -26,6 +26,7 @@
 #include "app/MenuMnemonics.h"
 #include "app/Pictures.h"
 #include "app/Settings.h"
+#include "app/ToolBarImages.h"
 #include "app/UpdateDialogs.h"
 #include "app/Version.h"
 #include "app/WidgetStyle.h"
@@ -59,14 +60,6 @@ QAction *NewAction(QObject *owner, const char *name, const QString &text) {
     auto *action = new QAction(text, owner);
     action->setObjectName(QString::fromLatin1(name));
     return action;
-}
-
-// A toolbar image at the bar's size: some of the style's images come only smaller, and a smaller
-// image would lift its caption above the others.
-QIcon ToolBarIcon(const QStyle &style, QStyle::StandardPixmap image, QSize size) {
-    const QPixmap pixmap = style.standardIcon(image).pixmap(size);
-    if (pixmap.size() == size) return QIcon(pixmap);
-    return QIcon(pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace
@@ -215,20 +208,20 @@ void TMainForm::BuildToolBar(QWidget *client) {
         QAction **action;
         const char *name;
         const char *caption;
-        QStyle::StandardPixmap image;
+        ToolBarImage image;
         void (TMainForm::*handler)();
     } buttons[] = {
-        {&ToolButton1, "ToolButton1", "Open", QStyle::SP_DialogOpenButton, &TMainForm::Open1Click},
-        {&ToolButton3, "ToolButton3", "Start", QStyle::SP_MediaPlay, &TMainForm::Send1Click},
-        {&ToolButton6, "ToolButton6", "COM Port", QStyle::SP_DriveNetIcon, &TMainForm::Comm2Click},
-        {&ToolButton9, "ToolButton9", "Exit", QStyle::SP_DialogCloseButton, &TMainForm::Exit1Click},
+        {&ToolButton1, "ToolButton1", "Open", ToolBarImage::Open, &TMainForm::Open1Click},
+        {&ToolButton3, "ToolButton3", "Start", ToolBarImage::Start, &TMainForm::Send1Click},
+        {&ToolButton6, "ToolButton6", "COM Port", ToolBarImage::ComPort, &TMainForm::Comm2Click},
+        {&ToolButton9, "ToolButton9", "Exit", ToolBarImage::Exit, &TMainForm::Exit1Click},
     };
     bool first = true;
     for (const auto &b : buttons) {
         if (!first) ToolBar1->addSeparator();
         first = false;
         *b.action = NewAction(this, b.name, QString::fromLatin1(b.caption));
-        (*b.action)->setIcon(ToolBarIcon(*style(), b.image, ToolBar1->iconSize()));
+        (*b.action)->setIcon(ToolBarIcon(b.image));
         ToolBar1->addAction(*b.action);
         QWidget *button = ToolBar1->widgetForAction(*b.action);
         button->setObjectName(QString::fromLatin1(b.name));

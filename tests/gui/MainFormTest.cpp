@@ -172,11 +172,19 @@ private slots:
         const auto *label4 = form->findChild<QLabel *>(QStringLiteral("Label4"));
         QCOMPARE(label4->geometry().right() + 1, 632 - 30);
         QCOMPARE(label4->y(), 264);
-        // Every toolbar image fills the bar's icon size, so the captions under them line up.
-        for (const char *name : {"ToolButton1", "ToolButton3", "ToolButton6", "ToolButton9"})
-            QCOMPARE(
-                form->findChild<QAction *>(QString::fromLatin1(name))->icon().pixmap(24).size(),
-                QSize(24, 24));
+        // Every toolbar image fills the bar's icon size, so the captions under them line up, and
+        // is drawn anew at double density rather than enlarged (which blurs it).
+        for (const char *name : {"ToolButton1", "ToolButton3", "ToolButton6", "ToolButton9"}) {
+            const QIcon icon = form->findChild<QAction *>(QString::fromLatin1(name))->icon();
+            const QPixmap normal = icon.pixmap(QSize(24, 24), 1.0);
+            const QPixmap twice = icon.pixmap(QSize(24, 24), 2.0);
+            QCOMPARE(normal.size(), QSize(24, 24));
+            QCOMPARE(twice.size(), QSize(48, 48));
+            QCOMPARE(twice.devicePixelRatio(), 2.0);
+            const QImage enlarged =
+                normal.toImage().scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            QVERIFY2(twice.toImage().convertToFormat(enlarged.format()) != enlarged, name);
+        }
     }
 
     // The whole guided road: welcome, file, instructions, COM port, confirmation, update, end;
