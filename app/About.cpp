@@ -30,6 +30,7 @@ TAboutBox::TAboutBox(const QString &versionText, QWidget *parent) : QDialog(pare
     icon->setGeometry(8, 8, 65, 57);
     icon->setPixmap(ProgramPicture());
     icon->setScaledContents(true);
+    icon->setAccessibleName(QStringLiteral("Program picture"));
 
     Version = new QLabel(QStringLiteral("KTR_LDR Ver.") + versionText, panel);
     Version->setObjectName(QStringLiteral("Version"));

@@ -12,8 +12,8 @@
 namespace ktr::app {
 
 class ClickLabel final : public QLabel {
-public:
-    using QLabel::QLabel;
+    Q_OBJECT // its own class name, which the accessibility factories are asked about first
+        public : using QLabel::QLabel;
     std::function<void()> onClick;
     std::function<void()> onDoubleClick;
 

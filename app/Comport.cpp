@@ -133,6 +133,9 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setGeometry(20, 24, 145, 22);
     ComboBox2->addItems({QStringLiteral(" 38400"), kGuidedRate, kManualRate});
+    // Named by their frames' captions, not by the entry they show.
+    ComboBox1->setAccessibleName(GroupBox1->title());
+    ComboBox2->setAccessibleName(GroupBox2->title());
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -183,6 +183,9 @@ void TMainForm::BuildMenus() {
     HelpH1 = menuBar()->addMenu(QStringLiteral("&About"));
     HelpH1->setObjectName(QStringLiteral("HelpH1"));
     HelpH1->addAction(about);
+    // An open menu is announced by its caption.
+    for (QMenu *menu : {File1, Actions1, Action1, HelpH1})
+        menu->setAccessibleName(QString(menu->title()).remove(u'&'));
     OpenFirstMenuOnMnemonic(menuBar());
 
     connect(Open1, &QAction::triggered, this, Handler(&TMainForm::Open1Click));
@@ -243,6 +246,7 @@ void TMainForm::BuildPanel1(QWidget *client) {
     image1->setScaledContents(true);
     image1->setCursor(Qt::PointingHandCursor);
     image1->setToolTip(kLinkText);
+    image1->setAccessibleName(kLinkText);
     image1->onDoubleClick = Handler(&TMainForm::GetFirmware1Click);
 
     auto *label5 = new ClickLabel(kLinkText, Panel1);
@@ -258,8 +262,9 @@ void TMainForm::BuildPanel1(QWidget *client) {
     label5->onClick = Handler(&TMainForm::GetFirmware1Click);
     label5->MakeLink();
 
-    AddLabel(Panel1, "Label1", QStringLiteral("FILE NAME"), {8, 48}, ArialPx(15));
+    auto *label1 = AddLabel(Panel1, "Label1", QStringLiteral("FILE NAME"), {8, 48}, ArialPx(15));
     Edit1 = new QLineEdit(Panel1);
+    label1->setBuddy(Edit1); // screen readers name the file box after its label
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFont(ArialPx(15));
     Edit1->setGeometry(88, 40, 489, 25);
@@ -281,6 +286,7 @@ void TMainForm::BuildPanel2(QWidget *client, int height) {
     image2->setObjectName(QStringLiteral("Image2"));
     image2->setPixmap(SplashPicture());
     image2->setScaledContents(true);
+    image2->setAccessibleName(QStringLiteral("Splash picture"));
     image2->setGeometry(0, 0, kClientWidth, height);
 
     const auto colored = [](QLabel *label, const char *color) {

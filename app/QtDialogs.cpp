@@ -91,6 +91,9 @@ std::unique_ptr<QDialog> MakeMessageBox(QWidget *parent, const BoxRequest &box) 
         box.buttons == BoxButtons::OkCancel ? dialog->addButton(QMessageBox::Cancel) : nullptr;
     dialog->setDefaultButton(ok);
     dialog->setEscapeButton(cancel ? cancel : ok);
+    // The icon says what kind of box it is; so does its name.
+    if (auto *icon = dialog->findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")))
+        icon->setAccessibleName(box.title);
     return dialog;
 }
 

@@ -72,6 +72,7 @@ void UpdateDialog::FormCreate() {
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
+    ProgressBar1->setAccessibleName(QStringLiteral("Update progress"));
     // Below the bar, in the panel's free strip: percent, rate and time left of the data phase.
     StatusLine = new QLabel(Panel1);
     StatusLine->setObjectName(QStringLiteral("StatusLine"));
