@@ -43,7 +43,7 @@ void ClickLabel::MakeLink() {
     static const bool installed = (QAccessible::installFactory(LinkFactory), true);
     (void)installed;
     link_ = true;
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus); // a click opens the page without leaving a focus frame
 }
 
 void ClickLabel::mousePressEvent(QMouseEvent *event) {

@@ -271,6 +271,8 @@ void TMainForm::BuildPanel1(QWidget *client) {
     // A drop on the file box is the window's drop, not text inserted at the drop point.
     Edit1->setAcceptDrops(false);
     connect(Edit1, &QLineEdit::textChanged, this, Handler(&TMainForm::Edit1Change));
+    // The window starts with the keyboard in the file box, not on the link before it.
+    Edit1->setFocus();
 }
 
 void TMainForm::BuildPanel2(QWidget *client, int height) {

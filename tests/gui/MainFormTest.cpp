@@ -411,9 +411,10 @@ private slots:
         auto *link = form->findChild<QLabel *>(QStringLiteral("Label5"));
         QTest::mouseClick(link, Qt::LeftButton);
         QCOMPARE(dialogs.urls.size(), size_t(4));
-        // The keyboard reaches the link and opens it with Enter or Space.
-        QVERIFY(link->focusPolicy() & Qt::TabFocus);
-        Edit1(*form)->setFocus();
+        // The keyboard starts in the file box, reaches the link and opens it with Enter or Space.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(QApplication::focusWidget(), Edit1(*form));
         QTest::keyClick(Edit1(*form), Qt::Key_Backtab);
         QVERIFY(link->hasFocus());
         QTest::keyClick(link, Qt::Key_Return);
