@@ -6,6 +6,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Pictures.h"
+#include "app/Placement.h"
 #include "app/WidgetStyle.h"
 
 namespace ktr::app {
@@ -18,6 +19,7 @@ TAboutBox::TAboutBox(const QString &versionText, QWidget *parent) : QDialog(pare
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(ApplicationTitle());
     setFont(ArialPx(12));
+    CentreOnParentWhenShown(this);
     SetFixedClientSize(this, {325, 191});
 
     auto *panel = new QFrame(this);

@@ -18,6 +18,7 @@
 
 #include "app/ExceptionBox.h"
 #include "app/MainState.h"
+#include "app/Placement.h"
 #include "app/WidgetStyle.h"
 #include "base/Exception.h"
 #include "comm/port/PortNames.h"
@@ -110,6 +111,7 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
     : QDialog(centreOn), main_(main), watch_(std::move(makePort)), details_(std::move(details)) {
     setObjectName(QStringLiteral("ComPortForm"));
     setWindowTitle(QStringLiteral("COM Port"));
+    CentreOnParentWhenShown(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     setFont(ArialPx(12));
     SetFixedClientSize(this, {245, 178});

@@ -25,6 +25,7 @@
 #include "app/FileDrop.h"
 #include "app/MenuMnemonics.h"
 #include "app/Pictures.h"
+#include "app/Placement.h"
 #include "app/Settings.h"
 #include "app/ToolBarImages.h"
 #include "app/UpdateDialogs.h"
@@ -112,7 +113,7 @@ TMainForm::TMainForm(Options options) : options_(std::move(options)) {
     }
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
-    CentreOnScreen();
+    CentreOnScreen(this);
 
     FormCreate();
     AboutBox = std::make_unique<TAboutBox>(state_.VersionText, this);
@@ -122,18 +123,11 @@ TMainForm::~TMainForm() {
     FormDestroy();
 }
 
-// Centred on the screen, also where no window manager places it; once more when first shown, when
-// the frame's size is known. The dialogs centre themselves on this window (QDialog does so for a
-// dialog with a parent).
-void TMainForm::CentreOnScreen() {
-    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
-                             screen()->availableGeometry())
-             .topLeft());
-}
-
+// Centred on the screen, also where no window manager places it; once more when shown, when the
+// frame's size may be known. The dialogs centre themselves on this window.
 void TMainForm::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous()) CentreOnScreen();
+    if (!event->spontaneous()) CentreOnScreen(this);
 }
 
 void TMainForm::EnterGuidedMode() {

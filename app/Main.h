@@ -71,7 +71,6 @@ private:
     void BuildPanel1(QWidget *client);
     void BuildPanel2(QWidget *client, int height);
     void EnterGuidedMode();
-    void CentreOnScreen();
     void SetStartEnabled(bool enabled);
     void Schedule(int step);
     // Runs a handler; an exception escaping it goes to the exception box.

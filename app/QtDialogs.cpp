@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "app/Placement.h"
+
 namespace ktr::app {
 namespace {
 
@@ -57,7 +59,7 @@ protected:
     void showEvent(QShowEvent *event) override {
         QMessageBox::showEvent(event);
         Fit();
-        adjustPosition(parentWidget()); // placed for the size before the fit
+        CentreOnParent(this); // placed for the size before the fit
     }
 
 private:
@@ -112,6 +114,7 @@ BoxAnswer QtDialogs::Message(QWidget *parent, const BoxRequest &box) {
 
 std::optional<QString> QtDialogs::OpenFile(QWidget *parent, const OpenFileRequest &request) {
     QFileDialog dialog(parent, request.title, request.initialFolder);
+    CentreOnParentWhenShown(&dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile); // the named file need not exist
     dialog.setNameFilters(request.filters);

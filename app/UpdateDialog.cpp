@@ -12,6 +12,7 @@
 
 #include "app/Dialogs.h"
 #include "app/ExceptionBox.h"
+#include "app/Placement.h"
 #include "app/WidgetStyle.h"
 
 namespace ktr::app {
@@ -54,6 +55,7 @@ void UpdateDialog::FormCreate() {
     if (family_ == update::Family::F880) flags |= Qt::WindowMaximizeButtonHint;
     setWindowFlags(flags);
     setWindowTitle(ApplicationTitle());
+    CentreOnParentWhenShown(this);
     setFont(ArialPx(12));
     setFixedSize(472, 159);
 

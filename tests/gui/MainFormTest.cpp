@@ -425,7 +425,7 @@ private slots:
     }
 
     // The main window is centred on the screen in both modes, its dialogs on it, with no window
-    // manager to place them (offscreen, as under a bare X server).
+    // manager to place them; with frames, and without (gui_main_form_2x_test).
     void windowsArePlacedAsSpecified_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("guided") << QStringList{};
