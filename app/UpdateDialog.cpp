@@ -118,7 +118,7 @@ void UpdateDialog::showEvent(QShowEvent *event) {
 
 void UpdateDialog::keyPressEvent(QKeyEvent *event) {
     // Escape would reject the dialog: a key slip must not leave the scanner half written.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return;
+    if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Cancel)) return;
     QDialog::keyPressEvent(event);
 }
 
