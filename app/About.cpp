@@ -6,6 +6,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Pictures.h"
+#include "app/Placement.h"
 #include "app/WidgetStyle.h"
 
 namespace ktr::app {
@@ -18,6 +19,7 @@ TAboutBox::TAboutBox(const QString &versionText, QWidget *parent) : QDialog(pare
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(ApplicationTitle());
     setFont(ArialPx(12));
+    CentreOnParentWhenShown(this);
     SetFixedClientSize(this, {325, 191});
 
     auto *panel = new QFrame(this);
@@ -30,6 +32,7 @@ TAboutBox::TAboutBox(const QString &versionText, QWidget *parent) : QDialog(pare
     icon->setGeometry(8, 8, 65, 57);
     icon->setPixmap(ProgramPicture());
     icon->setScaledContents(true);
+    icon->setAccessibleName(QStringLiteral("Program picture"));
 
     Version = new QLabel(QStringLiteral("KTR_LDR Ver.") + versionText, panel);
     Version->setObjectName(QStringLiteral("Version"));

@@ -18,6 +18,7 @@
 
 #include "app/ExceptionBox.h"
 #include "app/MainState.h"
+#include "app/Placement.h"
 #include "app/WidgetStyle.h"
 #include "base/Exception.h"
 #include "comm/port/PortNames.h"
@@ -110,6 +111,7 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
     : QDialog(centreOn), main_(main), watch_(std::move(makePort)), details_(std::move(details)) {
     setObjectName(QStringLiteral("ComPortForm"));
     setWindowTitle(QStringLiteral("COM Port"));
+    CentreOnParentWhenShown(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     setFont(ArialPx(12));
     SetFixedClientSize(this, {245, 178});
@@ -133,6 +135,9 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setGeometry(20, 24, 145, 22);
     ComboBox2->addItems({QStringLiteral(" 38400"), kGuidedRate, kManualRate});
+    // Named by their frames' captions, not by the entry they show.
+    ComboBox1->setAccessibleName(GroupBox1->title());
+    ComboBox2->setAccessibleName(GroupBox2->title());
 
     Button1 = new QPushButton(QStringLiteral("OK"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

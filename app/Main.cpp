@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -20,8 +22,12 @@
 #include "app/Comport.h"
 #include "app/Dialogs.h"
 #include "app/ExceptionBox.h"
+#include "app/FileDrop.h"
+#include "app/MenuMnemonics.h"
 #include "app/Pictures.h"
+#include "app/Placement.h"
 #include "app/Settings.h"
+#include "app/ToolBarImages.h"
 #include "app/UpdateDialogs.h"
 #include "app/Version.h"
 #include "app/WidgetStyle.h"
@@ -55,14 +61,6 @@ QAction *NewAction(QObject *owner, const char *name, const QString &text) {
     auto *action = new QAction(text, owner);
     action->setObjectName(QString::fromLatin1(name));
     return action;
-}
-
-// A toolbar image at the bar's size: some of the style's images come only smaller, and a smaller
-// image would lift its caption above the others.
-QIcon ToolBarIcon(const QStyle &style, QStyle::StandardPixmap image, QSize size) {
-    const QPixmap pixmap = style.standardIcon(image).pixmap(size);
-    if (pixmap.size() == size) return QIcon(pixmap);
-    return QIcon(pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace
@@ -114,6 +112,8 @@ TMainForm::TMainForm(Options options) : options_(std::move(options)) {
         EnterGuidedMode();
     }
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    CentreOnScreen(this);
 
     FormCreate();
     AboutBox = std::make_unique<TAboutBox>(state_.VersionText, this);
@@ -121,6 +121,13 @@ TMainForm::TMainForm(Options options) : options_(std::move(options)) {
 
 TMainForm::~TMainForm() {
     FormDestroy();
+}
+
+// Centred on the screen, also where no window manager places it; once more when shown, when the
+// frame's size may be known. The dialogs centre themselves on this window.
+void TMainForm::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous()) CentreOnScreen(this);
 }
 
 void TMainForm::EnterGuidedMode() {
@@ -170,6 +177,10 @@ void TMainForm::BuildMenus() {
     HelpH1 = menuBar()->addMenu(QStringLiteral("&About"));
     HelpH1->setObjectName(QStringLiteral("HelpH1"));
     HelpH1->addAction(about);
+    // An open menu is announced by its caption.
+    for (QMenu *menu : {File1, Actions1, Action1, HelpH1})
+        menu->setAccessibleName(QString(menu->title()).remove(u'&'));
+    OpenFirstMenuOnMnemonic(menuBar());
 
     connect(Open1, &QAction::triggered, this, Handler(&TMainForm::Open1Click));
     connect(getFirmware, &QAction::triggered, this, Handler(&TMainForm::GetFirmware1Click));
@@ -194,20 +205,20 @@ void TMainForm::BuildToolBar(QWidget *client) {
         QAction **action;
         const char *name;
         const char *caption;
-        QStyle::StandardPixmap image;
+        ToolBarImage image;
         void (TMainForm::*handler)();
     } buttons[] = {
-        {&ToolButton1, "ToolButton1", "Open", QStyle::SP_DialogOpenButton, &TMainForm::Open1Click},
-        {&ToolButton3, "ToolButton3", "Start", QStyle::SP_MediaPlay, &TMainForm::Send1Click},
-        {&ToolButton6, "ToolButton6", "COM Port", QStyle::SP_DriveNetIcon, &TMainForm::Comm2Click},
-        {&ToolButton9, "ToolButton9", "Exit", QStyle::SP_DialogCloseButton, &TMainForm::Exit1Click},
+        {&ToolButton1, "ToolButton1", "Open", ToolBarImage::Open, &TMainForm::Open1Click},
+        {&ToolButton3, "ToolButton3", "Start", ToolBarImage::Start, &TMainForm::Send1Click},
+        {&ToolButton6, "ToolButton6", "COM Port", ToolBarImage::ComPort, &TMainForm::Comm2Click},
+        {&ToolButton9, "ToolButton9", "Exit", ToolBarImage::Exit, &TMainForm::Exit1Click},
     };
     bool first = true;
     for (const auto &b : buttons) {
         if (!first) ToolBar1->addSeparator();
         first = false;
         *b.action = NewAction(this, b.name, QString::fromLatin1(b.caption));
-        (*b.action)->setIcon(ToolBarIcon(*style(), b.image, ToolBar1->iconSize()));
+        (*b.action)->setIcon(ToolBarIcon(b.image));
         ToolBar1->addAction(*b.action);
         QWidget *button = ToolBar1->widgetForAction(*b.action);
         button->setObjectName(QString::fromLatin1(b.name));
@@ -229,6 +240,7 @@ void TMainForm::BuildPanel1(QWidget *client) {
     image1->setScaledContents(true);
     image1->setCursor(Qt::PointingHandCursor);
     image1->setToolTip(kLinkText);
+    image1->setAccessibleName(kLinkText);
     image1->onDoubleClick = Handler(&TMainForm::GetFirmware1Click);
 
     auto *label5 = new ClickLabel(kLinkText, Panel1);
@@ -240,15 +252,21 @@ void TMainForm::BuildPanel1(QWidget *client) {
     label5->setCursor(Qt::PointingHandCursor);
     label5->adjustSize();
     label5->move(72, 8);
+    // A double-click opens the page once: one browser tab per click would be a fault.
     label5->onClick = Handler(&TMainForm::GetFirmware1Click);
-    label5->onDoubleClick = Handler(&TMainForm::GetFirmware1Click);
+    label5->MakeLink();
 
-    AddLabel(Panel1, "Label1", QStringLiteral("FILE NAME"), {8, 48}, ArialPx(15));
+    auto *label1 = AddLabel(Panel1, "Label1", QStringLiteral("FILE NAME"), {8, 48}, ArialPx(15));
     Edit1 = new QLineEdit(Panel1);
+    label1->setBuddy(Edit1); // screen readers name the file box after its label
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFont(ArialPx(15));
     Edit1->setGeometry(88, 40, 489, 25);
+    // A drop on the file box is the window's drop, not text inserted at the drop point.
+    Edit1->setAcceptDrops(false);
     connect(Edit1, &QLineEdit::textChanged, this, Handler(&TMainForm::Edit1Change));
+    // The window starts with the keyboard in the file box, not on the link before it.
+    Edit1->setFocus();
 }
 
 void TMainForm::BuildPanel2(QWidget *client, int height) {
@@ -264,6 +282,7 @@ void TMainForm::BuildPanel2(QWidget *client, int height) {
     image2->setObjectName(QStringLiteral("Image2"));
     image2->setPixmap(SplashPicture());
     image2->setScaledContents(true);
+    image2->setAccessibleName(QStringLiteral("Splash picture"));
     image2->setGeometry(0, 0, kClientWidth, height);
 
     const auto colored = [](QLabel *label, const char *color) {
@@ -402,7 +421,7 @@ void TMainForm::AboutClick() {
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent *event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (FirmwareFileOf(event->mimeData()->urls())) event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent *event) {
@@ -410,17 +429,8 @@ void TMainForm::dropEvent(QDropEvent *event) {
     event->acceptProposedAction();
 }
 
-// The first dropped file whose extension (from its last ".") is ".SCN" or ".MOT" in any case.
 void TMainForm::WMDropFiles(const QList<QUrl> &files) {
-    for (const QUrl &url : files) {
-        const QString name = url.toLocalFile();
-        const qsizetype dot = name.lastIndexOf(u'.');
-        const QString extension = dot < 0 ? QString() : name.mid(dot).toUpper();
-        if (extension == QStringLiteral(".SCN") || extension == QStringLiteral(".MOT")) {
-            Edit1->setText(name);
-            return;
-        }
-    }
+    if (const auto firmware = FirmwareFileOf(files)) Edit1->setText(*firmware);
 }
 
 } // namespace ktr::app

@@ -6,16 +6,10 @@
 namespace ktr::app {
 
 // The small picture: the download link's picture and the About box's program icon.
-inline QPixmap ProgramPicture() {
-    return QPixmap(QStringLiteral(":/ktr_ldr/program.png"));
-}
+QPixmap ProgramPicture();
 // The splash picture of the main window.
-inline QPixmap SplashPicture() {
-    return QPixmap(QStringLiteral(":/ktr_ldr/splash.png"));
-}
+QPixmap SplashPicture();
 // The window and desktop icon.
-inline QIcon ProgramIcon() {
-    return QIcon(QStringLiteral(":/ktr_ldr/ktr_ldr.png"));
-}
+QIcon ProgramIcon();
 
 } // namespace ktr::app

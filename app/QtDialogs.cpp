@@ -1,10 +1,16 @@
 #include "app/QtDialogs.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+
+#include "app/Placement.h"
 
 namespace ktr::app {
 namespace {
@@ -32,24 +38,83 @@ public:
     }
 };
 
+// Shows the text's lines as they were broken by hand: QMessageBox re-wraps a long text at about
+// 500 pixels, which breaks the instructions' lines in the middle. The box grows to the longest
+// line instead; only a text wider than the screen is wrapped, at the screen's width.
+class LinesAsWrittenBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    // QMessageBox sizes itself on these occasions; the fit follows it each time.
+    bool event(QEvent *event) override {
+        const bool result = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest) Fit();
+        return result;
+    }
+    void changeEvent(QEvent *event) override {
+        QMessageBox::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) Fit();
+    }
+    void showEvent(QShowEvent *event) override {
+        QMessageBox::showEvent(event);
+        Fit();
+        CentreOnParent(this); // placed for the size before the fit
+    }
+
+private:
+    void Fit() {
+        auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (!label || !isVisible()) return;
+        const int screenWidth =
+            screen()->availableGeometry().width() - (frameGeometry().width() - geometry().width());
+        label->setWordWrap(false);
+        layout()->activate();
+        int width = layout()->totalMinimumSize().width();
+        if (width > screenWidth) {
+            label->setWordWrap(true);
+            width = screenWidth;
+        }
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                         : layout()->totalMinimumSize().height();
+        setFixedSize(width, height);
+        // Changing the wrap asked for another layout pass: this one has done it.
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    }
+};
+
 } // namespace
 
-BoxAnswer QtDialogs::Message(QWidget *parent, const BoxRequest &box) {
-    QMessageBox dialog(IconFor(box.type), box.title, box.text, QMessageBox::NoButton, parent);
-    QPushButton *ok = dialog.addButton(QMessageBox::Ok);
+std::unique_ptr<QDialog> MakeMessageBox(QWidget *parent, const BoxRequest &box) {
+    auto dialog = std::make_unique<LinesAsWrittenBox>(IconFor(box.type), box.title, box.text,
+                                                      QMessageBox::NoButton, parent);
+    QPushButton *ok = dialog->addButton(QMessageBox::Ok);
     QPushButton *cancel =
-        box.buttons == BoxButtons::OkCancel ? dialog.addButton(QMessageBox::Cancel) : nullptr;
-    dialog.setDefaultButton(ok);
-    dialog.setEscapeButton(cancel ? cancel : ok);
+        box.buttons == BoxButtons::OkCancel ? dialog->addButton(QMessageBox::Cancel) : nullptr;
+    dialog->setDefaultButton(ok);
+    dialog->setEscapeButton(cancel ? cancel : ok);
+    // The icon says what kind of box it is; so does its name.
+    if (auto *icon = dialog->findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")))
+        icon->setAccessibleName(box.title);
+    return dialog;
+}
+
+BoxAnswer QtDialogs::Message(QWidget *parent, const BoxRequest &box) {
+    const auto dialog = MakeMessageBox(parent, box);
+    auto &messageBox = static_cast<QMessageBox &>(*dialog);
     CloseButtonWatch watch;
-    dialog.installEventFilter(&watch);
-    dialog.exec();
-    if (watch.closed) return cancel ? BoxAnswer::Cancel : BoxAnswer::Closed;
-    return dialog.clickedButton() == ok ? BoxAnswer::Ok : BoxAnswer::Cancel;
+    dialog->installEventFilter(&watch);
+    dialog->exec();
+    const bool hasCancel = box.buttons == BoxButtons::OkCancel;
+    if (watch.closed) return hasCancel ? BoxAnswer::Cancel : BoxAnswer::Closed;
+    return messageBox.buttonRole(messageBox.clickedButton()) == QMessageBox::AcceptRole
+               ? BoxAnswer::Ok
+               : BoxAnswer::Cancel;
 }
 
 std::optional<QString> QtDialogs::OpenFile(QWidget *parent, const OpenFileRequest &request) {
     QFileDialog dialog(parent, request.title, request.initialFolder);
+    CentreOnParentWhenShown(&dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile); // the named file need not exist
     dialog.setNameFilters(request.filters);

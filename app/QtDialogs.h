@@ -1,6 +1,10 @@
 #pragma once
 // The Qt side of the Dialogs seam: QMessageBox, QFileDialog and QDesktopServices.
+#include <memory>
+
 #include "app/Dialogs.h"
+
+class QDialog;
 
 namespace ktr::app {
 
@@ -10,5 +14,8 @@ public:
     std::optional<QString> OpenFile(QWidget *parent, const OpenFileRequest &request) override;
     void OpenUrl(const QUrl &url) override;
 };
+
+// The box that Message runs, before it is shown (tests and screenshots look at it).
+std::unique_ptr<QDialog> MakeMessageBox(QWidget *parent, const BoxRequest &box);
 
 } // namespace ktr::app

@@ -1,8 +1,10 @@
 #include "app/UpdateDialog.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -10,6 +12,7 @@
 
 #include "app/Dialogs.h"
 #include "app/ExceptionBox.h"
+#include "app/Placement.h"
 #include "app/WidgetStyle.h"
 
 namespace ktr::app {
@@ -45,12 +48,13 @@ UpdateDialog::~UpdateDialog() = default;
 
 void UpdateDialog::FormCreate() {
     setObjectName(QStringLiteral("Form") + QLatin1String(update::FamilyName(family_)));
+    // No close button: only "Cancel" stops a transfer.
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                            Qt::WindowCloseButtonHint;
+                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
     if (family_ == update::Family::F880) flags |= Qt::WindowMaximizeButtonHint;
     setWindowFlags(flags);
     setWindowTitle(ApplicationTitle());
+    CentreOnParentWhenShown(this);
     setFont(ArialPx(12));
     setFixedSize(472, 159);
 
@@ -69,6 +73,7 @@ void UpdateDialog::FormCreate() {
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
+    ProgressBar1->setAccessibleName(QStringLiteral("Update progress"));
     // Below the bar, in the panel's free strip: percent, rate and time left of the data phase.
     StatusLine = new QLabel(Panel1);
     StatusLine->setObjectName(QStringLiteral("StatusLine"));
@@ -108,6 +113,18 @@ void UpdateDialog::showEvent(QShowEvent *event) {
     startRequested_ = true;
     // Started from the event loop, once the dialog is up: a box about the port shows over it.
     QTimer::singleShot(0, this, [this] { Guarded(this, [this] { StartUpdate(); }); });
+}
+
+void UpdateDialog::keyPressEvent(QKeyEvent *event) {
+    // Escape would reject the dialog: a key slip must not leave the scanner half written.
+    if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Cancel)) return;
+    QDialog::keyPressEvent(event);
+}
+
+void UpdateDialog::closeEvent(QCloseEvent *event) {
+    // A window manager may still offer to close (Alt+F4): not while the worker runs.
+    if (session_.WorkerRunning()) return event->ignore();
+    QDialog::closeEvent(event);
 }
 
 void UpdateDialog::StartUpdate() {

@@ -5,8 +5,9 @@
 // The dialog copies the firmware file, the model name and the COM port from the main window's
 // state when it is created, and starts the update when it is first shown, so the exception box
 // of a port that cannot be opened appears over it. It closes itself 300 ms after the worker's
-// last message box, or at once on "Cancel", Escape or its close button, which stop the worker
-// first: the modal loop never ends while a worker runs. Destroying it closes the port.
+// last message box, or at once on "Cancel", which stops the worker first: the modal loop never
+// ends while a worker runs. Escape does nothing, and a close request from the window manager is
+// refused while the worker runs. Destroying it closes the port.
 #include <QDialog>
 #include <QElapsedTimer>
 
@@ -66,6 +67,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void FormCreate();

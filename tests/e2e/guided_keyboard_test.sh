@@ -4,7 +4,7 @@
 # against bootsim on COM7, the completion box; then the program ends by itself and the settings
 # file holds the firmware's folder. The simulator is "plugged in" only once the COM port dialog
 # is open with an empty list: COM7 must appear there within about a second and be chosen. Then
-# "-man" shows the manual window with its caption.
+# "-man" shows the manual window with its caption, centred on the screen.
 # usage: guided_keyboard_test.sh KTR_LDR BOOTSIM MKFIRMWARE
 set -euo pipefail
 ldr=$1 bootsim=$2 mkfirmware=$3
@@ -87,10 +87,19 @@ wait "$sim" || fail "bootsim saw no complete update: $(cat "$work/bootsim.out")"
 grep -q '"ok": *true' "$work/report.json" || fail "bootsim report: $(cat "$work/report.json")"
 grep -qx "INIFOLDER=$work/fw/" "$work/bin/ktr_ldr.ini" || fail "settings: $(cat "$work/bin/ktr_ldr.ini")"
 
-# Manual mode: the whole window, with its caption; File, Exit closes it.
+# Manual mode: the whole window, with its caption, centred; File, Exit closes it.
 "$work/bin/ktr_ldr" -man >"$work/man.out" 2>&1 &
 man_pid=$!
 pids+=("$man_pid")
+# Centred on the 1024 x 768 screen, with no window manager to place it.
+centred_on_screen() {
+  local w X Y WIDTH HEIGHT
+  w=$(xdotool search --onlyvisible --name "^KTR_LDR Firmware Update Loader" | head -1)
+  eval "$(xdotool getwindowgeometry --shell "$w")"
+  local dx=$((X + WIDTH / 2 - 512)) dy=$((Y + HEIGHT / 2 - 384))
+  [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "manual window at $X,$Y ${WIDTH}x$HEIGHT"
+}
+answer "KTR_LDR Firmware Update Loader Ver\.1\.5\.2\.0" centred_on_screen
 answer "KTR_LDR Firmware Update Loader Ver\.1\.5\.2\.0" bash -c "xdotool key alt+f && sleep 0.3 && xdotool key e"
 for _ in $(seq 50); do kill -0 "$man_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$man_pid" 2>/dev/null && fail "File, Exit did not close the manual window"

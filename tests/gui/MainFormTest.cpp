@@ -1,19 +1,26 @@
 // The main window: modes, layout, the guided sequence with every way out, the file box, drops,
 // routing, the download page, the exception box and the settings file.
+#include <QApplication>
 #include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include "app/Comport.h"
 #include "app/Main.h"
+#include "app/QtDialogs.h"
 #include "app/Settings.h"
 #include "app/Version.h"
 #include "base/Exception.h"
@@ -84,11 +91,21 @@ class MainFormTest : public QObject {
         QVERIFY2(a && a->isEnabled(), action);
         a->trigger();
     }
-    static void Drop(TMainForm &form, const QStringList &files) {
+    // Drops files on a widget of the shown window as the desktop does, through the window, which
+    // picks the widget that takes the drop. True when the drag was accepted.
+    static bool Drop(QWidget *on, const QStringList &files) {
         QList<QUrl> urls;
         for (const auto &f : files)
             urls << QUrl::fromLocalFile(f);
-        form.WMDropFiles(urls);
+        QMimeData data;
+        data.setUrls(urls);
+        QWindow *window = on->window()->windowHandle();
+        const QPoint at = on->mapTo(on->window(), on->rect().center());
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+        return enter.isAccepted();
     }
 
 private slots:
@@ -155,11 +172,19 @@ private slots:
         const auto *label4 = form->findChild<QLabel *>(QStringLiteral("Label4"));
         QCOMPARE(label4->geometry().right() + 1, 632 - 30);
         QCOMPARE(label4->y(), 264);
-        // Every toolbar image fills the bar's icon size, so the captions under them line up.
-        for (const char *name : {"ToolButton1", "ToolButton3", "ToolButton6", "ToolButton9"})
-            QCOMPARE(
-                form->findChild<QAction *>(QString::fromLatin1(name))->icon().pixmap(24).size(),
-                QSize(24, 24));
+        // Every toolbar image fills the bar's icon size, so the captions under them line up, and
+        // is drawn anew at double density rather than enlarged (which blurs it).
+        for (const char *name : {"ToolButton1", "ToolButton3", "ToolButton6", "ToolButton9"}) {
+            const QIcon icon = form->findChild<QAction *>(QString::fromLatin1(name))->icon();
+            const QPixmap normal = icon.pixmap(QSize(24, 24), 1.0);
+            const QPixmap twice = icon.pixmap(QSize(24, 24), 2.0);
+            QCOMPARE(normal.size(), QSize(24, 24));
+            QCOMPARE(twice.size(), QSize(48, 48));
+            QCOMPARE(twice.devicePixelRatio(), 2.0);
+            const QImage enlarged =
+                normal.toImage().scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            QVERIFY2(twice.toImage().convertToFormat(enlarged.format()) != enlarged, name);
+        }
     }
 
     // The whole guided road: welcome, file, instructions, COM port, confirmation, update, end;
@@ -322,19 +347,47 @@ private slots:
                  QString::number(family));
     }
 
+    // One rule for a drop anywhere on the window, the file box included: the first .scn or .mot
+    // file goes into the file box, other files are refused.
+    void dropTakesTheFirstFirmwareFile_data() {
+        QTest::addColumn<QString>("on");
+        QTest::newRow("file box") << "Edit1";
+        QTest::newRow("splash") << "Label2";
+        QTest::newRow("link") << "Label5";
+    }
     void dropTakesTheFirstFirmwareFile() {
+        QFETCH(QString, on);
         const QString mot = Firmware(QStringLiteral("b.Mot"));
         const QString scn = Firmware(QStringLiteral("c.scn"));
+        const QString txt = Firmware(QStringLiteral("a.txt"));
         ScriptedDialogs dialogs;
         auto form = Form({"-MAN"});
-        Drop(*form, {dir.filePath("a.txt")});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QWidget *target = form->findChild<QWidget *>(on);
+        QVERIFY(!Drop(target, {txt}));
         QCOMPARE(Edit1(*form)->text(), QString());
-        Drop(*form, {dir.filePath("a.txt"), mot, scn});
+        QVERIFY(Drop(target, {txt, mot, scn}));
         QCOMPARE(Edit1(*form)->text(), mot);
         QVERIFY(StartEnabled(*form));
+        QVERIFY(!Drop(target, {txt}));
+        QCOMPARE(Edit1(*form)->text(), mot);
         const QString longName = dir.filePath(QString(300, u'x') + QStringLiteral(".SCN"));
-        Drop(*form, {longName});
+        QVERIFY(Drop(target, {longName}));
         QCOMPARE(Edit1(*form)->text(), longName); // no limit on the path's length
+    }
+
+    // The pictures come from the program's resources, which a static library loses unless they
+    // are registered.
+    void picturesAreShown() {
+        ScriptedDialogs dialogs;
+        auto form = Form({"-MAN"});
+        for (const char *name : {"Image1", "Image2"})
+            QVERIFY2(!form->findChild<QLabel *>(QString::fromLatin1(name))->pixmap().isNull(),
+                     name);
+        QVERIFY(!form->windowIcon().isNull());
+        const auto *about = form->findChild<QDialog *>(QStringLiteral("AboutBox"));
+        QVERIFY(!about->findChild<QLabel *>(QStringLiteral("ProgramIcon"))->pixmap().isNull());
     }
 
     void downloadPageOpensFromMenuPictureAndLink() {
@@ -345,10 +398,126 @@ private slots:
         Trigger(*form, "GetFirmware1");
         QCOMPARE(dialogs.urls.size(), size_t(1));
         QVERIFY(dialogs.urls[0].toString().endsWith("/rn_productsupport_downloads.cfm"));
-        QTest::mouseDClick(form->findChild<QLabel *>(QStringLiteral("Image1")), Qt::LeftButton);
+        // A double-click as the desktop delivers it: press, release, double-click, release.
+        const auto doubleClick = [&form](const char *name) {
+            auto *w = form->findChild<QWidget *>(QString::fromLatin1(name));
+            QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {},
+                               w->mapTo(form.get(), w->rect().center()));
+        };
+        doubleClick("Image1");
         QCOMPARE(dialogs.urls.size(), size_t(2));
-        QTest::mouseClick(form->findChild<QLabel *>(QStringLiteral("Label5")), Qt::LeftButton);
+        doubleClick("Label5"); // one page, not one per click
         QCOMPARE(dialogs.urls.size(), size_t(3));
+        auto *link = form->findChild<QLabel *>(QStringLiteral("Label5"));
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(dialogs.urls.size(), size_t(4));
+        // The keyboard starts in the file box, reaches the link and opens it with Enter or Space.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(QApplication::focusWidget(), Edit1(*form));
+        QTest::keyClick(Edit1(*form), Qt::Key_Backtab);
+        QVERIFY(link->hasFocus());
+        QTest::keyClick(link, Qt::Key_Return);
+        QTest::keyClick(link, Qt::Key_Space);
+        QCOMPARE(dialogs.urls.size(), size_t(6));
+        for (const QUrl &url : dialogs.urls)
+            QCOMPARE(url, dialogs.urls[0]);
+    }
+
+    // The main window is centred on the screen in both modes, its dialogs on it, with no window
+    // manager to place them; with frames, and without (gui_main_form_2x_test).
+    void windowsArePlacedAsSpecified_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("guided") << QStringList{};
+        QTest::newRow("manual") << QStringList{"-MAN"};
+    }
+    void windowsArePlacedAsSpecified() {
+        QFETCH(QStringList, arguments);
+        ScriptedDialogs dialogs;
+        auto form = Form(arguments);
+        form->State().Step = 0; // no guided step: only the window
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        const auto centredOn = [](const QWidget &w, QRect on) {
+            return (w.frameGeometry().center() - on.center()).manhattanLength() <= 2;
+        };
+        QVERIFY(centredOn(*form, form->screen()->availableGeometry()));
+        QVERIFY(form->pos() != QPoint(0, 0));
+        auto *about = form->findChild<QDialog *>(QStringLiteral("AboutBox"));
+        TComPortForm ports(form->State(), form.get());
+        for (QDialog *dialog : {about, static_cast<QDialog *>(&ports)}) {
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QVERIFY2(centredOn(*dialog, form->frameGeometry()), qPrintable(dialog->objectName()));
+            dialog->hide();
+        }
+    }
+
+    // The instruction boxes show each line as written, in a box as wide as the longest line,
+    // centred on the main window; only a line wider than the screen is wrapped. Run at normal and
+    // at double scale (gui_main_form_2x_test).
+    void boxShowsTheLinesAsWritten_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fits");
+        for (char letter : {'A', 'B', 'C', 'D', 'E'})
+            QTest::newRow(QByteArray(1, letter)) << Instructions(letter) << true;
+        QTest::newRow("wider than the screen") << QString(400, u'W') + "\nshort" << false;
+    }
+    void boxShowsTheLinesAsWritten() {
+        QFETCH(QString, text);
+        QFETCH(bool, fits);
+        auto form = Form({});
+        form->State().Step = 0;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->devicePixelRatio(), qEnvironmentVariableIntValue("KTR_TEST_SCALE") ?: 1);
+        const auto box = MakeMessageBox(form.get(), {BoxType::Information, BoxButtons::Ok,
+                                                     QStringLiteral("Information"), text});
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QLabel *label = nullptr;
+        for (auto *l : box->findChildren<QLabel *>())
+            if (l->text() == text) label = l;
+        QVERIFY(label);
+        const QRect screen = form->screen()->availableGeometry();
+        QVERIFY2(screen.contains(box->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                       .arg(box->x())
+                                                                       .arg(box->y())
+                                                                       .arg(box->width())
+                                                                       .arg(box->height())));
+        QVERIFY(
+            (box->frameGeometry().center() - form->frameGeometry().center()).manhattanLength() <=
+                2 ||
+            !fits);
+        QCOMPARE(label->wordWrap(), !fits);
+        if (!fits) return;
+        const QStringList lines = text.split(u'\n');
+        int longest = 0;
+        for (const QString &line : lines)
+            longest = std::max(longest, label->fontMetrics().horizontalAdvance(line));
+        QVERIFY2(label->contentsRect().width() >= longest,
+                 qPrintable(QStringLiteral("%1 < %2").arg(label->width()).arg(longest)));
+        QCOMPARE(label->sizeHint().height(), label->fontMetrics().lineSpacing() * lines.size());
+        QVERIFY(label->height() >= label->sizeHint().height());
+    }
+
+    // Alt+A opens "&Actions" every time, although "&About" marks the same letter.
+    void altAOpensActionsEveryTime() {
+        ScriptedDialogs dialogs;
+        auto form = Form({"-MAN"});
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        auto *actions = form->findChild<QMenu *>(QStringLiteral("Actions1"));
+        auto *about = form->findChild<QMenu *>(QStringLiteral("HelpH1"));
+        for (int time = 0; time < 3; ++time) {
+            QTest::keyClick(form.get(), Qt::Key_A, Qt::AltModifier);
+            QTRY_VERIFY(actions->isVisible());
+            QVERIFY(!about->isVisible());
+            actions->close();
+            QTRY_VERIFY(!actions->isVisible());
+            QTRY_VERIFY(form->isActiveWindow());
+        }
     }
 
     // An exception escaping a handler is shown with "." added, and the program goes on.

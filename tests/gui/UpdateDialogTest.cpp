@@ -1,6 +1,7 @@
-// The update dialogs: their controls, a run to its box and the close 300 ms after it, "Cancel"
-// (button, Escape, close button), a port that cannot be opened, the blink timer and the status
-// line, on a scripted serial line; and one whole update against bootsim on a pseudo-terminal.
+// The update dialogs: their controls, a run to its box and the close 300 ms after it, "Cancel",
+// Escape and a close request that leave a running update alone, a port that cannot be opened, the
+// blink timer and the status line, on a scripted serial line; and one whole update against
+// bootsim on a pseudo-terminal.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -9,6 +10,8 @@
 #include <memory>
 #include <thread>
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
@@ -161,8 +164,8 @@ private slots:
     void controls();
     void runEndsWithItsBoxAndClosesAfterIt_data();
     void runEndsWithItsBoxAndClosesAfterIt();
-    void cancelStopsTheWorkerAndCloses_data();
     void cancelStopsTheWorkerAndCloses();
+    void escapeAndCloseRequestLeaveTheUpdateRunning();
     void cancelAfterTheEndLeavesTheResultAlone();
     void portThatCannotBeOpenedShowsTheExceptionBox();
     void blinkTimerTogglesLabel1();
@@ -210,6 +213,7 @@ void UpdateDialogTest::controls() {
     QCOMPARE(d->font().pixelSize(), 12);
     QVERIFY(d->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QCOMPARE(d->windowFlags().testFlag(Qt::WindowMaximizeButtonHint), maximize);
+    QVERIFY(!d->windowFlags().testFlag(Qt::WindowCloseButtonHint));
 
     struct Control {
         const char *name;
@@ -344,39 +348,30 @@ void UpdateDialogTest::runEndsWithItsBoxAndClosesAfterIt() {
     QVERIFY(!rig.line->IsOpen());
 }
 
-void UpdateDialogTest::cancelStopsTheWorkerAndCloses_data() {
-    QTest::addColumn<int>("how");
-    QTest::newRow("Cancel button") << 0;
-    QTest::newRow("Escape") << 1;
-    QTest::newRow("close button") << 2;
-}
+// A rig whose worker waits in the data phase: writes stall from "*PRG" on and the queue fills.
+struct StalledRig : Rig {
+    StalledRig() : Rig(Family::F880, "KLR880V", Lines()) {
+        responder.after = [this](const std::string &command) {
+            if (command == "*PRG") line->HoldWrites(true);
+        };
+        dialog->show();
+    }
+    static std::vector<std::string> Lines() {
+        std::vector<std::string> lines(20, kSampleLines[1]);
+        lines.front() = kSampleLines.front();
+        lines.back() = kSampleLines.back();
+        return lines;
+    }
+};
 
 void UpdateDialogTest::cancelStopsTheWorkerAndCloses() {
-    QFETCH(int, how);
-    std::vector<std::string> lines(20, kSampleLines[1]);
-    lines.front() = kSampleLines.front();
-    lines.back() = kSampleLines.back();
-    Rig rig(Family::F880, "KLR880V", lines);
-    // Writes stall from "*PRG" on: the queue fills and the worker waits in the data phase.
-    rig.responder.after = [&](const std::string &command) {
-        if (command == "*PRG") rig.line->HoldWrites(true);
-    };
+    StalledRig rig;
     UpdateDialog *d = rig.dialog.get();
-    d->show();
     QTRY_COMPARE(rig.Find<QProgressBar>("ProgressBar1")->maximum(), 20);
 
     QElapsedTimer took;
     took.start();
-    switch (how) {
-    case 0:
-        QTest::mouseClick(rig.Find("Button1"), Qt::LeftButton);
-        break;
-    case 1:
-        QTest::keyClick(d, Qt::Key_Escape);
-        break;
-    default:
-        d->close();
-    }
+    QTest::mouseClick(rig.Find("Button1"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 2000);
     QVERIFY2(took.elapsed() < 600, QByteArray::number(took.elapsed()));
     QCOMPARE(d->Result(), Outcome::Cancelled);
@@ -390,6 +385,32 @@ void UpdateDialogTest::cancelStopsTheWorkerAndCloses() {
     const std::string data = rig.AfterPrg();
     QVERIFY2(LinesIn(data) < 10, data.c_str());
     QVERIFY(data.find(kSampleLines.back()) == std::string::npos);
+}
+
+// Only "Cancel" stops a transfer: Escape and the window manager's close request (Alt+F4) leave it
+// running to its end.
+void UpdateDialogTest::escapeAndCloseRequestLeaveTheUpdateRunning() {
+    StalledRig rig;
+    UpdateDialog *d = rig.dialog.get();
+    QTRY_COMPARE(rig.Find<QProgressBar>("ProgressBar1")->maximum(), 20);
+    const auto closeRequest = [d] {
+        QCloseEvent request; // what the window system delivers for Alt+F4
+        QApplication::sendEvent(d->windowHandle(), &request);
+        return request.isAccepted();
+    };
+
+    QTest::keyClick(d, Qt::Key_Escape);
+    QVERIFY(!closeRequest());
+    QTest::qWait(50);
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->Result(), Outcome::Running);
+
+    rig.dialogs.AnswerBox(BoxAnswer::Ok);
+    rig.line->HoldWrites(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 10000);
+    QCOMPARE(d->Result(), Outcome::Completed);
+    QCOMPARE(rig.dialogs.boxes.size(), std::size_t(1));
+    QVERIFY(rig.AfterPrg().find(kSampleLines.back()) != std::string::npos);
 }
 
 void UpdateDialogTest::cancelAfterTheEndLeavesTheResultAlone() {

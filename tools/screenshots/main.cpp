@@ -1,10 +1,12 @@
-// ktr_screenshots OUTDIR FIRMWARE PORTNO: pictures of the desktop program's windows as a user
-// sees them: the guided welcome box and the window behind it, the manual window, the COM port
-// dialog and an update dialog in progress (against whatever answers on COM PORTNO, normally
-// bootsim).
+// ktr_screenshots OUTDIR FIRMWARE PORTNO [SUFFIX]: pictures of the desktop program's windows as
+// a user sees them: the guided welcome box and the window behind it, an instruction box, the
+// manual window, the About box, the COM port dialog and an update dialog in progress (against
+// whatever answers on COM PORTNO, normally bootsim). With a SUFFIX ("@2x", run on a screen of
+// double density) only the manual window and the instruction box, their names ending in it.
 #include <functional>
 #include <iostream>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -15,16 +17,19 @@
 #include "app/Comport.h"
 #include "app/Dialogs.h"
 #include "app/Main.h"
+#include "app/Pictures.h"
 #include "app/UpdateDialogs.h"
+#include "update/Routing.h"
 
 namespace {
 
 using namespace ktr::app;
 
 QString outDir;
+QString suffix;
 
 void Save(QWidget &window, const char *name) {
-    const QString path = QDir(outDir).filePath(QString::fromLatin1(name) + ".png");
+    const QString path = QDir(outDir).filePath(QString::fromLatin1(name) + suffix + ".png");
     if (!window.grab().save(path)) std::cerr << "cannot write " << path.toStdString() << "\n";
     std::cout << path.toStdString() << "\n";
 }
@@ -51,18 +56,48 @@ void Click(QWidget &window, const QString &buttonText) {
 
 } // namespace
 
+// The instructions for a family 880 model, as guided mode shows them over its window.
+void InstructionBox(const QString &ini) {
+    TMainForm guided({{}, ini, {}});
+    guided.State().Step = 0; // no welcome box
+    guided.show();
+    WhenReady([](QWidget &) { return true; }, "instructions",
+              [](QWidget &box) { Click(box, QStringLiteral("OK")); });
+    ShowBox(&guided, BoxType::Information, BoxButtons::Ok,
+            QString::fromStdString(ktr::update::InstructionText('A') + ktr::update::WarningText()));
+}
+
+// The manual window with a file chosen.
+void ManualWindow(TMainForm &manual, const QString &firmware) {
+    manual.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(firmware);
+    manual.show();
+    QApplication::processEvents();
+    Save(manual, "manual-window");
+}
+
 int main(int argc, char **argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ktr_ldr"));
-    if (argc != 4) {
-        std::cerr << "usage: ktr_screenshots OUTDIR FIRMWARE PORTNO\n";
+    QApplication::setWindowIcon(ProgramIcon());
+    if (argc != 4 && argc != 5) {
+        std::cerr << "usage: ktr_screenshots OUTDIR FIRMWARE PORTNO [SUFFIX]\n";
         return 2;
     }
     outDir = QString::fromLocal8Bit(argv[1]);
     const QString firmware = QString::fromLocal8Bit(argv[2]);
     const int portNo = std::atoi(argv[3]);
+    if (argc == 5) suffix = QString::fromLocal8Bit(argv[4]);
     const QString ini = QDir(outDir).filePath(QStringLiteral("screenshots.ini"));
 
+    if (!suffix.isEmpty()) {
+        InstructionBox(ini);
+        {
+            TMainForm manual({{QStringLiteral("-MAN")}, ini, {}});
+            ManualWindow(manual, firmware);
+        }
+        QFile::remove(ini); // written when the window closed
+        return 0;
+    }
     { // The guided welcome box, then Cancel.
         TMainForm guided({{}, ini, {}});
         WhenReady([](QWidget &) { return true; }, "welcome",
@@ -76,12 +111,14 @@ int main(int argc, char **argv) {
                          &QApplication::quit);
         QApplication::exec();
     }
-    { // The manual window with a file chosen.
+    InstructionBox(ini);
+    {
         TMainForm manual({{QStringLiteral("-MAN")}, ini, {}});
-        manual.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(firmware);
-        manual.show();
-        QApplication::processEvents();
-        Save(manual, "manual-window");
+        ManualWindow(manual, firmware);
+
+        WhenReady([](QWidget &) { return true; }, "about",
+                  [](QWidget &w) { Click(w, QStringLiteral("OK")); });
+        manual.findChild<QAction *>(QStringLiteral("About"))->trigger();
 
         TComPortForm ports(manual.State(), &manual);
         WhenReady([](QWidget &) { return true; }, "com-port",
