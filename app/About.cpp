@@ -17,7 +17,7 @@ QString CopyrightNotice() {
 
 TAboutBox::TAboutBox(const QString &versionText, QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(ApplicationTitle());
+    setWindowTitle(QString::fromStdString(ApplicationTitle()));
     setFont(ArialPx(12));
     CentreOnParentWhenShown(this);
     SetFixedClientSize(this, {325, 191});

@@ -6,25 +6,13 @@
 #include <optional>
 
 #include <QString>
-#include <QStringList>
 #include <QUrl>
+
+#include "app/Boxes.h"
 
 class QWidget;
 
 namespace ktr::app {
-
-enum class BoxType {
-    Custom,      // no icon, titled with the application title
-    Information, // information icon, titled "Information"
-    Error,       // error icon, titled "Error"
-    Exception,   // the application's exception box: stop icon, titled with the application title
-};
-enum class BoxButtons { Ok, OkCancel };
-enum class BoxAnswer {
-    Ok,     // the OK button or Enter (and Escape on a box with OK alone)
-    Cancel, // the Cancel button or Escape
-    Closed, // the box's close button
-};
 
 struct BoxRequest {
     BoxType type = BoxType::Information;
@@ -33,21 +21,15 @@ struct BoxRequest {
     QString text;
 };
 
-struct OpenFileRequest {
-    QString title;
-    QString fileName;      // preset in the dialog
-    QString initialFolder; // may be empty or name no folder: the dialog then picks one
-    QStringList filters;   // "*.scn", "*.mot", "*.*": each entry's description is its pattern
-    QString defaultSuffix; // added to a typed name without an extension
-};
-
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
     // Shows a modal box and returns how it was answered.
     virtual BoxAnswer Message(QWidget *parent, const BoxRequest &box) = 0;
-    // Runs the file-open dialog modally: the confirmed file name, or nothing when cancelled.
-    virtual std::optional<QString> OpenFile(QWidget *parent, const OpenFileRequest &request) = 0;
+    // Runs the file-open dialog modally: the confirmed file name (UTF-8), or nothing when
+    // cancelled.
+    virtual std::optional<std::string> OpenFile(QWidget *parent,
+                                                const OpenFileRequest &request) = 0;
     // Opens a web page in the user's browser; a failure is not reported.
     virtual void OpenUrl(const QUrl &url) = 0;
 };
@@ -56,10 +38,6 @@ public:
 Dialogs &AppDialogs();
 // Installs dialogs for a test (nullptr: back to the Qt ones). The caller keeps ownership.
 void SetAppDialogs(Dialogs *dialogs);
-
-// The application title: the caption of Custom and Exception boxes and of the program's dialogs.
-QString ApplicationTitle();
-void SetApplicationTitle(const QString &title);
 
 // A box with the system's title for its type (the application title for Custom and Exception).
 BoxAnswer ShowBox(QWidget *parent, BoxType type, BoxButtons buttons, const QString &text);

@@ -4,12 +4,9 @@
 
 namespace ktr::app {
 
-QString ExceptionText(const QString &message) {
-    return message.endsWith(u'.') ? message : message + u'.';
-}
-
 void ShowExceptionBox(QWidget *parent, const QString &message) {
-    ShowBox(parent, BoxType::Exception, BoxButtons::Ok, ExceptionText(message));
+    ShowBox(parent, BoxType::Exception, BoxButtons::Ok,
+            QString::fromStdString(ExceptionText(message.toStdString())));
 }
 
 } // namespace ktr::app

@@ -12,7 +12,6 @@ class QWidget;
 
 namespace ktr::app {
 
-QString ExceptionText(const QString &message);
 void ShowExceptionBox(QWidget *parent, const QString &message);
 
 // Runs handler(); an exception escaping it goes to the exception box. An exception that is not

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -43,18 +42,17 @@ constexpr int kPanel1Height = 71;
 constexpr int kStatusBarHeight = 19;
 constexpr int kTimer1Interval = 50;
 
-const QString kCaption = QStringLiteral("KTR_LDR Firmware Update Loader Ver.");
 const QString kLinkText = QStringLiteral("Click here to get scanner firmware from Corvane site.");
-const QString kOpenTitle = QStringLiteral("Select the Scanner firmware file (*.scn)");
-
-QString WelcomeText(const QString &versionText) {
-    return kCaption + versionText +
-           QStringLiteral("\n\n  Press \"OK\" and select the Scanner firmware file (*.scn) .");
-}
-const QString kConfirmText = QStringLiteral("Press \"OK\" to start updating.");
 
 QString FromStd(const std::string &text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::vector<std::string> LocalFiles(const QList<QUrl> &urls) {
+    std::vector<std::string> files;
+    for (const QUrl &url : urls)
+        files.push_back(url.toLocalFile().toStdString());
+    return files;
 }
 
 QAction *NewAction(QObject *owner, const char *name, const QString &text) {
@@ -64,10 +62,6 @@ QAction *NewAction(QObject *owner, const char *name, const QString &text) {
 }
 
 } // namespace
-
-bool TMainForm::IsManualMode(const QStringList &arguments) {
-    return !arguments.isEmpty() && arguments.front().toUpper() == QStringLiteral("-MAN");
-}
 
 TMainForm::TMainForm(Options options) : options_(std::move(options)) {
     setObjectName(QStringLiteral("MainForm"));
@@ -94,29 +88,26 @@ TMainForm::TMainForm(Options options) : options_(std::move(options)) {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kTimer1Interval);
-    connect(Timer1, &QTimer::timeout, this, Handler(&TMainForm::Timer1Timer));
+    connect(Timer1, &QTimer::timeout, this, Handler(&MainPresenter::Timer1Timer));
 
-    state_.VersionText = QStringLiteral(KTR_VERSION_TEXT);
-    setWindowTitle(kCaption + state_.VersionText);
     // Label4 ends 30 pixels from the right edge whatever its text.
     Label4->move(kClientWidth - Label4->width() - 30, Label4->y());
-    state_.BaudSelectable = true;
-    state_.BitRate = 115200;
     client->setFixedSize(kClientWidth, kManualClientHeight);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    if (IsManualMode(options_.arguments)) {
-        state_.GuidedMode = false;
-        setAcceptDrops(true);
-    } else {
-        EnterGuidedMode();
-    }
+    setAcceptDrops(true);
+    std::vector<std::string> arguments;
+    for (const QString &argument : options_.arguments)
+        arguments.push_back(argument.toStdString());
+    presenter_ =
+        std::make_unique<MainPresenter>(static_cast<MainView &>(*this), state_, arguments,
+                                        ReadIniFolder(options_.settingsPath).toStdString());
+    setWindowTitle(FromStd(presenter_->Caption()));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
     CentreOnScreen(this);
 
-    FormCreate();
-    AboutBox = std::make_unique<TAboutBox>(state_.VersionText, this);
+    AboutBox = std::make_unique<TAboutBox>(FromStd(state_.VersionText), this);
 }
 
 TMainForm::~TMainForm() {
@@ -130,7 +121,7 @@ void TMainForm::showEvent(QShowEvent *event) {
     if (!event->spontaneous()) CentreOnScreen(this);
 }
 
-void TMainForm::EnterGuidedMode() {
+void TMainForm::ShowGuidedMode() {
     auto *client = centralWidget();
     client->setFixedSize(kClientWidth, kGuidedClientHeight);
     Actions1->menuAction()->setVisible(false);
@@ -144,13 +135,11 @@ void TMainForm::EnterGuidedMode() {
         ->move(0, kGuidedClientHeight - kStatusBarHeight);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    state_.GuidedMode = true;
-    state_.Step = 1;
-    Timer1->start();
+    setAcceptDrops(false);
 }
 
-std::function<void()> TMainForm::Handler(void (TMainForm::*handler)()) {
-    return [this, handler] { Guarded(this, [&] { (this->*handler)(); }); };
+std::function<void()> TMainForm::Handler(void (MainPresenter::*handler)()) {
+    return [this, handler] { Guarded(this, [&] { (presenter_.get()->*handler)(); }); };
 }
 
 void TMainForm::BuildMenus() {
@@ -182,12 +171,12 @@ void TMainForm::BuildMenus() {
         menu->setAccessibleName(QString(menu->title()).remove(u'&'));
     OpenFirstMenuOnMnemonic(menuBar());
 
-    connect(Open1, &QAction::triggered, this, Handler(&TMainForm::Open1Click));
-    connect(getFirmware, &QAction::triggered, this, Handler(&TMainForm::GetFirmware1Click));
-    connect(Exit1, &QAction::triggered, this, Handler(&TMainForm::Exit1Click));
-    connect(Send1, &QAction::triggered, this, Handler(&TMainForm::Send1Click));
-    connect(Comm2, &QAction::triggered, this, Handler(&TMainForm::Comm2Click));
-    connect(about, &QAction::triggered, this, Handler(&TMainForm::AboutClick));
+    connect(Open1, &QAction::triggered, this, Handler(&MainPresenter::Open1Click));
+    connect(getFirmware, &QAction::triggered, this, Handler(&MainPresenter::GetFirmware1Click));
+    connect(Exit1, &QAction::triggered, this, Handler(&MainPresenter::Exit1Click));
+    connect(Send1, &QAction::triggered, this, Handler(&MainPresenter::Send1Click));
+    connect(Comm2, &QAction::triggered, this, Handler(&MainPresenter::Comm2Click));
+    connect(about, &QAction::triggered, this, Handler(&MainPresenter::AboutClick));
 }
 
 void TMainForm::BuildToolBar(QWidget *client) {
@@ -206,12 +195,13 @@ void TMainForm::BuildToolBar(QWidget *client) {
         const char *name;
         const char *caption;
         ToolBarImage image;
-        void (TMainForm::*handler)();
+        void (MainPresenter::*handler)();
     } buttons[] = {
-        {&ToolButton1, "ToolButton1", "Open", ToolBarImage::Open, &TMainForm::Open1Click},
-        {&ToolButton3, "ToolButton3", "Start", ToolBarImage::Start, &TMainForm::Send1Click},
-        {&ToolButton6, "ToolButton6", "COM Port", ToolBarImage::ComPort, &TMainForm::Comm2Click},
-        {&ToolButton9, "ToolButton9", "Exit", ToolBarImage::Exit, &TMainForm::Exit1Click},
+        {&ToolButton1, "ToolButton1", "Open", ToolBarImage::Open, &MainPresenter::Open1Click},
+        {&ToolButton3, "ToolButton3", "Start", ToolBarImage::Start, &MainPresenter::Send1Click},
+        {&ToolButton6, "ToolButton6", "COM Port", ToolBarImage::ComPort,
+         &MainPresenter::Comm2Click},
+        {&ToolButton9, "ToolButton9", "Exit", ToolBarImage::Exit, &MainPresenter::Exit1Click},
     };
     bool first = true;
     for (const auto &b : buttons) {
@@ -241,7 +231,7 @@ void TMainForm::BuildPanel1(QWidget *client) {
     image1->setCursor(Qt::PointingHandCursor);
     image1->setToolTip(kLinkText);
     image1->setAccessibleName(kLinkText);
-    image1->onDoubleClick = Handler(&TMainForm::GetFirmware1Click);
+    image1->onDoubleClick = Handler(&MainPresenter::GetFirmware1Click);
 
     auto *label5 = new ClickLabel(kLinkText, Panel1);
     label5->setObjectName(QStringLiteral("Label5"));
@@ -253,7 +243,7 @@ void TMainForm::BuildPanel1(QWidget *client) {
     label5->adjustSize();
     label5->move(72, 8);
     // A double-click opens the page once: one browser tab per click would be a fault.
-    label5->onClick = Handler(&TMainForm::GetFirmware1Click);
+    label5->onClick = Handler(&MainPresenter::GetFirmware1Click);
     label5->MakeLink();
 
     auto *label1 = AddLabel(Panel1, "Label1", QStringLiteral("FILE NAME"), {8, 48}, ArialPx(15));
@@ -264,7 +254,7 @@ void TMainForm::BuildPanel1(QWidget *client) {
     Edit1->setGeometry(88, 40, 489, 25);
     // A drop on the file box is the window's drop, not text inserted at the drop point.
     Edit1->setAcceptDrops(false);
-    connect(Edit1, &QLineEdit::textChanged, this, Handler(&TMainForm::Edit1Change));
+    connect(Edit1, &QLineEdit::textChanged, this, Handler(&MainPresenter::Edit1Change));
     // The window starts with the keyboard in the file box, not on the link before it.
     Edit1->setFocus();
 }
@@ -299,12 +289,10 @@ void TMainForm::BuildPanel2(QWidget *client, int height) {
     Label4 = colored(AddLabel(Panel2, "Label4", CopyrightNotice(), {0, 264}, ArialPx(11)), "gray");
 }
 
-void TMainForm::FormCreate() {
-    iniFolder_ = ReadIniFolder(options_.settingsPath);
-}
-
 void TMainForm::FormDestroy() {
-    Guarded(this, [&] { WriteIniFolder(options_.settingsPath, openDialogFileName_); });
+    Guarded(this, [&] {
+        WriteIniFolder(options_.settingsPath, FromStd(presenter_->OpenDialogFileName()));
+    });
 }
 
 void TMainForm::SetStartEnabled(bool enabled) {
@@ -312,125 +300,60 @@ void TMainForm::SetStartEnabled(bool enabled) {
     Send1->setEnabled(enabled);
 }
 
-void TMainForm::Schedule(int step) {
-    state_.Step = step;
+std::string TMainForm::FileBoxText() const {
+    return Edit1->text().toStdString();
+}
+
+void TMainForm::SetFileBoxText(const std::string &text) {
+    Edit1->setText(FromStd(text));
+}
+
+void TMainForm::StartStepTimer() {
     Timer1->start();
 }
 
-void TMainForm::Timer1Timer() {
+void TMainForm::StopStepTimer() {
     Timer1->stop();
-    switch (state_.Step) {
-    case 1:
-        if (ShowBox(this, BoxType::Custom, BoxButtons::OkCancel, WelcomeText(state_.VersionText)) ==
-            BoxAnswer::Ok)
-            ToolButton1->trigger();
-        else
-            ToolButton9->trigger();
-        break;
-    case 2:
-        ToolButton6->trigger();
-        break;
-    case 3:
-        if (ShowBox(this, BoxType::Information, BoxButtons::OkCancel, kConfirmText) ==
-            BoxAnswer::Ok)
-            ToolButton3->trigger();
-        else
-            ToolButton9->trigger();
-        break;
-    case 4:
-        ToolButton9->trigger();
-        break;
-    default:
-        break;
-    }
 }
 
-void TMainForm::Open1Click() {
-    OpenFileRequest request;
-    request.title = kOpenTitle;
-    request.fileName = Edit1->text();
-    request.initialFolder = iniFolder_;
-    request.filters = {QStringLiteral("*.scn"), QStringLiteral("*.mot"), QStringLiteral("*.*")};
-    request.defaultSuffix = QStringLiteral("scn");
-    openDialogFileName_ = request.fileName;
-    const auto chosen = AppDialogs().OpenFile(this, request);
-    if (chosen) {
-        openDialogFileName_ = *chosen;
-        Edit1->setText(*chosen);
-    } else if (state_.GuidedMode) {
-        close();
-    }
+BoxAnswer TMainForm::ShowBox(BoxType type, BoxButtons buttons, const std::string &text) {
+    return app::ShowBox(this, type, buttons, FromStd(text));
 }
 
-void TMainForm::Edit1Change() {
-    state_.BaudSelectable = false;
-    const QString text = Edit1->text();
-    if (!QFileInfo(text).isFile()) {
-        SetStartEnabled(false);
-        return;
-    }
-    state_.FirmwarePath = text;
-    state_.ModelName = FromStd(update::ModelNameFromPath(text.toStdString()));
-    SetStartEnabled(true);
-    if (!state_.GuidedMode) return;
-
-    const update::Route route = update::RouteModel(state_.ModelName.toStdString());
-    if (route.baudSelectable) state_.BaudSelectable = true;
-    const QString instructions =
-        FromStd(update::InstructionText(route.instruction) + update::WarningText());
-    if (ShowBox(this, BoxType::Information, BoxButtons::Ok, instructions) == BoxAnswer::Ok)
-        Schedule(2);
-    else
-        close();
+std::optional<std::string> TMainForm::OpenFile(const OpenFileRequest &request) {
+    return AppDialogs().OpenFile(this, request);
 }
 
-void TMainForm::Send1Click() {
-    state_.FirmwarePath = Edit1->text();
-    const update::Route route = update::RouteModel(state_.ModelName.toStdString());
-    {
-        std::unique_ptr<QDialog> dialog = options_.makeUpdateDialog(route.family, state_, this);
-        dialog->exec();
-    }
-    if (state_.GuidedMode) Schedule(4);
+bool TMainForm::RunComPortDialog() {
+    TComPortForm form(state_, this);
+    return form.exec() == QDialog::Accepted;
 }
 
-void TMainForm::Comm2Click() {
-    state_.BitRate = state_.GuidedMode ? 57600 : 115200;
-    bool ok = false;
-    {
-        TComPortForm form(state_, this);
-        ok = form.exec() == QDialog::Accepted;
-    }
-    if (!state_.GuidedMode) return;
-    if (ok)
-        Schedule(3);
-    else
-        close();
+void TMainForm::RunUpdateDialog(update::Family family) {
+    std::unique_ptr<QDialog> dialog = options_.makeUpdateDialog(family, state_, this);
+    dialog->exec();
 }
 
-void TMainForm::Exit1Click() {
-    close();
-}
-
-void TMainForm::GetFirmware1Click() {
-    AppDialogs().OpenUrl(QUrl(QStringLiteral(KTR_DOWNLOAD_URL)));
-}
-
-void TMainForm::AboutClick() {
+void TMainForm::ShowAboutBox() {
     AboutBox->exec();
 }
 
+void TMainForm::OpenUrl(const std::string &url) {
+    AppDialogs().OpenUrl(QUrl(FromStd(url)));
+}
+
+void TMainForm::CloseWindow() {
+    close();
+}
+
 void TMainForm::dragEnterEvent(QDragEnterEvent *event) {
-    if (FirmwareFileOf(event->mimeData()->urls())) event->acceptProposedAction();
+    if (presenter_->AcceptsDrop(LocalFiles(event->mimeData()->urls())))
+        event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent *event) {
-    Guarded(this, [&] { WMDropFiles(event->mimeData()->urls()); });
+    Guarded(this, [&] { presenter_->WMDropFiles(LocalFiles(event->mimeData()->urls())); });
     event->acceptProposedAction();
-}
-
-void TMainForm::WMDropFiles(const QList<QUrl> &files) {
-    if (const auto firmware = FirmwareFileOf(files)) Edit1->setText(*firmware);
 }
 
 } // namespace ktr::app

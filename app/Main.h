@@ -1,16 +1,16 @@
 #pragma once
-// The main window: the shared state, the menu, the toolbar, the file box, the splash panel and
-// the guided sequence that leads an owner from the welcome box to the end of an update. It only
-// turns user actions into calls on the core (routing, the dialogs, the settings file).
+// The main window: the shared state, the menu, the toolbar, the file box and the splash panel,
+// a Qt view over MainPresenter, which holds the rules (the guided sequence among them). It shows
+// what the presenter says and forwards what the user did.
 #include <functional>
 #include <memory>
 
-#include <QList>
 #include <QMainWindow>
 #include <QStringList>
-#include <QUrl>
 
+#include "app/MainPresenter.h"
 #include "app/MainState.h"
+#include "app/MainView.h"
 #include "update/Routing.h"
 
 class QAction;
@@ -25,7 +25,7 @@ namespace ktr::app {
 
 class TAboutBox;
 
-class TMainForm final : public QMainWindow {
+class TMainForm final : public QMainWindow, private MainView {
 public:
     using UpdateDialogFactory =
         std::function<std::unique_ptr<QDialog>(update::Family, MainState &, QWidget *centreOn)>;
@@ -41,45 +41,38 @@ public:
     MainState &State() { return state_; }
     const MainState &State() const { return state_; }
 
-    // Event handlers.
-    void Open1Click();
-    void Edit1Change();
-    void Send1Click();
-    void Comm2Click();
-    void Exit1Click();
-    void GetFirmware1Click();
-    void AboutClick();
-    void Timer1Timer();
-    // Files dropped on the window (manual mode only).
-    void WMDropFiles(const QList<QUrl> &files);
-
-    // The first command-line argument "-MAN", in any letter case, selects manual mode.
-    static bool IsManualMode(const QStringList &arguments);
-    // The file-open dialog's file name as the settings file sees it (the last confirmed name).
-    const QString &OpenDialogFileName() const { return openDialogFileName_; }
-
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    void FormCreate();
     void FormDestroy();
     void BuildMenus();
     void BuildToolBar(QWidget *client);
     void BuildPanel1(QWidget *client);
     void BuildPanel2(QWidget *client, int height);
-    void EnterGuidedMode();
-    void SetStartEnabled(bool enabled);
-    void Schedule(int step);
-    // Runs a handler; an exception escaping it goes to the exception box.
-    std::function<void()> Handler(void (TMainForm::*handler)());
+    // Runs a presenter's handler; an exception escaping it goes to the exception box.
+    std::function<void()> Handler(void (MainPresenter::*handler)());
+
+    // MainView.
+    void ShowGuidedMode() override;
+    void SetStartEnabled(bool enabled) override;
+    std::string FileBoxText() const override;
+    void SetFileBoxText(const std::string &text) override;
+    void StartStepTimer() override;
+    void StopStepTimer() override;
+    BoxAnswer ShowBox(BoxType type, BoxButtons buttons, const std::string &text) override;
+    std::optional<std::string> OpenFile(const OpenFileRequest &request) override;
+    bool RunComPortDialog() override;
+    void RunUpdateDialog(update::Family family) override;
+    void ShowAboutBox() override;
+    void OpenUrl(const std::string &url) override;
+    void CloseWindow() override;
 
     Options options_;
     MainState state_;
-    QString iniFolder_;          // the file-open dialog's initial folder
-    QString openDialogFileName_; // the file-open dialog's file name
+    std::unique_ptr<MainPresenter> presenter_;
 
     QAction *Open1 = nullptr, *Send1 = nullptr, *Comm2 = nullptr, *Exit1 = nullptr;
     QAction *ToolButton1 = nullptr, *ToolButton3 = nullptr, *ToolButton6 = nullptr,

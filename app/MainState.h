@@ -2,20 +2,19 @@
 // What the main window shares with the windows it opens: the COM port dialog reads GuidedMode
 // and BaudSelectable and writes PortNo and BitRate; an update dialog copies FirmwarePath,
 // ModelName and PortNo when it is created, and the family 880 worker reads BitRate from its own
-// thread while the dialog is modal.
+// thread while the dialog is modal. Texts are UTF-8.
 #include <atomic>
-
-#include <QString>
+#include <string>
 
 namespace ktr::app {
 
 struct MainState {
     int Step = 0;                     // next guided step that Timer1 performs (1 to 4; other: none)
     bool GuidedMode = true;           // false with the first argument "-MAN"
-    QString ModelName;                // the firmware file name up to its first "_"
-    QString FirmwarePath;             // the file box's text, unchanged
+    std::string ModelName;            // the firmware file name up to its first "_"
+    std::string FirmwarePath;         // the file box's text, unchanged
     int PortNo = 0;                   // COMn chosen in the COM port dialog
-    QString VersionText;              // "1.5.2.0"
+    std::string VersionText;          // "1.5.2.0"
     bool BaudSelectable = true;       // the COM port dialog offers a transfer rate
     std::atomic<int> BitRate{115200}; // the family 880 transfer rate
 };

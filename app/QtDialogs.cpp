@@ -112,16 +112,20 @@ BoxAnswer QtDialogs::Message(QWidget *parent, const BoxRequest &box) {
                : BoxAnswer::Cancel;
 }
 
-std::optional<QString> QtDialogs::OpenFile(QWidget *parent, const OpenFileRequest &request) {
-    QFileDialog dialog(parent, request.title, request.initialFolder);
+std::optional<std::string> QtDialogs::OpenFile(QWidget *parent, const OpenFileRequest &request) {
+    QFileDialog dialog(parent, QString::fromStdString(request.title),
+                       QString::fromStdString(request.initialFolder));
     CentreOnParentWhenShown(&dialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile); // the named file need not exist
-    dialog.setNameFilters(request.filters);
-    dialog.setDefaultSuffix(request.defaultSuffix);
-    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    QStringList filters;
+    for (const std::string &filter : request.filters)
+        filters << QString::fromStdString(filter);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
+    if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return dialog.selectedFiles().constFirst().toStdString();
 }
 
 void QtDialogs::OpenUrl(const QUrl &url) {

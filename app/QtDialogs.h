@@ -11,7 +11,7 @@ namespace ktr::app {
 class QtDialogs final : public Dialogs {
 public:
     BoxAnswer Message(QWidget *parent, const BoxRequest &box) override;
-    std::optional<QString> OpenFile(QWidget *parent, const OpenFileRequest &request) override;
+    std::optional<std::string> OpenFile(QWidget *parent, const OpenFileRequest &request) override;
     void OpenUrl(const QUrl &url) override;
 };
 

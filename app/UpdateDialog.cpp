@@ -25,8 +25,8 @@ constexpr std::uint32_t kLeaveWaitMs = 300;
 constexpr int kLeaveRetryMs = 20;
 
 // Paths reach the core as the bytes the system's file functions take.
-std::string EncodedPath(const QString &path) {
-    return QFile::encodeName(path).toStdString();
+std::string EncodedPath(const std::string &path) {
+    return QFile::encodeName(QString::fromStdString(path)).toStdString();
 }
 
 } // namespace
@@ -36,8 +36,7 @@ UpdateDialog::UpdateDialog(update::Family family, MainState &state, QWidget *cen
     : QDialog(centreOn), family_(family), state_(state),
       clock_(options.clock ? *options.clock : SystemClock()), FirmwarePath(state.FirmwarePath),
       ModelName(state.ModelName), PortNo(state.PortNo),
-      progress_(update::TransferProgress::ForFile(EncodedPath(FirmwarePath), family,
-                                                  ModelName.toStdString())),
+      progress_(update::TransferProgress::ForFile(EncodedPath(FirmwarePath), family, ModelName)),
       session_(family, dispatcher_, *this, clock_,
                options.makePort ? std::move(options.makePort)
                                 : comm::PortFactory(comm::MakeSystemSerialPort)) {
@@ -53,7 +52,7 @@ void UpdateDialog::FormCreate() {
                             Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
     if (family_ == update::Family::F880) flags |= Qt::WindowMaximizeButtonHint;
     setWindowFlags(flags);
-    setWindowTitle(ApplicationTitle());
+    setWindowTitle(QString::fromStdString(ApplicationTitle()));
     CentreOnParentWhenShown(this);
     setFont(ArialPx(12));
     setFixedSize(472, 159);
@@ -131,7 +130,7 @@ void UpdateDialog::StartUpdate() {
     if (closing_) return;
     update::UpdateRequest request;
     request.firmwarePath = EncodedPath(FirmwarePath);
-    request.modelName = ModelName.toStdString();
+    request.modelName = ModelName;
     request.portNo = PortNo;
     request.bitRate = [&state = state_] { return state.BitRate.load(); };
     try {

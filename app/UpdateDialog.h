@@ -83,8 +83,8 @@ private:
     MainState &state_;
     Clock &clock_;
     // Copies made at creation.
-    QString FirmwarePath;
-    QString ModelName;
+    std::string FirmwarePath;
+    std::string ModelName;
     int PortNo = 0;
 
     const update::TransferProgress progress_;

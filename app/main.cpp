@@ -10,7 +10,7 @@ int main(int argc, char **argv) {
     using namespace ktr::app;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ktr_ldr")); // the per-user folders' name
-    SetApplicationTitle(QStringLiteral("KTR_LDR"));
+    SetApplicationTitle("KTR_LDR");
     QApplication::setWindowIcon(ProgramIcon()); // also on boxes shown without a parent
     // Whatever happens, the program ends normally: an exception that escapes start-up or the
     // message loop is shown in the exception box.

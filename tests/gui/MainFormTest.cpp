@@ -1,5 +1,6 @@
-// The main window: modes, layout, the guided sequence with every way out, the file box, drops,
-// routing, the download page, the exception box and the settings file.
+// The main window as a Qt view: each mode's window, layout, the guided sequence with the real
+// dialogs, drops, the download page, the exception box and the settings file (the rules over a
+// fake view: tests/presenters).
 #include <QApplication>
 #include <QDialog>
 #include <QDragEnterEvent>
@@ -58,8 +59,9 @@ class MainFormTest : public QObject {
     // The update dialog stand-in: records what it was given and closes at once.
     TMainForm::UpdateDialogFactory RecordingDialogs() {
         return [this](Family family, MainState &state, QWidget *) {
-            opened.push_back(
-                {family, state.FirmwarePath, state.ModelName, state.PortNo, state.BitRate.load()});
+            opened.push_back({family, QString::fromStdString(state.FirmwarePath),
+                              QString::fromStdString(state.ModelName), state.PortNo,
+                              state.BitRate.load()});
             auto dialog = std::make_unique<QDialog>();
             QTimer::singleShot(0, dialog.get(), &QDialog::accept);
             return dialog;
@@ -114,17 +116,12 @@ private slots:
         QVERIFY(dir.isValid());
     }
 
+    // The window of each mode (which arguments choose it: tests/presenters).
     void firstArgumentChoosesTheMode_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("manual");
         QTest::newRow("none") << QStringList{} << false;
         QTest::newRow("-MAN") << QStringList{"-MAN"} << true;
-        QTest::newRow("-man") << QStringList{"-man"} << true;
-        QTest::newRow("-Man") << QStringList{"-Man"} << true;
-        QTest::newRow("MAN") << QStringList{"MAN"} << false;
-        QTest::newRow("/MAN") << QStringList{"/MAN"} << false;
-        QTest::newRow("-MANUAL") << QStringList{"-MANUAL"} << false;
-        QTest::newRow("second") << QStringList{"x", "-MAN"} << false;
     }
     void firstArgumentChoosesTheMode() {
         QFETCH(QStringList, arguments);
@@ -150,7 +147,7 @@ private slots:
         QCOMPARE(form->windowTitle(),
                  QStringLiteral("KTR_LDR Firmware Update Loader Ver.") + KTR_VERSION_TEXT);
         QCOMPARE(QStringLiteral(KTR_VERSION_TEXT), QStringLiteral("1.5.2.0"));
-        QCOMPARE(form->State().VersionText, QStringLiteral("1.5.2.0"));
+        QCOMPARE(form->State().VersionText, std::string("1.5.2.0"));
         QCOMPARE(form->State().BitRate.load(), 115200);
         QVERIFY(form->State().BaudSelectable);
         QVERIFY(!StartEnabled(*form));
@@ -204,9 +201,9 @@ private slots:
                                               "(*.scn) ."));
         });
         dialogs.AnswerOpenFile(firmware, [&](const OpenFileRequest &request) {
-            QCOMPARE(request.title, QStringLiteral("Select the Scanner firmware file (*.scn)"));
-            QCOMPARE(request.filters, QStringList({"*.scn", "*.mot", "*.*"}));
-            QCOMPARE(request.defaultSuffix, QStringLiteral("scn"));
+            QCOMPARE(request.title, std::string("Select the Scanner firmware file (*.scn)"));
+            QCOMPARE(request.filters, std::vector<std::string>({"*.scn", "*.mot", "*.*"}));
+            QCOMPARE(request.defaultSuffix, std::string("scn"));
         });
         dialogs.AnswerBox(BoxAnswer::Ok, [](const auto &box) {
             QCOMPARE(box.type, BoxType::Information);
@@ -239,123 +236,15 @@ private slots:
                  "the settings file holds the firmware's folder");
     }
 
-    // Every Cancel ends the program at once, with no further box or step.
-    void everyCancelEndsTheGuidedSequence_data() {
-        QTest::addColumn<int>("cancelAt");
-        QTest::newRow("welcome box") << 0;
-        QTest::newRow("file dialog") << 1;
-        QTest::newRow("instruction box closed") << 2;
-        QTest::newRow("COM port dialog") << 3;
-        QTest::newRow("confirmation box") << 4;
-    }
-    void everyCancelEndsTheGuidedSequence() {
-        QFETCH(int, cancelAt);
-        ktr::comm::test::Pty pty;
-        ktr::comm::test::PortDirectory ports;
-        ports.Link(3, pty.SlavePath());
-        const QString firmware = Firmware(QStringLiteral("MX410K_1.scn"));
-        ScriptedDialogs dialogs;
-        dialogs.AnswerBox(cancelAt == 0 ? BoxAnswer::Cancel : BoxAnswer::Ok);
-        if (cancelAt >= 1)
-            dialogs.AnswerOpenFile(cancelAt == 1 ? std::nullopt : std::optional(firmware));
-        if (cancelAt == 2) dialogs.AnswerBox(BoxAnswer::Closed);
-        if (cancelAt >= 3)
-            dialogs.AnswerBox(BoxAnswer::Ok, [=](const auto &) {
-                WhenModal<TComPortForm>([=](TComPortForm &form) {
-                    form.findChild<QPushButton *>(
-                            QString::fromLatin1(cancelAt == 3 ? "Button2" : "Button1"))
-                        ->click();
-                });
-            });
-        if (cancelAt >= 4) dialogs.AnswerBox(BoxAnswer::Cancel);
-        auto form = Form({});
-        form->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), 10000);
-        QVERIFY(!StepPending(*form));
-        QVERIFY2(dialogs.unexpected.isEmpty(), qPrintable(dialogs.unexpected.join('\n')));
-        QCOMPARE(dialogs.Unused(), 0);
-        QVERIFY(opened.empty());
-    }
-
-    // Start follows the typed text exactly while it names a file; ModelName only those states.
-    void typingEnablesStartOnlyForAnExistingFile() {
-        const QString firmware = Firmware(QStringLiteral("TX-508_x.mot"));
-        QDir(dir.path()).mkdir(QStringLiteral("TX-508_x.mot.d"));
-        ScriptedDialogs dialogs;
-        auto form = Form({"-MAN"});
-        QLineEdit *edit = Edit1(*form);
-        for (qsizetype n = 1; n <= firmware.size() + 2; ++n) {
-            const QString typed = firmware.left(n) + (n > firmware.size() ? ".d" : "");
-            edit->setText(typed);
-            const bool names = typed == firmware;
-            QCOMPARE(StartEnabled(*form), names);
-            QCOMPARE(form->State().ModelName,
-                     names || n > firmware.size() ? QStringLiteral("TX-508") : QString());
-        }
-        QVERIFY(!form->State().BaudSelectable);
-        QVERIFY(dialogs.boxes.empty()); // manual mode shows no instructions
-        edit->setText(firmware);
-        Trigger(*form, "Send1");
-        Trigger(*form, "ToolButton3");
-        QCOMPARE(opened.size(), size_t(2)); // a fresh dialog each time
-        QCOMPARE(opened[1].family, Family::F508);
-    }
-
-    // The model name routes to a family, an instruction text and the rate choice.
-    void routingPicksFamilyAndInstructions_data() {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("model");
-        QTest::addColumn<int>("family");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("baudSelectable");
-        QTest::newRow("mixed case 880") << "kLr880v_v1.scn"
-                                        << "kLr880v" << 880 << "A" << true;
-        QTest::newRow("no underscore") << "MX410K.scn"
-                                       << "" << 880 << "B" << true;
-        QTest::newRow("underscore first") << "_MX410K_1.scn"
-                                          << "" << 880 << "B" << true;
-        QTest::newRow("near miss") << "MX410K-2_1.scn"
-                                   << "MX410K-2" << 880 << "B" << true;
-        QTest::newRow("410") << "PMX910K_2.scn"
-                             << "PMX910K" << 410 << "C" << false;
-        QTest::newRow("LTX-508") << "LTX-508_x.mot"
-                                 << "LTX-508" << 508 << "B" << false;
-        QTest::newRow("TX-508") << "TX-508_x.mot"
-                                << "TX-508" << 508 << "E" << false;
-        QTest::newRow("640") << "MX-QK52_1.scn"
-                             << "MX-QK52" << 640 << "D" << false;
-    }
-    void routingPicksFamilyAndInstructions() {
-        QFETCH(QString, file);
-        QFETCH(QString, model);
-        QFETCH(int, family);
-        QFETCH(QString, text);
-        QFETCH(bool, baudSelectable);
-        const QString firmware = Firmware(file);
-        ScriptedDialogs dialogs;
-        dialogs.AnswerBox(BoxAnswer::Ok); // the instructions
-        auto form = Form({});             // guided, not shown: no step runs
-        Edit1(*form)->setText(firmware);
-        QCOMPARE(form->State().ModelName, model);
-        QCOMPARE(form->State().BaudSelectable, baudSelectable);
-        QCOMPARE(dialogs.boxes.size(), size_t(1));
-        QCOMPARE(dialogs.boxes[0].text, Instructions(text.at(0).toLatin1()));
-        QCOMPARE(form->State().Step, 2);
-        Trigger(*form, "Send1");
-        QCOMPARE(opened.size(), size_t(1));
-        QCOMPARE(QString::fromLatin1(ktr::update::FamilyName(opened[0].family)),
-                 QString::number(family));
-    }
-
-    // One rule for a drop anywhere on the window, the file box included: the first .scn or .mot
-    // file goes into the file box, other files are refused.
-    void dropTakesTheFirstFirmwareFile_data() {
+    // A drop anywhere on the window, the file box included, is the window's drop (which files it
+    // takes: tests/presenters).
+    void dropAnywhereIsTheWindowsDrop_data() {
         QTest::addColumn<QString>("on");
         QTest::newRow("file box") << "Edit1";
         QTest::newRow("splash") << "Label2";
         QTest::newRow("link") << "Label5";
     }
-    void dropTakesTheFirstFirmwareFile() {
+    void dropAnywhereIsTheWindowsDrop() {
         QFETCH(QString, on);
         const QString mot = Firmware(QStringLiteral("b.Mot"));
         const QString scn = Firmware(QStringLiteral("c.scn"));
@@ -370,11 +259,6 @@ private slots:
         QVERIFY(Drop(target, {txt, mot, scn}));
         QCOMPARE(Edit1(*form)->text(), mot);
         QVERIFY(StartEnabled(*form));
-        QVERIFY(!Drop(target, {txt}));
-        QCOMPARE(Edit1(*form)->text(), mot);
-        const QString longName = dir.filePath(QString(300, u'x') + QStringLiteral(".SCN"));
-        QVERIFY(Drop(target, {longName}));
-        QCOMPARE(Edit1(*form)->text(), longName); // no limit on the path's length
     }
 
     // The pictures come from the program's resources, which a static library loses unless they
@@ -556,7 +440,7 @@ private slots:
             dialogs.AnswerOpenFile(std::nullopt);
             auto form = Form({"-MAN"});
             Trigger(*form, "ToolButton1");
-            QCOMPARE(dialogs.fileRequests.at(0).initialFolder, dir.path() + "/");
+            QCOMPARE(dialogs.fileRequests.at(0).initialFolder, (dir.path() + "/").toStdString());
             QVERIFY(dialogs.unexpected.isEmpty()); // manual mode: a cancel changes nothing
             Edit1(*form)->setText(firmware);
         }

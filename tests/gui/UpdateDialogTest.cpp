@@ -89,9 +89,8 @@ struct Rig {
     explicit Rig(Family family = Family::F880, const std::string &model = "KLR880V",
                  const std::vector<std::string> &lines = kSampleLines, bool realClock = false,
                  const std::string &extension = ".scn") {
-        state.FirmwarePath =
-            QString::fromStdString(dir.WriteLines(model + "_V1" + extension, lines));
-        state.ModelName = QString::fromStdString(model);
+        state.FirmwarePath = dir.WriteLines(model + "_V1" + extension, lines);
+        state.ModelName = model;
         state.PortNo = 3;
         state.BitRate = 57600;
         dialog = MakeUpdateDialog(family, state, nullptr,
@@ -545,8 +544,8 @@ void UpdateDialogTest::wholeUpdateAgainstBootsim() {
                                        report.string(), "--idle-timeout", "3000", "--link",
                                        link.string()});
     MainState state;
-    state.FirmwarePath = QFile::decodeName(firmware.c_str());
-    state.ModelName = QStringLiteral("MX410K");
+    state.FirmwarePath = firmware;
+    state.ModelName = "MX410K";
     state.PortNo = 7;
     ScriptedDialogs dialogs;
     dialogs.AnswerBox(BoxAnswer::Ok);

@@ -39,7 +39,9 @@ public:
     }
     // The next file dialog returns `fileName` (nothing: cancelled).
     void AnswerOpenFile(std::optional<QString> fileName, FileAction action = {}) {
-        script_.push_back({Step::File, BoxAnswer::Ok, std::move(fileName), {}, std::move(action)});
+        std::optional<std::string> name;
+        if (fileName) name = fileName->toStdString();
+        script_.push_back({Step::File, BoxAnswer::Ok, std::move(name), {}, std::move(action)});
     }
 
     BoxAnswer Message(QWidget *, const BoxRequest &request) override {
@@ -54,10 +56,11 @@ public:
         return step.answer;
     }
 
-    std::optional<QString> OpenFile(QWidget *, const OpenFileRequest &request) override {
+    std::optional<std::string> OpenFile(QWidget *, const OpenFileRequest &request) override {
         fileRequests.push_back(request);
         if (script_.empty() || script_.front().kind != Step::File) {
-            unexpected << QStringLiteral("file dialog \"%1\"").arg(request.title);
+            unexpected
+                << QStringLiteral("file dialog \"%1\"").arg(QString::fromStdString(request.title));
             return std::nullopt;
         }
         Step step = std::move(script_.front());
@@ -80,7 +83,7 @@ private:
     struct Step {
         enum Kind { Box, File } kind;
         BoxAnswer answer;
-        std::optional<QString> fileName;
+        std::optional<std::string> fileName;
         BoxAction boxAction;
         FileAction fileAction;
     };

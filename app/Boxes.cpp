@@ -1,0 +1,38 @@
+#include "app/Boxes.h"
+
+namespace ktr::app {
+namespace {
+
+std::string &Title() {
+    static std::string title = "KTR_LDR";
+    return title;
+}
+
+} // namespace
+
+const std::string &ApplicationTitle() {
+    return Title();
+}
+
+void SetApplicationTitle(std::string title) {
+    Title() = std::move(title);
+}
+
+std::string BoxTitle(BoxType type) {
+    switch (type) {
+    case BoxType::Information:
+        return "Information";
+    case BoxType::Error:
+        return "Error";
+    case BoxType::Custom:
+    case BoxType::Exception:
+        break;
+    }
+    return ApplicationTitle();
+}
+
+std::string ExceptionText(const std::string &message) {
+    return message.ends_with('.') ? message : message + '.';
+}
+
+} // namespace ktr::app

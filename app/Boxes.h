@@ -1,0 +1,41 @@
+#pragma once
+// What the program asks of the desktop, in the terms of the windows' rules: message boxes and
+// the file-open dialog. Standard C++ only: each toolkit's views show them in its own way.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ktr::app {
+
+enum class BoxType {
+    Custom,      // no icon, titled with the application title
+    Information, // information icon, titled "Information"
+    Error,       // error icon, titled "Error"
+    Exception,   // the application's exception box: stop icon, titled with the application title
+};
+enum class BoxButtons { Ok, OkCancel };
+enum class BoxAnswer {
+    Ok,     // the OK button or Enter (and Escape on a box with OK alone)
+    Cancel, // the Cancel button or Escape
+    Closed, // the box's close button
+};
+
+struct OpenFileRequest {
+    std::string title;
+    std::string fileName;             // preset in the dialog
+    std::string initialFolder;        // may be empty or name no folder: the dialog then picks one
+    std::vector<std::string> filters; // "*.scn", "*.mot", "*.*": each description is its pattern
+    std::string defaultSuffix;        // added to a typed name without an extension
+};
+
+// The application title: the caption of Custom and Exception boxes and of the program's dialogs.
+const std::string &ApplicationTitle();
+void SetApplicationTitle(std::string title);
+
+// The system's title for a box of this type (the application title for Custom and Exception).
+std::string BoxTitle(BoxType type);
+
+// An exception's message as the exception box shows it: "." added when it does not end in one.
+std::string ExceptionText(const std::string &message);
+
+} // namespace ktr::app

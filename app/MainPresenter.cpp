@@ -1,0 +1,171 @@
+#include "app/MainPresenter.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/FileDrop.h"
+#include "app/Version.h"
+
+namespace ktr::app {
+namespace {
+
+const std::string kCaption = "KTR_LDR Firmware Update Loader Ver.";
+const std::string kOpenTitle = "Select the Scanner firmware file (*.scn)";
+const std::string kConfirmText = "Press \"OK\" to start updating.";
+
+std::string WelcomeText(const std::string &versionText) {
+    return kCaption + versionText +
+           "\n\n  Press \"OK\" and select the Scanner firmware file (*.scn) .";
+}
+
+// A regular file (or a link to one); the text is UTF-8 on every system.
+bool IsFile(const std::string &path) {
+    std::error_code error;
+    const std::u8string u8(path.begin(), path.end());
+    return !path.empty() && std::filesystem::is_regular_file(std::filesystem::path(u8), error);
+}
+
+std::string Upper(std::string text) {
+    for (char &c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+} // namespace
+
+bool MainPresenter::IsManualMode(const std::vector<std::string> &arguments) {
+    return !arguments.empty() && Upper(arguments.front()) == "-MAN";
+}
+
+MainPresenter::MainPresenter(MainView &view, MainState &state,
+                             const std::vector<std::string> &arguments, std::string iniFolder)
+    : view_(view), state_(state), iniFolder_(std::move(iniFolder)) {
+    state_.VersionText = KTR_VERSION_TEXT;
+    state_.BaudSelectable = true;
+    state_.BitRate = 115200;
+    SetStartEnabled(false);
+    state_.GuidedMode = !IsManualMode(arguments);
+    if (!state_.GuidedMode) return;
+    view_.ShowGuidedMode();
+    Schedule(1);
+}
+
+std::string MainPresenter::Caption() const {
+    return kCaption + state_.VersionText;
+}
+
+void MainPresenter::SetStartEnabled(bool enabled) {
+    startEnabled_ = enabled;
+    view_.SetStartEnabled(enabled);
+}
+
+void MainPresenter::Schedule(int step) {
+    state_.Step = step;
+    view_.StartStepTimer();
+}
+
+void MainPresenter::Timer1Timer() {
+    view_.StopStepTimer();
+    switch (state_.Step) {
+    case 1:
+        if (view_.ShowBox(BoxType::Custom, BoxButtons::OkCancel, WelcomeText(state_.VersionText)) ==
+            BoxAnswer::Ok)
+            Open1Click();
+        else
+            Exit1Click();
+        break;
+    case 2:
+        Comm2Click();
+        break;
+    case 3:
+        if (view_.ShowBox(BoxType::Information, BoxButtons::OkCancel, kConfirmText) !=
+            BoxAnswer::Ok)
+            Exit1Click();
+        else if (startEnabled_) // as the Start button: nothing while it is disabled
+            Send1Click();
+        break;
+    case 4:
+        Exit1Click();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainPresenter::Open1Click() {
+    OpenFileRequest request;
+    request.title = kOpenTitle;
+    request.fileName = view_.FileBoxText();
+    request.initialFolder = iniFolder_;
+    request.filters = {"*.scn", "*.mot", "*.*"};
+    request.defaultSuffix = "scn";
+    openDialogFileName_ = request.fileName;
+    const auto chosen = view_.OpenFile(request);
+    if (chosen) {
+        openDialogFileName_ = *chosen;
+        view_.SetFileBoxText(*chosen);
+    } else if (state_.GuidedMode) {
+        view_.CloseWindow();
+    }
+}
+
+void MainPresenter::Edit1Change() {
+    state_.BaudSelectable = false;
+    const std::string text = view_.FileBoxText();
+    if (!IsFile(text)) {
+        SetStartEnabled(false);
+        return;
+    }
+    state_.FirmwarePath = text;
+    state_.ModelName = update::ModelNameFromPath(text);
+    SetStartEnabled(true);
+    if (!state_.GuidedMode) return;
+
+    const update::Route route = update::RouteModel(state_.ModelName);
+    if (route.baudSelectable) state_.BaudSelectable = true;
+    const std::string instructions =
+        update::InstructionText(route.instruction) + update::WarningText();
+    if (view_.ShowBox(BoxType::Information, BoxButtons::Ok, instructions) == BoxAnswer::Ok)
+        Schedule(2);
+    else
+        view_.CloseWindow();
+}
+
+void MainPresenter::Send1Click() {
+    state_.FirmwarePath = view_.FileBoxText();
+    view_.RunUpdateDialog(update::RouteModel(state_.ModelName).family);
+    if (state_.GuidedMode) Schedule(4);
+}
+
+void MainPresenter::Comm2Click() {
+    state_.BitRate = state_.GuidedMode ? 57600 : 115200;
+    const bool ok = view_.RunComPortDialog();
+    if (!state_.GuidedMode) return;
+    if (ok)
+        Schedule(3);
+    else
+        view_.CloseWindow();
+}
+
+void MainPresenter::Exit1Click() {
+    view_.CloseWindow();
+}
+
+void MainPresenter::GetFirmware1Click() {
+    view_.OpenUrl(KTR_DOWNLOAD_URL);
+}
+
+void MainPresenter::AboutClick() {
+    view_.ShowAboutBox();
+}
+
+bool MainPresenter::AcceptsDrop(const std::vector<std::string> &files) const {
+    return !state_.GuidedMode && FirmwareFileOf(files).has_value();
+}
+
+void MainPresenter::WMDropFiles(const std::vector<std::string> &files) {
+    if (state_.GuidedMode) return;
+    if (const auto firmware = FirmwareFileOf(files)) view_.SetFileBoxText(*firmware);
+}
+
+} // namespace ktr::app

@@ -1,0 +1,51 @@
+#pragma once
+// The main window's rules: the mode, the guided sequence that leads an owner from the welcome box
+// to the end of an update (Timer1's steps), the file box and its drops, and what Start and COM
+// Port set up before their dialogs. Standard C++ only; the window is a MainView.
+#include <string>
+#include <vector>
+
+#include "app/MainState.h"
+#include "app/MainView.h"
+
+namespace ktr::app {
+
+class MainPresenter {
+public:
+    // `arguments`: the command line after the program's name. `iniFolder`: the file-open
+    // dialog's initial folder, from the settings file. Guided mode schedules its first step.
+    MainPresenter(MainView &view, MainState &state, const std::vector<std::string> &arguments,
+                  std::string iniFolder);
+
+    // The first command-line argument "-MAN", in any letter case, selects manual mode.
+    static bool IsManualMode(const std::vector<std::string> &arguments);
+    // "KTR_LDR Firmware Update Loader Ver.1.5.2.0"
+    std::string Caption() const;
+    // The file-open dialog's file name as the settings file sees it (the last confirmed name).
+    const std::string &OpenDialogFileName() const { return openDialogFileName_; }
+
+    // The user's actions.
+    void Open1Click();
+    void Edit1Change();
+    void Send1Click();
+    void Comm2Click();
+    void Exit1Click();
+    void GetFirmware1Click();
+    void AboutClick();
+    void Timer1Timer();
+    // Files dragged over the window (UTF-8 local paths): whether a drop would be taken.
+    bool AcceptsDrop(const std::vector<std::string> &files) const;
+    void WMDropFiles(const std::vector<std::string> &files);
+
+private:
+    void SetStartEnabled(bool enabled);
+    void Schedule(int step);
+
+    MainView &view_;
+    MainState &state_;
+    std::string iniFolder_;
+    std::string openDialogFileName_;
+    bool startEnabled_ = false;
+};
+
+} // namespace ktr::app
