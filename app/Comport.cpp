@@ -14,20 +14,14 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include <charconv>
-
 #include "app/ExceptionBox.h"
-#include "app/MainState.h"
 #include "app/Placement.h"
+#include "app/QtText.h"
 #include "app/WidgetStyle.h"
-#include "base/Exception.h"
 #include "comm/port/PortNames.h"
 
 namespace ktr::app {
 namespace {
-
-const QString kGuidedRate = QStringLiteral(" 57600");
-const QString kManualRate = QStringLiteral("115200");
 
 // How often the port list looks for adapters that came or went, and how long it lets a burst
 // of changes in a watched folder settle (a plugged adapter brings several device nodes).
@@ -35,20 +29,6 @@ constexpr int kPollIntervalMs = 1000;
 constexpr int kSettleMs = 100;
 
 enum Column { kNameColumn, kDeviceColumn, kDescriptionColumn, kColumnCount };
-constexpr int kPortNoRole = Qt::UserRole;
-
-QString ToolTip(const QString &device, const PortDetails *details) {
-    QStringList lines{device};
-    if (details) {
-        if (!details->description.isEmpty()) lines << details->description;
-        if (!details->manufacturer.isEmpty()) lines << details->manufacturer;
-        if (details->vendorId && details->productId)
-            lines << QStringLiteral("USB vendor id %1, product id %2")
-                         .arg(*details->vendorId, 4, 16, QLatin1Char('0'))
-                         .arg(*details->productId, 4, 16, QLatin1Char('0'));
-    }
-    return lines.join(u'\n');
-}
 
 // Where new serial devices show up: the folder of COM links in use and, on systems that have
 // it, the device folder. The timer covers anything these miss.
@@ -58,21 +38,6 @@ QStringList WatchedFolders() {
     for (const QString &folder : {mapping, QStringLiteral("/dev")})
         if (!folder.isEmpty() && QFileInfo(folder).isDir()) folders << folder;
     return folders;
-}
-
-// The toolkit's integer conversion as the dialog uses it: leading blanks skipped, an optional
-// sign, then decimal digits to the end. Anything else, and a number out of range, fails.
-int StrToInt(const QString &text) {
-    const std::string s = text.toStdString();
-    std::size_t i = s.find_first_not_of(' ');
-    if (i == std::string::npos) i = s.size();
-    if (i + 1 < s.size() && s[i] == '+' && s[i + 1] >= '0' && s[i + 1] <= '9') ++i;
-    int value = 0;
-    const char *end = s.data() + s.size();
-    const auto [stop, error] = std::from_chars(s.data() + i, end, value);
-    if (i == s.size() || error != std::errc() || stop != end)
-        throw ktr::Exception("'" + s + "' is not a valid integer value");
-    return value;
 }
 
 // The port list's popup shows the device and the description beside each COMn.
@@ -91,24 +56,25 @@ QTreeView *PortPopup(QComboBox *combo) {
 
 } // namespace
 
-QList<PortDetails> SystemPortDetails() {
-    QList<PortDetails> all;
+std::vector<PortDetails> SystemPortDetails() {
+    std::vector<PortDetails> all;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
         PortDetails details;
         const QString canonical = QFileInfo(info.systemLocation()).canonicalFilePath();
-        details.device = canonical.isEmpty() ? info.systemLocation() : canonical;
-        details.description = info.description();
-        details.manufacturer = info.manufacturer();
+        details.device = (canonical.isEmpty() ? info.systemLocation() : canonical).toStdString();
+        details.description = info.description().toStdString();
+        details.manufacturer = info.manufacturer().toStdString();
         if (info.hasVendorIdentifier()) details.vendorId = info.vendorIdentifier();
         if (info.hasProductIdentifier()) details.productId = info.productIdentifier();
-        all << details;
+        all.push_back(details);
     }
     return all;
 }
 
 TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makePort,
                            PortDetailsSource details)
-    : QDialog(centreOn), main_(main), watch_(std::move(makePort)), details_(std::move(details)) {
+    : QDialog(centreOn),
+      presenter_(*this, main, comm::PortWatch(std::move(makePort)), std::move(details)) {
     setObjectName(QStringLiteral("ComPortForm"));
     setWindowTitle(QStringLiteral("COM Port"));
     CentreOnParentWhenShown(this);
@@ -134,7 +100,8 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
     ComboBox2 = new QComboBox(GroupBox2);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setGeometry(20, 24, 145, 22);
-    ComboBox2->addItems({QStringLiteral(" 38400"), kGuidedRate, kManualRate});
+    for (const std::string &rate : ComPortPresenter::RateChoices())
+        ComboBox2->addItem(FromStd(rate));
     // Named by their frames' captions, not by the entry they show.
     ComboBox1->setAccessibleName(GroupBox1->title());
     ComboBox2->setAccessibleName(GroupBox2->title());
@@ -146,7 +113,7 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
     // The result is OK before the handler runs: a failed conversion still closes with OK.
     connect(Button1, &QPushButton::clicked, this, [this] {
         setResult(QDialog::Accepted);
-        Guarded(this, [this] { Button1Click(); });
+        Guarded(this, [this] { presenter_.Button1Click(); });
         done(QDialog::Accepted);
     });
 
@@ -155,7 +122,12 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
     Button2->setGeometry(168, 152, 75, 25);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
-    FormCreate();
+    ports_ = new QStandardItemModel(0, kColumnCount, ComboBox1);
+    ComboBox1->setModel(ports_);
+    ComboBox1->setView(PortPopup(ComboBox1));
+    presenter_.Start();
+    ShowChosenDetails();
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TComPortForm::ShowChosenDetails);
 
     // The list follows the cable: a steady look once a second, and a quicker one when a
     // watched folder changes.
@@ -176,92 +148,35 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
     }
 }
 
-void TComPortForm::FormCreate() {
-    ports_ = new QStandardItemModel(0, kColumnCount, ComboBox1);
-    for (const int n : watch_.Start())
-        InsertPort(n);
-    ComboBox1->setModel(ports_);
-    ComboBox1->setView(PortPopup(ComboBox1));
-    Describe();
-    FitPopup();
-    if (ComboBox1->count() > 0) ComboBox1->setCurrentIndex(0);
-    ShowChosenDetails();
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TComPortForm::ShowChosenDetails);
-
-    ComboBox2->setCurrentText(main_.GuidedMode ? kGuidedRate : kManualRate);
-    GroupBox2->setVisible(main_.BaudSelectable || !main_.GuidedMode);
-}
-
 void TComPortForm::PollPorts() {
-    const comm::PortWatch::Changes changes = watch_.Poll();
-    if (!changes.empty()) {
-        const int chosen = ChosenPort();
-        for (const int n : changes.removed)
-            ports_->removeRow(RowOf(n));
-        for (const int n : changes.added)
-            InsertPort(n);
-        // The choice stays while its port is there; otherwise (and when the list was empty)
-        // the first port is chosen, as when the dialog opened.
-        const int row = RowOf(chosen);
-        ComboBox1->setCurrentIndex(row >= 0 ? row : ComboBox1->count() > 0 ? 0 : -1);
-    }
-    // Also without a change of ports: the system may learn an adapter's name a moment after
-    // its device appeared.
-    Describe();
-    if (!changes.empty()) FitPopup();
+    presenter_.PollPorts();
 }
 
-void TComPortForm::InsertPort(int portNo) {
-    int row = 0;
-    while (row < ports_->rowCount() &&
-           ports_->item(row, kNameColumn)->data(kPortNoRole).toInt() < portNo)
-        ++row;
-    auto *name = new QStandardItem(QStringLiteral("COM%1").arg(portNo));
-    name->setData(portNo, kPortNoRole);
-    auto *device = new QStandardItem(QString::fromStdString(comm::PortDisplayName(portNo)));
-    auto *description = new QStandardItem;
-    for (QStandardItem *item : {name, device, description})
+void TComPortForm::InsertPortRow(int row, const PortRow &port) {
+    QList<QStandardItem *> items;
+    for (const std::string *text : {&port.name, &port.device, &port.description}) {
+        auto *item = new QStandardItem(FromStd(*text));
         item->setEditable(false);
-    ports_->insertRow(row, {name, device, description});
-}
-
-int TComPortForm::RowOf(int portNo) const {
-    for (int row = 0; row < ports_->rowCount(); ++row)
-        if (ports_->item(row, kNameColumn)->data(kPortNoRole).toInt() == portNo) return row;
-    return -1;
-}
-
-int TComPortForm::ChosenPort() const {
-    const int row = ComboBox1->currentIndex();
-    return row < 0 ? -1 : ports_->item(row, kNameColumn)->data(kPortNoRole).toInt();
-}
-
-void TComPortForm::Describe() {
-    const QList<PortDetails> known = details_ ? details_() : QList<PortDetails>();
-    bool changed = false;
-    for (int row = 0; row < ports_->rowCount(); ++row) {
-        const QString device = ports_->item(row, kDeviceColumn)->text();
-        const PortDetails *details = nullptr;
-        for (const PortDetails &d : known)
-            if (d.device == device) details = &d;
-        const QString description = details ? details->description : QString();
-        const QString tip = ToolTip(device, details);
-        QStandardItem *descriptionItem = ports_->item(row, kDescriptionColumn);
-        if (descriptionItem->text() == description && descriptionItem->toolTip() == tip) continue;
-        changed = true;
-        descriptionItem->setText(description);
-        for (int column = 0; column < kColumnCount; ++column)
-            ports_->item(row, column)->setToolTip(tip);
+        item->setToolTip(FromStd(port.toolTip));
+        items << item;
     }
-    if (changed) {
-        FitPopup();
-        ShowChosenDetails();
-    }
+    ports_->insertRow(row, items);
+}
+
+void TComPortForm::RemovePortRow(int row) {
+    ports_->removeRow(row);
+}
+
+void TComPortForm::DescribePortRow(int row, const PortRow &port) {
+    ports_->item(row, kDescriptionColumn)->setText(FromStd(port.description));
+    for (int column = 0; column < kColumnCount; ++column)
+        ports_->item(row, column)->setToolTip(FromStd(port.toolTip));
+    ShowChosenDetails();
 }
 
 // The popup is wider than the box where needed, so that a long device path or description is
 // not cut off; the box itself keeps "COMn" alone.
-void TComPortForm::FitPopup() {
+void TComPortForm::PortRowsChanged() {
     auto *popup = static_cast<QTreeView *>(ComboBox1->view());
     const QAbstractItemView *view = popup;
     int width = 2 * popup->frameWidth() + popup->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -270,16 +185,31 @@ void TComPortForm::FitPopup() {
     popup->setMinimumWidth(width);
 }
 
+int TComPortForm::ChosenPortRow() const {
+    return ComboBox1->currentIndex();
+}
+
+void TComPortForm::ChoosePortRow(int row) {
+    ComboBox1->setCurrentIndex(row);
+}
+
+void TComPortForm::ShowRateBox(bool visible, const std::string &chosen) {
+    ComboBox2->setCurrentText(FromStd(chosen));
+    GroupBox2->setVisible(visible);
+}
+
+std::string TComPortForm::ChosenPortText() const {
+    return ComboBox1->currentText().toStdString();
+}
+
+std::string TComPortForm::ChosenRateText() const {
+    return ComboBox2->currentText().toStdString();
+}
+
+// The closed box's tool tip is the chosen port's.
 void TComPortForm::ShowChosenDetails() {
     const int row = ComboBox1->currentIndex();
     ComboBox1->setToolTip(row < 0 ? QString() : ports_->item(row, kNameColumn)->toolTip());
-}
-
-void TComPortForm::Button1Click() {
-    QString port = ComboBox1->currentText();
-    port.remove(QStringLiteral("COM"), Qt::CaseInsensitive);
-    main_.PortNo = StrToInt(port);
-    main_.BitRate = StrToInt(ComboBox2->currentText());
 }
 
 } // namespace ktr::app

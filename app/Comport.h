@@ -1,17 +1,16 @@
 #pragma once
-// The COM port dialog: lists the ports that can be opened now (each with its device and, where
-// the system knows it, the adapter's description, so a user recognises the adapter) and, where
-// the update family offers it, a transfer rate. The list follows the cable while the dialog is
-// open: a port whose device appears is probed and added, one whose device goes is removed. OK
-// stores the choice in the main window's state; Cancel changes nothing.
+// The COM port dialog, a Qt view over ComPortPresenter (the list's rules, OK's parsing): a list
+// of the ports that can be opened now (each with its device and, where the system knows it, the
+// adapter's description, so a user recognises the adapter) and, where the update family offers
+// it, a transfer rate. A timer and a watch on the port folders ask the presenter to look again.
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include <QDialog>
-#include <QList>
 #include <QString>
 
+#include "app/ComPortPresenter.h"
 #include "comm/port/PortWatch.h"
 #include "comm/port/SerialPort.h"
 
@@ -24,20 +23,10 @@ class QTimer;
 
 namespace ktr::app {
 
-struct MainState;
-
-// What the system says about the adapter behind a serial device, without opening it.
-struct PortDetails {
-    QString device; // canonical path (on Windows \\.\COMn), as the port list shows it
-    QString description;
-    QString manufacturer;
-    std::optional<quint16> vendorId, productId; // USB adapters
-};
-using PortDetailsSource = std::function<QList<PortDetails>()>;
 // Every serial device the system knows, from Qt's serial port information.
-QList<PortDetails> SystemPortDetails();
+std::vector<PortDetails> SystemPortDetails();
 
-class TComPortForm : public QDialog {
+class TComPortForm : public QDialog, private ComPortView {
     Q_OBJECT
 
 public:
@@ -54,19 +43,20 @@ public:
     void PollPorts();
 
 private:
-    void FormCreate();
-    // Throws ktr::Exception when a text is no number (an empty port list).
-    void Button1Click();
-    void InsertPort(int portNo);
-    int RowOf(int portNo) const; // -1: not listed
-    int ChosenPort() const;      // -1: none
-    void Describe();
-    void FitPopup();
     void ShowChosenDetails();
 
-    MainState &main_;
-    comm::PortWatch watch_;
-    PortDetailsSource details_;
+    // ComPortView.
+    void InsertPortRow(int row, const PortRow &port) override;
+    void RemovePortRow(int row) override;
+    void DescribePortRow(int row, const PortRow &port) override;
+    void PortRowsChanged() override;
+    int ChosenPortRow() const override;
+    void ChoosePortRow(int row) override;
+    void ShowRateBox(bool visible, const std::string &chosen) override;
+    std::string ChosenPortText() const override;
+    std::string ChosenRateText() const override;
+
+    ComPortPresenter presenter_;
     QStandardItemModel *ports_ = nullptr;
     QTimer *pollTimer_ = nullptr;
     QFrame *Panel1;

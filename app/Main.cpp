@@ -25,6 +25,7 @@
 #include "app/MenuMnemonics.h"
 #include "app/Pictures.h"
 #include "app/Placement.h"
+#include "app/QtText.h"
 #include "app/Settings.h"
 #include "app/ToolBarImages.h"
 #include "app/UpdateDialogs.h"
@@ -43,10 +44,6 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kTimer1Interval = 50;
 
 const QString kLinkText = QStringLiteral("Click here to get scanner firmware from Corvane site.");
-
-QString FromStd(const std::string &text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::vector<std::string> LocalFiles(const QList<QUrl> &urls) {
     std::vector<std::string> files;

@@ -124,11 +124,11 @@ void ComPortFormTest::listsFreePortsWithTheirDevices() {
 }
 
 // Ports plugged in and pulled out while the dialog is open, one poll after each change: the list
-// and the selection follow, and only a port whose device came is opened, once.
+// and the selection follow, and only a port whose device came is opened, once (the rules in full:
+// tests/presenters).
 void ComPortFormTest::listFollowsPortsThatComeAndGo() {
-    Pty com3, com5, com7, com9;
+    Pty com3, com7, com9;
     PortDirectory ports;
-    std::optional<OtherHolder> other;
     const auto unplug = [&](int n) {
         std::filesystem::remove(ports.Path() / ("com" + std::to_string(n)));
     };
@@ -157,18 +157,8 @@ void ComPortFormTest::listFollowsPortsThatComeAndGo() {
          {"COM7"},
          "COM7",
          1},
-        {"nothing changed: nothing opened", [] {}, {"COM7"}, "COM7", 0},
         {"COM3 comes before it: the choice stays",
          [&] { ports.Link(3, com3.SlavePath()); },
-         {"COM3", "COM7"},
-         "COM7",
-         1},
-        {"COM5 appears held by another program: not listed",
-         [&] {
-             other.emplace(com5.SlavePath());
-             QVERIFY(other->Holding());
-             ports.Link(5, com5.SlavePath());
-         },
          {"COM3", "COM7"},
          "COM7",
          1},
@@ -179,7 +169,6 @@ void ComPortFormTest::listFollowsPortsThatComeAndGo() {
          {"COM9"},
          "COM9",
          0},
-        {"COM7 back", [&] { ports.Link(7, com7.SlavePath()); }, {"COM7", "COM9"}, "COM9", 1},
     };
     for (const Step &step : steps) {
         step.change();
@@ -193,7 +182,7 @@ void ComPortFormTest::listFollowsPortsThatComeAndGo() {
         QVERIFY2(made == step.opened, step.what);
     }
     QCOMPARE(combo->model()->index(0, 1).data().toString(),
-             QString::fromStdString(com7.SlavePath()));
+             QString::fromStdString(com9.SlavePath()));
 
     // OK takes what the list shows now.
     QCOMPARE(
@@ -231,14 +220,14 @@ void ComPortFormTest::describesAdapters() {
     PortDirectory ports;
     ports.Link(4, com4.SlavePath());
     ports.Link(6, com6.SlavePath());
-    QList<ktr::app::PortDetails> known;
+    std::vector<ktr::app::PortDetails> known;
     ktr::app::PortDetails ftdi;
-    ftdi.device = QString::fromStdString(com4.SlavePath());
-    ftdi.description = QStringLiteral("FT232R USB UART");
-    ftdi.manufacturer = QStringLiteral("FTDI");
+    ftdi.device = com4.SlavePath();
+    ftdi.description = "FT232R USB UART";
+    ftdi.manufacturer = "FTDI";
     ftdi.vendorId = 0x0403;
     ftdi.productId = 0x6001;
-    known << ftdi;
+    known.push_back(ftdi);
     int made = 0;
     MainState state;
     TComPortForm form(
@@ -260,12 +249,12 @@ void ComPortFormTest::describesAdapters() {
     QCOMPARE(combo->itemText(0), QStringLiteral("COM4")); // the box itself keeps "COMn"
 
     ktr::app::PortDetails late;
-    late.device = QString::fromStdString(com6.SlavePath());
-    late.description = QStringLiteral("CP2102 USB to UART Bridge Controller");
-    known << late;
+    late.device = com6.SlavePath();
+    late.description = "CP2102 USB to UART Bridge Controller";
+    known.push_back(late);
     made = 0;
     form.PollPorts();
-    QCOMPARE(model->index(1, 2).data().toString(), late.description);
+    QCOMPARE(model->index(1, 2).data().toString(), QString::fromStdString(late.description));
     QCOMPARE(made, 0);
 
     // The popup shows the description as a third column.
@@ -281,14 +270,8 @@ void ComPortFormTest::rateBox_data() {
     QTest::addColumn<QString>("pick"); // empty: the user keeps the preselected rate
     QTest::addColumn<int>("bitRate");
 
-    QTest::newRow("guided, family 880") << true << true << true << " 57600"
-                                        << "" << 57600;
-    QTest::newRow("guided, family 880, 38400") << true << true << true << " 57600"
-                                               << " 38400" << 38400;
     QTest::newRow("guided, other family") << true << false << false << " 57600"
                                           << "" << 57600;
-    QTest::newRow("manual") << false << false << true << "115200"
-                            << "" << 115200;
     QTest::newRow("manual, 57600") << false << true << true << "115200"
                                    << " 57600" << 57600;
 }
