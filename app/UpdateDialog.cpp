@@ -13,6 +13,7 @@
 #include "app/Dialogs.h"
 #include "app/ExceptionBox.h"
 #include "app/Placement.h"
+#include "app/QtText.h"
 #include "app/WidgetStyle.h"
 
 namespace ktr::app {
@@ -20,8 +21,6 @@ namespace {
 
 constexpr int kBlinkMs = 500;
 constexpr int kCloseMs = 300;
-// How long closing waits for a cancelled worker before it lets the GUI run again and retries.
-constexpr std::uint32_t kLeaveWaitMs = 300;
 constexpr int kLeaveRetryMs = 20;
 
 // Paths reach the core as the bytes the system's file functions take.
@@ -33,13 +32,12 @@ std::string EncodedPath(const std::string &path) {
 
 UpdateDialog::UpdateDialog(update::Family family, MainState &state, QWidget *centreOn,
                            UpdateDialogOptions options)
-    : QDialog(centreOn), family_(family), state_(state),
-      clock_(options.clock ? *options.clock : SystemClock()), FirmwarePath(state.FirmwarePath),
-      ModelName(state.ModelName), PortNo(state.PortNo),
-      progress_(update::TransferProgress::ForFile(EncodedPath(FirmwarePath), family, ModelName)),
-      session_(family, dispatcher_, *this, clock_,
+    : QDialog(centreOn), family_(family), clock_(options.clock ? *options.clock : SystemClock()),
+      presenter_(*this, family, state, EncodedPath(state.FirmwarePath), clock_),
+      session_(family, dispatcher_, presenter_, clock_,
                options.makePort ? std::move(options.makePort)
                                 : comm::PortFactory(comm::MakeSystemSerialPort)) {
+    presenter_.SetRun(run_);
     FormCreate();
 }
 
@@ -85,8 +83,8 @@ void UpdateDialog::FormCreate() {
     Button1->setGeometry(198, 128, 75, 25);
     // Enter must not cancel an update by accident.
     Button1->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { Guarded(this, [this] { Button1Click(); }); });
+    // Cancel rejects: closing stops the worker first.
+    connect(Button1, &QPushButton::clicked, this, [this] { Guarded(this, [this] { reject(); }); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -96,22 +94,21 @@ void UpdateDialog::FormCreate() {
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(kCloseMs);
     Timer2->setSingleShot(true);
-    connect(Timer2, &QTimer::timeout, this, [this] { Guarded(this, [this] { Timer2Timer(); }); });
+    connect(Timer2, &QTimer::timeout, this,
+            [this] { Guarded(this, [this] { presenter_.Timer2Timer(); }); });
     LeaveTimer = new QTimer(this);
     LeaveTimer->setObjectName(QStringLiteral("LeaveTimer"));
     LeaveTimer->setInterval(kLeaveRetryMs);
     connect(LeaveTimer, &QTimer::timeout, this,
-            [this] { Guarded(this, [this] { LeaveWhenWorkerEnded(pendingResult_); }); });
+            [this] { Guarded(this, [this] { presenter_.LeaveTimerTimer(); }); });
 
     session_.SetEndListener(this);
 }
 
 void UpdateDialog::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    if (startRequested_) return;
-    startRequested_ = true;
-    // Started from the event loop, once the dialog is up: a box about the port shows over it.
-    QTimer::singleShot(0, this, [this] { Guarded(this, [this] { StartUpdate(); }); });
+    if (!presenter_.Shown()) return;
+    QTimer::singleShot(0, this, [this] { Guarded(this, [this] { presenter_.StartUpdate(); }); });
 }
 
 void UpdateDialog::keyPressEvent(QKeyEvent *event) {
@@ -121,84 +118,36 @@ void UpdateDialog::keyPressEvent(QKeyEvent *event) {
 }
 
 void UpdateDialog::closeEvent(QCloseEvent *event) {
-    // A window manager may still offer to close (Alt+F4): not while the worker runs.
-    if (session_.WorkerRunning()) return event->ignore();
+    // A window manager may still offer to close (Alt+F4).
+    if (!presenter_.MayClose()) return event->ignore();
     QDialog::closeEvent(event);
-}
-
-void UpdateDialog::StartUpdate() {
-    if (closing_) return;
-    update::UpdateRequest request;
-    request.firmwarePath = EncodedPath(FirmwarePath);
-    request.modelName = ModelName;
-    request.portNo = PortNo;
-    request.bitRate = [&state = state_] { return state.BitRate.load(); };
-    try {
-        session_.StartUpdate(request);
-    } catch (const comm::ECommError &e) {
-        // The component's message, and what the user can do about it on this system.
-        ShowExceptionBox(this, QString::fromStdString(e.MessageWithHint()));
-    }
-}
-
-void UpdateDialog::Button1Click() {
-    reject();
 }
 
 void UpdateDialog::Timer1Timer() {
     Label1->setVisible(!Label1->isVisibleTo(Panel1));
 }
 
-void UpdateDialog::Timer2Timer() {
-    accept();
-}
-
 void UpdateDialog::done(int result) {
-    if (LeaveTimer->isActive()) return; // already waiting for the worker to leave
-    closing_ = true;
-    Timer2->stop();
-    pendingResult_ = result;
-    // Stops a running worker (nothing is sent to the scanner); one that has ended is only joined.
-    if (!session_.Cancel(kLeaveWaitMs)) {
-        Button1->setEnabled(false);
-        LeaveTimer->start();
-        return;
-    }
-    LeaveWhenWorkerEnded(result);
+    presenter_.CloseRequested(result == QDialog::Accepted);
 }
 
-void UpdateDialog::LeaveWhenWorkerEnded(int result) {
-    if (!session_.Cancel(0)) return;
-    LeaveTimer->stop();
-    Timer1->stop();
-    QDialog::done(result);
+void UpdateDialog::Finish(bool accepted) {
+    QDialog::done(accepted ? QDialog::Accepted : QDialog::Rejected);
 }
 
-void UpdateDialog::SetProgressRange(int minimum, int maximum) {
+void UpdateDialog::ShowProgressRange(int minimum, int maximum) {
     ProgressBar1->setRange(minimum, maximum);
-    phaseStart_ = clock_.now_ms();
-    ShowStatus();
 }
 
-// The session hands over at most about 20 positions a second: the status line follows each.
-void UpdateDialog::SetProgressPosition(int position) {
+void UpdateDialog::ShowProgressPosition(int position) {
     ProgressBar1->setValue(position);
-    ShowStatus();
 }
 
-void UpdateDialog::ShowStatus() {
-    const std::uint32_t now = clock_.now_ms();
-    const double elapsed = (now - phaseStart_) / 1000.0;
-    const auto f = progress_.At(ProgressBar1->value(), ProgressBar1->maximum(), elapsed);
-    QString text = QStringLiteral("%1%").arg(f.percent);
-    if (f.bytesPerSecond > 0) text += QStringLiteral("   %1 B/s").arg(qRound64(f.bytesPerSecond));
-    if (f.secondsLeft >= 0)
-        text += QStringLiteral("   %1 left")
-                    .arg(QString::fromStdString(update::MinutesSeconds(f.secondsLeft)));
-    StatusLine->setText(text);
+void UpdateDialog::SetStatusText(const std::string &text) {
+    StatusLine->setText(FromStd(text));
 }
 
-void UpdateDialog::SetBlinkTimer(bool enabled) {
+void UpdateDialog::SetBlinking(bool enabled) {
     if (enabled)
         Timer1->start();
     else
@@ -213,16 +162,28 @@ void UpdateDialog::Beep() {
     QApplication::beep();
 }
 
-void UpdateDialog::ArmCloseTimer() {
-    if (!closing_) Timer2->start();
+void UpdateDialog::StartCloseTimer() {
+    Timer2->start();
 }
 
-void UpdateDialog::ShowErrorBox(const std::string &text) {
-    ShowBox(this, BoxType::Error, BoxButtons::Ok, QString::fromStdString(text));
+void UpdateDialog::StopCloseTimer() {
+    Timer2->stop();
 }
 
-void UpdateDialog::ShowInfoBox(const std::string &text) {
-    ShowBox(this, BoxType::Information, BoxButtons::Ok, QString::fromStdString(text));
+void UpdateDialog::StartLeaveTimer() {
+    LeaveTimer->start();
+}
+
+void UpdateDialog::StopLeaveTimer() {
+    LeaveTimer->stop();
+}
+
+void UpdateDialog::DisableCancel() {
+    Button1->setEnabled(false);
+}
+
+void UpdateDialog::ShowBox(BoxType type, const std::string &text) {
+    app::ShowBox(this, type, BoxButtons::Ok, FromStd(text));
 }
 
 } // namespace ktr::app

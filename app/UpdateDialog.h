@@ -1,22 +1,19 @@
 #pragma once
 // The update dialog, one class for the four families (TForm410 ... in app/UpdateDialogs.h only
-// name it): the progress window over an UpdateSession, which owns the port and the worker.
+// name it): a Qt view over UpdatePresenter (the start, the cancel and close protocol, the status
+// line) and the progress window over an UpdateSession, which owns the port and the worker.
 //
-// The dialog copies the firmware file, the model name and the COM port from the main window's
-// state when it is created, and starts the update when it is first shown, so the exception box
-// of a port that cannot be opened appears over it. It closes itself 300 ms after the worker's
-// last message box, or at once on "Cancel", which stops the worker first: the modal loop never
-// ends while a worker runs. Escape does nothing, and a close request from the window manager is
-// refused while the worker runs. Destroying it closes the port.
+// It shows the bar, the blinking label, the status line and Cancel, and forwards Cancel, its
+// timers and every way of closing to the presenter. Escape does nothing. Destroying it closes
+// the port.
 #include <QDialog>
-#include <QElapsedTimer>
 
 #include "app/MainState.h"
 #include "app/QtDispatcher.h"
+#include "app/UpdatePresenter.h"
 #include "base/Clock.h"
 #include "comm/CommX.h"
 #include "update/Routing.h"
-#include "update/TransferProgress.h"
 #include "update/UpdateSession.h"
 #include "update/UpdateView.h"
 
@@ -35,7 +32,7 @@ struct UpdateDialogOptions {
     Clock *clock = nullptr;     // null: the system clock (the worker's waits, the status line)
 };
 
-class UpdateDialog : public QDialog, public update::UpdateView, public update::UpdateEndListener {
+class UpdateDialog : public QDialog, private UpdateDialogView, public update::UpdateEndListener {
     Q_OBJECT
 public:
     // `state` must outlive the dialog: the family 880 worker reads its BitRate while it runs.
@@ -49,15 +46,11 @@ public:
     // Every way of closing comes here: a running worker is stopped and waited for first.
     void done(int result) override;
 
-    // UpdateView, on the GUI thread.
-    void SetProgressRange(int minimum, int maximum) override;
-    void SetProgressPosition(int position) override;
-    void SetBlinkTimer(bool enabled) override;
-    void HideLabel1() override;
-    void Beep() override;
-    void ArmCloseTimer() override;
-    void ShowErrorBox(const std::string &text) override;
-    void ShowInfoBox(const std::string &text) override;
+    // What the session shows, as the presenter takes it (tests call these directly).
+    void SetProgressRange(int minimum, int maximum) {
+        presenter_.SetProgressRange(minimum, maximum);
+    }
+    void SetProgressPosition(int position) { presenter_.SetProgressPosition(position); }
     // UpdateEndListener: the dialog itself closes by the close timer that the worker armed.
     void WorkerEnded(update::Outcome) override { emit updateEnded(); }
 
@@ -72,24 +65,29 @@ protected:
 
 private:
     void FormCreate();
-    void StartUpdate();
-    void Button1Click();
     void Timer1Timer();
-    void Timer2Timer();
-    void LeaveWhenWorkerEnded(int result);
-    void ShowStatus();
+
+    // UpdateDialogView.
+    void ShowProgressRange(int minimum, int maximum) override;
+    void ShowProgressPosition(int position) override;
+    void SetStatusText(const std::string &text) override;
+    void SetBlinking(bool enabled) override;
+    void HideLabel1() override;
+    void Beep() override;
+    void StartCloseTimer() override;
+    void StopCloseTimer() override;
+    void StartLeaveTimer() override;
+    void StopLeaveTimer() override;
+    void DisableCancel() override;
+    void ShowBox(BoxType type, const std::string &text) override;
+    void Finish(bool accepted) override;
 
     const update::Family family_;
-    MainState &state_;
     Clock &clock_;
-    // Copies made at creation.
-    std::string FirmwarePath;
-    std::string ModelName;
-    int PortNo = 0;
-
-    const update::TransferProgress progress_;
+    UpdatePresenter presenter_;
     QtDispatcher dispatcher_;
     update::UpdateSession session_; // after the dispatcher: its worker posts to it until joined
+    SessionRun run_{session_};
 
     QFrame *Panel1 = nullptr;
     QLabel *Label1 = nullptr;
@@ -100,11 +98,6 @@ private:
     QTimer *Timer1 = nullptr;     // blink
     QTimer *Timer2 = nullptr;     // close
     QTimer *LeaveTimer = nullptr; // retries closing while a cancelled worker has not left yet
-
-    bool startRequested_ = false;
-    bool closing_ = false;
-    int pendingResult_ = QDialog::Rejected;
-    std::uint32_t phaseStart_ = 0; // clock ms when the data phase began
 };
 
 } // namespace ktr::app

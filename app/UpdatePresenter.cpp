@@ -1,0 +1,106 @@
+#include "app/UpdatePresenter.h"
+
+#include <cmath>
+
+#include "comm/CommX.h"
+
+namespace ktr::app {
+namespace {
+
+// How long closing waits for a cancelled worker before it lets the window run again and retries.
+constexpr std::uint32_t kLeaveWaitMs = 300;
+
+} // namespace
+
+UpdatePresenter::UpdatePresenter(UpdateDialogView &view, update::Family family, MainState &state,
+                                 std::string firmwareFile, Clock &clock)
+    : view_(view), state_(state), clock_(clock), firmwareFile_(std::move(firmwareFile)),
+      modelName_(state.ModelName), portNo_(state.PortNo),
+      progress_(update::TransferProgress::ForFile(firmwareFile_, family, modelName_)) {}
+
+bool UpdatePresenter::Shown() {
+    if (startRequested_) return false;
+    startRequested_ = true;
+    return true;
+}
+
+void UpdatePresenter::StartUpdate() {
+    if (closing_) return;
+    update::UpdateRequest request;
+    request.firmwarePath = firmwareFile_;
+    request.modelName = modelName_;
+    request.portNo = portNo_;
+    request.bitRate = [&state = state_] { return state.BitRate.load(); };
+    try {
+        run_->StartUpdate(request);
+    } catch (const comm::ECommError &e) {
+        // The component's message, and what the user can do about it on this system.
+        view_.ShowBox(BoxType::Exception, ExceptionText(e.MessageWithHint()));
+    }
+}
+
+bool UpdatePresenter::MayClose() const {
+    return !run_->WorkerRunning();
+}
+
+void UpdatePresenter::CloseRequested(bool accepted) {
+    if (leaving_) return; // already waiting for the worker to leave
+    closing_ = true;
+    view_.StopCloseTimer();
+    pendingAccepted_ = accepted;
+    // Stops a running worker (nothing is sent to the scanner); one that has ended is only joined.
+    if (!run_->Cancel(kLeaveWaitMs)) {
+        view_.DisableCancel();
+        leaving_ = true;
+        view_.StartLeaveTimer();
+        return;
+    }
+    LeaveWhenWorkerEnded();
+}
+
+void UpdatePresenter::LeaveTimerTimer() {
+    LeaveWhenWorkerEnded();
+}
+
+void UpdatePresenter::LeaveWhenWorkerEnded() {
+    if (!run_->Cancel(0)) return;
+    leaving_ = false;
+    view_.StopLeaveTimer();
+    view_.SetBlinking(false);
+    view_.Finish(pendingAccepted_);
+}
+
+void UpdatePresenter::ArmCloseTimer() {
+    if (!closing_) view_.StartCloseTimer();
+}
+
+// A position outside the range is ignored, and a range that leaves the position outside resets
+// it, as a progress bar does.
+void UpdatePresenter::SetProgressRange(int minimum, int maximum) {
+    minimum_ = minimum;
+    maximum_ = maximum;
+    if (position_ < minimum - 1 || position_ > maximum) position_ = minimum - 1;
+    view_.ShowProgressRange(minimum, maximum);
+    phaseStart_ = clock_.now_ms();
+    ShowStatus();
+}
+
+// The session hands over at most about 20 positions a second: the status line follows each.
+void UpdatePresenter::SetProgressPosition(int position) {
+    const bool outside = position < minimum_ || position > maximum_;
+    if (!outside || (minimum_ == 0 && maximum_ == 0)) position_ = position;
+    view_.ShowProgressPosition(position);
+    ShowStatus();
+}
+
+void UpdatePresenter::ShowStatus() {
+    const double elapsed = (clock_.now_ms() - phaseStart_) / 1000.0;
+    const auto f = progress_.At(position_, maximum_, elapsed);
+    std::string text = std::to_string(f.percent) + "%";
+    if (f.bytesPerSecond > 0)
+        text += "   " + std::to_string(std::llround(f.bytesPerSecond)) + " B/s";
+    if (f.secondsLeft >= 0) text += "   " + update::MinutesSeconds(f.secondsLeft) + " left";
+    view_.SetStatusText(text);
+}
+
+} // namespace ktr::app

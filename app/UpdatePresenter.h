@@ -1,0 +1,100 @@
+#pragma once
+// An update dialog's rules: it copies the firmware file, the model name and the COM port from the
+// main window's state when it is made, starts the update once, when first shown, and closes
+// 300 ms after the worker's last box, or at once on Cancel, which stops the worker first: the
+// dialog never ends while a worker runs, and a close request is refused meanwhile. The status
+// line tells percent, rate and time left of the data phase. Standard C++ only; the dialog is an
+// UpdateDialogView, the update an UpdateRun (an UpdateSession, which calls this presenter as its
+// update::UpdateView).
+#include <cstdint>
+#include <string>
+
+#include "app/MainState.h"
+#include "app/UpdateDialogView.h"
+#include "base/Clock.h"
+#include "update/TransferProgress.h"
+#include "update/UpdateSession.h"
+#include "update/UpdateView.h"
+
+namespace ktr::app {
+
+// What the dialog needs of the update it runs.
+class UpdateRun {
+public:
+    virtual ~UpdateRun() = default;
+    // Raises comm::ECommError when the port cannot be opened.
+    virtual void StartUpdate(const update::UpdateRequest &request) = 0;
+    // Stops a running worker, waiting up to waitMs: true when no worker runs any more.
+    virtual bool Cancel(std::uint32_t waitMs) = 0;
+    virtual bool WorkerRunning() const = 0;
+};
+
+class SessionRun final : public UpdateRun {
+public:
+    explicit SessionRun(update::UpdateSession &session) : session_(session) {}
+    void StartUpdate(const update::UpdateRequest &request) override {
+        session_.StartUpdate(request);
+    }
+    bool Cancel(std::uint32_t waitMs) override { return session_.Cancel(waitMs); }
+    bool WorkerRunning() const override { return session_.WorkerRunning(); }
+
+private:
+    update::UpdateSession &session_;
+};
+
+class UpdatePresenter final : public update::UpdateView {
+public:
+    // `firmwareFile`: the state's FirmwarePath as the system's file functions take it. `state`
+    // must outlive the presenter: the family 880 worker reads its BitRate while it runs.
+    UpdatePresenter(UpdateDialogView &view, update::Family family, MainState &state,
+                    std::string firmwareFile, Clock &clock);
+    // Before the dialog is shown.
+    void SetRun(UpdateRun &run) { run_ = &run; }
+
+    // The dialog is shown: true the first time, when the view starts the update from its event
+    // loop (so that a box about the port shows over the dialog).
+    bool Shown();
+    void StartUpdate();
+    // Every way of closing comes here (Cancel, Timer2, the toolkit's own): a running worker is
+    // stopped and waited for first.
+    void CloseRequested(bool accepted);
+    // A close request from the window system (Alt+F4): refused while the worker runs.
+    bool MayClose() const;
+    void Timer2Timer() { CloseRequested(true); }
+    void LeaveTimerTimer();
+
+    // update::UpdateView, from the session on the dialog's thread.
+    void SetProgressRange(int minimum, int maximum) override;
+    void SetProgressPosition(int position) override;
+    void SetBlinkTimer(bool enabled) override { view_.SetBlinking(enabled); }
+    void HideLabel1() override { view_.HideLabel1(); }
+    void Beep() override { view_.Beep(); }
+    void ArmCloseTimer() override;
+    void ShowErrorBox(const std::string &text) override { view_.ShowBox(BoxType::Error, text); }
+    void ShowInfoBox(const std::string &text) override {
+        view_.ShowBox(BoxType::Information, text);
+    }
+
+private:
+    void LeaveWhenWorkerEnded();
+    void ShowStatus();
+
+    UpdateDialogView &view_;
+    MainState &state_;
+    Clock &clock_;
+    UpdateRun *run_ = nullptr;
+    // Copies made at creation.
+    const std::string firmwareFile_;
+    const std::string modelName_;
+    const int portNo_;
+    const update::TransferProgress progress_;
+
+    bool startRequested_ = false;
+    bool closing_ = false;
+    bool leaving_ = false; // waiting for a cancelled worker to leave
+    bool pendingAccepted_ = false;
+    int minimum_ = 0, maximum_ = 100, position_ = 0; // as ProgressBar1 holds them
+    std::uint32_t phaseStart_ = 0;                   // clock ms when the data phase began
+};
+
+} // namespace ktr::app

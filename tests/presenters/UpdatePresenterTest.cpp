@@ -1,0 +1,225 @@
+// An update dialog's rules over a fake view and a fake update: the start once shown, the cancel
+// and close protocol with a worker that leaves at once or late, boxes, and the status line.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/UpdatePresenter.h"
+#include "comm/CommX.h"
+#include "tests/update/TestFiles.h"
+
+namespace {
+
+using namespace ktr::app;
+using ktr::update::Family;
+using ktr::update::test::kSampleLines;
+using ktr::update::test::TestDir;
+
+class FakeDialog final : public UpdateDialogView {
+public:
+    struct Box {
+        BoxType type;
+        std::string text;
+    };
+    int minimum = 0, maximum = 100, position = 0;
+    std::string status;
+    bool blinking = false, closeTimer = false, leaveTimer = false, cancelEnabled = true;
+    std::vector<Box> boxes;
+    std::optional<bool> finished; // accepted
+
+    void ShowProgressRange(int min, int max) override {
+        minimum = min;
+        maximum = max;
+    }
+    void ShowProgressPosition(int p) override { position = p; }
+    void SetStatusText(const std::string &text) override { status = text; }
+    void SetBlinking(bool enabled) override { blinking = enabled; }
+    void HideLabel1() override {}
+    void Beep() override {}
+    void StartCloseTimer() override { closeTimer = true; }
+    void StopCloseTimer() override { closeTimer = false; }
+    void StartLeaveTimer() override { leaveTimer = true; }
+    void StopLeaveTimer() override { leaveTimer = false; }
+    void DisableCancel() override { cancelEnabled = false; }
+    void ShowBox(BoxType type, const std::string &text) override { boxes.push_back({type, text}); }
+    void Finish(bool accepted) override {
+        EXPECT_FALSE(finished) << "finished twice";
+        finished = accepted;
+    }
+};
+
+// An update whose worker runs until it ends by itself or is cancelled; a slow worker takes
+// `leavesAfter` more looks to leave once cancelled.
+class FakeRun final : public UpdateRun {
+public:
+    std::vector<ktr::update::UpdateRequest> started;
+    std::vector<std::uint32_t> cancels; // the waits asked for
+    bool running = false, cancelled = false;
+    int leavesAfter = 0;
+    std::function<void()> failStart;
+
+    void StartUpdate(const ktr::update::UpdateRequest &request) override {
+        if (failStart) failStart();
+        started.push_back(request);
+        running = true;
+    }
+    bool Cancel(std::uint32_t waitMs) override {
+        cancels.push_back(waitMs);
+        if (running) cancelled = true;
+        if (running && leavesAfter-- <= 0) running = false;
+        return !running;
+    }
+    bool WorkerRunning() const override { return running; }
+    void EndByItself() { running = false; }
+};
+
+struct Rig {
+    explicit Rig(int leavesAfter = 0) {
+        run.leavesAfter = leavesAfter;
+        state.FirmwarePath = dir.WriteLines("KLR880V_V1.scn", kSampleLines);
+        state.ModelName = "KLR880V";
+        state.PortNo = 3;
+        state.BitRate = 57600;
+        presenter.emplace(view, Family::F880, state, state.FirmwarePath, clock);
+        presenter->SetRun(run);
+    }
+    TestDir dir;
+    MainState state;
+    ktr::VirtualClock clock;
+    FakeDialog view;
+    FakeRun run;
+    std::optional<UpdatePresenter> presenter; // made from the state above
+};
+
+// The update starts once, when the dialog is first shown, with the copies made at creation; the
+// rate is read when the worker asks for it.
+TEST(UpdatePresenter, StartsOnceWithTheCopiesMadeAtCreation) {
+    Rig rig;
+    const std::string path = rig.state.FirmwarePath;
+    rig.state.FirmwarePath = "changed";
+    rig.state.PortNo = 9;
+    EXPECT_TRUE(rig.presenter->Shown());
+    EXPECT_FALSE(rig.presenter->Shown());
+    rig.presenter->StartUpdate();
+    ASSERT_EQ(rig.run.started.size(), 1u);
+    const auto &request = rig.run.started[0];
+    EXPECT_EQ(request.firmwarePath, path);
+    EXPECT_EQ(request.modelName, "KLR880V");
+    EXPECT_EQ(request.portNo, 3);
+    rig.state.BitRate = 38400;
+    EXPECT_EQ(request.bitRate(), 38400);
+}
+
+// The close protocol: every way of closing stops a running worker first and ends the dialog
+// only once it has left; a close request from the window system is refused meanwhile.
+TEST(UpdatePresenter, ClosingWaitsForTheWorker) {
+    const struct {
+        const char *name;
+        int leavesAfter;   // looks a cancelled worker takes to leave
+        bool endsByItself; // the worker ends and arms the close timer before the close
+        bool accepted;     // Cancel (false) or Timer2 (true)
+    } cases[] = {
+        {"Cancel, the worker leaves at once", 0, false, false},
+        {"Cancel, the worker leaves late", 3, false, false},
+        {"the close timer after the end", 0, true, true},
+        {"Cancel after the end", 0, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.leavesAfter);
+        rig.presenter->StartUpdate();
+        rig.presenter->SetBlinkTimer(true);
+        EXPECT_FALSE(rig.presenter->MayClose());
+        if (c.endsByItself) {
+            rig.presenter->SetBlinkTimer(false);
+            rig.run.EndByItself();
+            rig.presenter->ArmCloseTimer();
+            EXPECT_TRUE(rig.view.closeTimer);
+            EXPECT_TRUE(rig.presenter->MayClose());
+        }
+        if (c.accepted)
+            rig.presenter->Timer2Timer();
+        else
+            rig.presenter->CloseRequested(false);
+        EXPECT_FALSE(rig.view.closeTimer);
+        EXPECT_EQ(rig.run.cancels.front(), 300u);
+        EXPECT_EQ(rig.run.cancelled, !c.endsByItself); // an ended worker is left alone
+        for (int look = 0; look < c.leavesAfter; ++look) {
+            EXPECT_FALSE(rig.view.finished);
+            EXPECT_TRUE(rig.view.leaveTimer);
+            EXPECT_FALSE(rig.view.cancelEnabled);
+            EXPECT_FALSE(rig.presenter->MayClose());
+            const auto looks = rig.run.cancels.size();
+            rig.presenter->CloseRequested(true); // a second request while waiting: ignored
+            EXPECT_EQ(rig.run.cancels.size(), looks);
+            rig.presenter->LeaveTimerTimer();
+        }
+        EXPECT_EQ(rig.view.finished, std::optional(c.accepted));
+        EXPECT_FALSE(rig.view.leaveTimer);
+        EXPECT_FALSE(rig.view.blinking);
+        EXPECT_TRUE(rig.presenter->MayClose());
+        // What the worker posted before it left changes nothing now.
+        rig.presenter->ArmCloseTimer();
+        EXPECT_FALSE(rig.view.closeTimer);
+        EXPECT_TRUE(rig.view.boxes.empty());
+    }
+}
+
+// A port that cannot be opened: the exception box with the hint, no worker, and Cancel still
+// closes at once. A dialog closed before its start starts nothing.
+TEST(UpdatePresenter, PortProblemsAndEarlyCloses) {
+    Rig rig;
+    rig.run.failStart = [] {
+        throw ktr::comm::ECommError("Unable to open COM3", "Plug the cable in");
+    };
+    rig.presenter->StartUpdate();
+    ASSERT_EQ(rig.view.boxes.size(), 1u);
+    EXPECT_EQ(rig.view.boxes[0].type, BoxType::Exception);
+    EXPECT_EQ(rig.view.boxes[0].text, "Unable to open COM3\nPlug the cable in.");
+    EXPECT_FALSE(rig.view.closeTimer);
+    rig.presenter->CloseRequested(false);
+    EXPECT_EQ(rig.view.finished, std::optional(false));
+
+    Rig early;
+    early.presenter->CloseRequested(false);
+    early.presenter->StartUpdate();
+    EXPECT_TRUE(early.run.started.empty());
+    EXPECT_EQ(early.view.finished, std::optional(false));
+}
+
+TEST(UpdatePresenter, WorkerBoxesAreTitledForTheirType) {
+    Rig rig;
+    rig.presenter->ShowErrorBox("No answer.");
+    rig.presenter->ShowInfoBox("Update was completed.");
+    ASSERT_EQ(rig.view.boxes.size(), 2u);
+    EXPECT_EQ(rig.view.boxes[0].type, BoxType::Error);
+    EXPECT_EQ(rig.view.boxes[0].text, "No answer.");
+    EXPECT_EQ(rig.view.boxes[1].type, BoxType::Information);
+}
+
+// The status line: percent of the bytes, the rate and the time left of the data phase.
+TEST(UpdatePresenter, StatusLineTellsBytesAndTimeLeft) {
+    // The sample's lines put 17, 43, 45, 31 and 11 bytes on the wire (147 in all).
+    Rig rig;
+    rig.presenter->SetProgressRange(0, 5);
+    EXPECT_EQ(rig.view.maximum, 5);
+    EXPECT_EQ(rig.view.status, "0%");
+    const struct {
+        std::uint32_t afterMs;
+        int position;
+        const char *shown;
+    } steps[] = {
+        {1000, 2, "40%   60 B/s   0:01 left"},
+        {100, 3, "71%   95 B/s   0:00 left"}, // each position the session hands over
+        {200, 4, "92%   105 B/s   0:00 left"},
+        {0, 5, "100%   113 B/s   0:00 left"}, // the end is always shown
+        {0, 6, "100%   113 B/s   0:00 left"}, // past the end: the bar stays full
+    };
+    for (const auto &s : steps) {
+        rig.clock.advance(s.afterMs);
+        rig.presenter->SetProgressPosition(s.position);
+        EXPECT_EQ(rig.view.status, s.shown);
+    }
+}
+
+} // namespace
