@@ -1,22 +1,29 @@
 #pragma once
-// The About box: program picture, "KTR_LDR Ver." and the version, the copyright notice, OK.
+// The About box, a Qt view over AboutPresenter: program picture, version, copyright notice, OK.
+#include <memory>
+
 #include <QDialog>
+
+#include "app/AboutPresenter.h"
 
 class QLabel;
 
 namespace ktr::app {
 
-class TAboutBox final : public QDialog {
+class TAboutBox final : public QDialog, private AboutView {
 public:
-    TAboutBox(const QString &versionText, QWidget *parent);
+    TAboutBox(const std::string &versionText, QWidget *parent);
 
-    void OKButtonClick() { accept(); }
+    void OKButtonClick() { presenter_->OKButtonClick(); }
 
 private:
-    QLabel *Version;
-};
+    void ShowTexts(const AboutTexts &texts) override;
+    void CloseBox() override { accept(); }
 
-// The maker's copyright notice, shown in the main window and the About box.
-QString CopyrightNotice();
+    QLabel *Version;
+    QLabel *Label1;
+    QLabel *Comments;
+    std::unique_ptr<AboutPresenter> presenter_;
+};
 
 } // namespace ktr::app

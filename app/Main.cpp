@@ -104,7 +104,7 @@ TMainForm::TMainForm(Options options) : options_(std::move(options)) {
     adjustSize();
     CentreOnScreen(this);
 
-    AboutBox = std::make_unique<TAboutBox>(FromStd(state_.VersionText), this);
+    AboutBox = std::make_unique<TAboutBox>(state_.VersionText, this);
 }
 
 TMainForm::~TMainForm() {
@@ -283,7 +283,8 @@ void TMainForm::BuildPanel2(QWidget *client, int height) {
     colored(AddLabel(Panel2, "Label3", QStringLiteral("for firmware update of your scanner"),
                      {16, 112}, ArialPx(17)),
             "silver");
-    Label4 = colored(AddLabel(Panel2, "Label4", CopyrightNotice(), {0, 264}, ArialPx(11)), "gray");
+    Label4 = colored(AddLabel(Panel2, "Label4", FromStd(CopyrightNotice()), {0, 264}, ArialPx(11)),
+                     "gray");
 }
 
 void TMainForm::FormDestroy() {
