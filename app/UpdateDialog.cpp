@@ -190,7 +190,7 @@ void UpdateDialog::SetProgressPosition(int position) {
 void UpdateDialog::ShowStatus() {
     const std::uint32_t now = clock_.now_ms();
     const double elapsed = (now - phaseStart_) / 1000.0;
-    const auto f = progress_.At(ProgressBar1->value(), ProgressBar1->maximum(), elapsed);
+    const auto f = progress_.At(ProgressBar1->value(), ProgressBar1->maximum(), elapsed, inFlight_);
     QString text = QStringLiteral("%1%").arg(f.percent);
     if (f.bytesPerSecond > 0) text += QStringLiteral("   %1 B/s").arg(qRound64(f.bytesPerSecond));
     if (f.secondsLeft >= 0)

@@ -52,6 +52,7 @@ public:
     // UpdateView, on the GUI thread.
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
+    void SetProgressInFlight(long bytes) override { inFlight_ = bytes; }
     void SetBlinkTimer(bool enabled) override;
     void HideLabel1() override;
     void Beep() override;
@@ -87,6 +88,7 @@ private:
     QString ModelName;
     int PortNo = 0;
 
+    long inFlight_ = 0; // bytes before the bar's position not yet on the line
     const update::TransferProgress progress_;
     QtDispatcher dispatcher_;
     update::UpdateSession session_; // after the dispatcher: its worker posts to it until joined
