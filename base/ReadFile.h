@@ -32,6 +32,12 @@ inline ReadResult ReadRegularFile(const std::filesystem::path &path, std::size_t
     ReadResult result;
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
+    // A loop of links, a folder that may not be searched: there, but not to be read.
+    if (ec && status.type() != fs::file_type::not_found) {
+        result.status = ReadStatus::Unreadable;
+        result.detail = ec.message();
+        return result;
+    }
     if (!fs::exists(status)) {
         result.status = ReadStatus::Missing;
         result.detail = ec ? ec.message() : std::generic_category().message(ENOENT);

@@ -2,6 +2,7 @@
 // simulator received (commands, rates, data lines and their sum), what the loader sent (its
 // trace), the message, the exit code, and that the firmware's folder is left as it was.
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -95,6 +96,18 @@ protected:
         run.sent = SentLines(trace);
         run.folderUnchanged = Snapshot(firmwareDir) == before;
         return run;
+    }
+
+    // The trace is written under a temporary name beside trace until the update ends.
+    void WaitForTrace(const std::string &text) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const auto &entry : fs::directory_iterator(dir.Path()))
+                if (entry.path().filename().string().starts_with(".trace.log.ktr-") &&
+                    ReadFile(entry.path()).find(text) != std::string::npos)
+                    return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     TempDir dir;
@@ -279,25 +292,34 @@ INSTANTIATE_TEST_SUITE_P(
                                 "*PRG"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(UpdateE2E, CtrlCInTheDataPhaseCancelsWithoutAMessage) {
-    // Paced at 9600 bit/s, 32 KiB take far longer than the test waits.
-    const fs::path firmware = MakeFirmware("MX-QK52", true, 32768);
-    const RunResult run = Update(
-        {"--family", "640", "--model", "MX-QK52", "--pace"}, firmware, {}, [&](CliProcess &loader) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (std::chrono::steady_clock::now() < deadline &&
-                   ReadFile(trace).find("> S1") == std::string::npos)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            loader.Interrupt();
-        });
-    EXPECT_EQ(run.exitCode, 130) << run.output;
-    EXPECT_EQ(run.output.find("Error:"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Cancelled."), std::string::npos) << run.output;
-    const auto &session = run.report["sessions"][0];
-    EXPECT_FALSE(session["complete"].get<bool>());
-    EXPECT_EQ(ReportedCommands(session).back().first, "*PRG");
-    EXPECT_LT(run.sent.size(), sample.plainLines.size());
-    EXPECT_TRUE(run.folderUnchanged);
+// Ctrl-C, SIGTERM (kill, a service manager) and SIGHUP (a closed terminal) in the data phase of
+// a family that converts through a temporary file: the same clean Cancel, each with its code.
+TEST_F(UpdateE2E, ASignalInTheDataPhaseCancelsWithoutAMessage) {
+    struct Case {
+        int signal;
+        int exitCode;
+        const char *says;
+    };
+    for (const Case c : {Case{SIGINT, 130, "Cancelled.\n"}, Case{SIGTERM, 143, "by SIGTERM."},
+                         Case{SIGHUP, 129, "by SIGHUP."}}) {
+        // Paced at 9600 bit/s, 32 KiB take far longer than the test waits.
+        const fs::path firmware = MakeFirmware("MX-QK52", true, 32768);
+        const RunResult run = Update({"--family", "640", "--model", "MX-QK52", "--pace"}, firmware,
+                                     {}, [&](CliProcess &loader) {
+                                         WaitForTrace("> S1");
+                                         loader.Signal(c.signal);
+                                     });
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_EQ(run.output.find("Error:"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        const auto &session = run.report["sessions"][0];
+        EXPECT_FALSE(session["complete"].get<bool>());
+        EXPECT_EQ(ReportedCommands(session).back().first, "*PRG");
+        EXPECT_FALSE(run.sent.empty()); // the trace was kept
+        EXPECT_LT(run.sent.size(), sample.plainLines.size());
+        EXPECT_TRUE(run.folderUnchanged); // no temporary file left
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 4);
+    }
 }
 
 TEST_F(UpdateE2E, WithoutYesNothingIsSentUntilEnter) {
