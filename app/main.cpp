@@ -4,12 +4,14 @@
 #include "app/Dialogs.h"
 #include "app/ExceptionBox.h"
 #include "app/Main.h"
+#include "app/QuitOnSignal.h"
 
 int main(int argc, char **argv) {
     using namespace ktr::app;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ktr_ldr")); // the per-user folders' name
     SetApplicationTitle(QStringLiteral("KTR_LDR"));
+    QuitOnTerminationSignals(&application);
     // Whatever happens, the program ends normally: an exception that escapes start-up or the
     // message loop is shown in the exception box.
     Guarded(nullptr, [&] {

@@ -349,6 +349,8 @@ void UpdateDialogTest::cancelStopsTheWorkerAndCloses_data() {
     QTest::newRow("Cancel button") << 0;
     QTest::newRow("Escape") << 1;
     QTest::newRow("close button") << 2;
+    // What a log-off or a termination signal leads to (commitDataRequest is answered alike).
+    QTest::newRow("the program is quitting") << 3;
 }
 
 void UpdateDialogTest::cancelStopsTheWorkerAndCloses() {
@@ -374,8 +376,11 @@ void UpdateDialogTest::cancelStopsTheWorkerAndCloses() {
     case 1:
         QTest::keyClick(d, Qt::Key_Escape);
         break;
-    default:
+    case 2:
         d->close();
+        break;
+    default:
+        QMetaObject::invokeMethod(qApp, "aboutToQuit");
     }
     QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 2000);
     QVERIFY2(took.elapsed() < 600, QByteArray::number(took.elapsed()));
