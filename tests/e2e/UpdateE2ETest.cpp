@@ -1,6 +1,9 @@
 // ktr_ldr_cli update, the real serial component on a pseudo-terminal, against bootsim: what the
 // simulator received (commands, rates, data lines and their sum), what the loader sent (its
 // trace), the message, the exit code, and that the firmware's folder is left as it was.
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -320,6 +323,29 @@ TEST_F(UpdateE2E, ASignalInTheDataPhaseCancelsWithoutAMessage) {
         EXPECT_TRUE(run.folderUnchanged); // no temporary file left
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 4);
     }
+}
+
+// The trace fills its disk during an update that goes well: the update is not stopped, the loss
+// is said, the old trace stays whole and no temporary file is left. Needs root (a small tmpfs).
+TEST_F(UpdateE2E, ATraceThatCannotBeWrittenIsSaidAndTheOldOneKept) {
+    const fs::path small = dir.Path() / "small";
+    fs::create_directory(small);
+    if (::geteuid() != 0 || ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=4k") != 0)
+        GTEST_SKIP() << "a small tmpfs needs root; the full disk is not tried";
+    trace = small / "trace.log";
+    std::ofstream(trace) << "old trace\n";
+    const fs::path firmware = MakeFirmware("KLR880V", true);
+    const RunResult run = Update({"--family", "880", "--model", "KLR880V"}, firmware);
+    const auto left = Snapshot(small);
+    ::umount(small.c_str());
+    EXPECT_EQ(run.exitCode, 11) << run.output;
+    EXPECT_NE(run.output.find(update::msg::kCompleted), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("cannot write the trace file " + trace.string() +
+                              ": No space left on device"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(run.report["sessions"][0]["complete"].get<bool>());
+    EXPECT_EQ(left, (std::map<std::string, std::string>{{"trace.log", "old trace\n"}}));
 }
 
 TEST_F(UpdateE2E, WithoutYesNothingIsSentUntilEnter) {
