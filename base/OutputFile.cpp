@@ -43,11 +43,19 @@ int RawClose(int fd) {
 int SyncFile(int fd) {
     return _commit(fd);
 }
-bool ReplaceFile(const fs::path &from, const fs::path &to) {
+bool MoveIntoPlace(const fs::path &from, const fs::path &to) {
     if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
-    errno = EACCES;
+    errno = ::GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
     return false;
+}
+// The old file's permissions carry over (Windows keeps only read-only).
+bool CarryOver(const fs::path &old, const fs::path &temp) {
+    std::error_code ec;
+    const auto status = fs::status(old, ec);
+    if (fs::is_regular_file(status)) fs::permissions(temp, status.permissions(), ec);
+    errno = ec ? ec.value() : 0;
+    return !ec;
 }
 #else
 int RawWrite(int fd, const char *data, std::size_t n) {
@@ -59,8 +67,16 @@ int RawClose(int fd) {
 int SyncFile(int fd) {
     return ::fsync(fd);
 }
-bool ReplaceFile(const fs::path &from, const fs::path &to) {
+bool MoveIntoPlace(const fs::path &from, const fs::path &to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+// The old file's permissions and, where this user may set them, its owner and group carry over,
+// as they would for a file written in place.
+bool CarryOver(const fs::path &old, const fs::path &temp) {
+    struct stat st {};
+    if (::stat(old.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true; // a new file
+    [[maybe_unused]] const int owned = ::chown(temp.c_str(), st.st_uid, st.st_gid);
+    return ::chmod(temp.c_str(), st.st_mode & 07777) == 0;
 }
 #endif
 
@@ -222,13 +238,7 @@ bool OutputFile::Commit() {
     stream_->flush();
     if (!buffer_->Close()) return Fail(buffer_->Error());
     if (!*stream_) return Fail(EIO);
-    std::error_code ec;
-    const auto old = fs::status(target_, ec);
-    if (fs::is_regular_file(old)) {
-        fs::permissions(temp_, old.permissions(), ec); // the old file's permissions carry over
-        if (ec) return Fail(ec.value());
-    }
-    if (!ReplaceFile(temp_, target_)) return Fail(errno);
+    if (!CarryOver(target_, temp_) || !MoveIntoPlace(temp_, target_)) return Fail(errno);
     committed_ = true;
     cleanup_.reset();
     return true;

@@ -114,14 +114,15 @@ private:
 #endif
 };
 
-const char *SignalName(int signal) {
-    switch (signal) {
+// "Cancelled." for Ctrl-C as ever, "Cancelled by SIGTERM." for the others.
+std::string CancelledText() {
+    switch (interrupted) {
     case 1:
-        return "SIGHUP";
+        return "Cancelled by SIGHUP.";
     case 15:
-        return "SIGTERM";
+        return "Cancelled by SIGTERM.";
     default:
-        return "SIGINT";
+        return "Cancelled.";
     }
 }
 
@@ -213,9 +214,8 @@ int Transfer(const update::FirmwareInput &input, const comm::PortArgument &port,
     view.FinishProgress();
     if (!view.Ended()) {
         const bool left = session.Cancel();
-        std::cout << "Cancelled"
-                  << (interrupted == 2 ? "" : std::string(" by ") + SignalName(interrupted)) << "."
-                  << (left ? "" : " (the transfer did not stop in time)") << "\n";
+        std::cout << CancelledText() << (left ? "" : " (the transfer did not stop in time)")
+                  << "\n";
         return CancelledExitCode();
     }
     return ExitCodeFor(*view.Ended());
@@ -249,7 +249,10 @@ int RunUpdate(const UpdateOptions &options) {
     const update::FirmwareInput *input = &loaded.input;
 
     InterruptGuard interrupts;
-    if (!Confirm(*input, options)) return CancelledExitCode();
+    if (!Confirm(*input, options)) {
+        if (interrupted) std::cout << CancelledText() << " Nothing was sent.\n";
+        return CancelledExitCode();
+    }
     if (traceTarget->file.empty()) return Transfer(*input, *port, options, nullptr);
 
     OutputFile traceFile(traceTarget->file);

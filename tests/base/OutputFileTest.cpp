@@ -86,9 +86,13 @@ TEST_F(OutputFiles, WhatMayBeWrittenAndWhere) {
     }
 }
 
-TEST_F(OutputFiles, ReplacesInOneStepKeepingLinksAndPermissions) {
+TEST_F(OutputFiles, ReplacesInOneStepKeepingLinksPermissionsAndOwner) {
     fs::permissions(dir / "old.mot",
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const bool root = ::geteuid() == 0; // may give the file to another owner
+    if (root) {
+        ASSERT_EQ(::chown((dir / "old.mot").c_str(), 1, 1), 0);
+    }
     const auto target = CheckOutput(dir / "to-to-old", {true, false, {}, {}});
     ASSERT_TRUE(target.ok());
     {
@@ -103,6 +107,12 @@ TEST_F(OutputFiles, ReplacesInOneStepKeepingLinksAndPermissions) {
     EXPECT_TRUE(fs::is_symlink(dir / "to-old"));
     EXPECT_EQ(fs::status(dir / "old.mot").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "old.mot").c_str(), &st), 0);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 1u);
+        EXPECT_EQ(st.st_gid, 1u);
+    }
 
     {
         OutputFile abandoned(dir / "old.mot");
