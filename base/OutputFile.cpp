@@ -193,7 +193,8 @@ private:
 };
 
 OutputFile::OutputFile(const fs::path &target) : target_(target) {
-    const std::string stem = "." + target.filename().string();
+    std::string stem = "."; // hidden where dot files are
+    stem += target.filename().string();
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp_ = target.parent_path() / FittingTempName(stem, ".ktr-" + RandomTag() + ".tmp");

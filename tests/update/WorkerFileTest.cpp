@@ -94,6 +94,9 @@ TEST(TempFile, AFolderThatCannotTakeItIsReported) {
 
 // A firmware name near the limit of 255 bytes: the temporary name gives way, not the update.
 TEST(TempFile, ALongFirmwareNameStillConverts) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a whole path is limited to 260 characters there";
+#endif
     for (std::size_t length : {238u, 243u, 255u}) {
         TestDir dir;
         const std::string name = "MX410K_" + std::string(length - 11, 'x') + ".scn";
