@@ -53,7 +53,8 @@ bool MoveIntoPlace(const fs::path &from, const fs::path &to) {
 bool CarryOver(const fs::path &old, const fs::path &temp) {
     std::error_code ec;
     const auto status = fs::status(old, ec);
-    if (fs::is_regular_file(status)) fs::permissions(temp, status.permissions(), ec);
+    if (!fs::is_regular_file(status)) return true; // a new file
+    fs::permissions(temp, status.permissions(), ec);
     errno = ec ? ec.value() : 0;
     return !ec;
 }
