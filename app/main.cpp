@@ -10,8 +10,8 @@ int main(int argc, char **argv) {
     using namespace ktr::app;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ktr_ldr")); // the per-user folders' name
-    SetApplicationTitle(QStringLiteral("KTR_LDR"));
     QuitOnTerminationSignals(&application);
+    SetApplicationTitle(QStringLiteral("KTR_LDR"));
     // Whatever happens, the program ends normally: an exception that escapes start-up or the
     // message loop is shown in the exception box.
     Guarded(nullptr, [&] {

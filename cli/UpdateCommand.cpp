@@ -237,13 +237,13 @@ std::optional<OutputTarget> CheckTrace(const UpdateOptions &options) {
 }
 
 int RunUpdate(const UpdateOptions &options) {
+    const auto traceTarget = CheckTrace(options);
+    if (!traceTarget) return kUsage;
     const auto port = comm::ParsePortArgument(options.port);
     if (!port) {
         std::cerr << "ktr_ldr_cli: --port " << options.port << ": give COMn or a device path\n";
         return kUsage;
     }
-    const auto traceTarget = CheckTrace(options);
-    if (!traceTarget) return kUsage;
     const auto loaded = update::LoadFirmwareInput(options.file);
     if (!Loaded(loaded)) return kFileProblem;
     const update::FirmwareInput *input = &loaded.input;
