@@ -27,36 +27,37 @@ struct ReadResult {
     std::string detail; // the system's reason for Missing and Unreadable
 };
 
-inline ReadResult ReadRegularFile(const std::filesystem::path &path, std::size_t maxBytes) {
+// Opens `in` on the file when it is a regular file; otherwise says what it is (detail: the
+// system's reason for Missing and Unreadable). Never TooLarge: the caller counts what it reads.
+inline ReadStatus OpenRegularFile(const std::filesystem::path &path, std::ifstream &in,
+                                  std::string &detail) {
     namespace fs = std::filesystem;
-    ReadResult result;
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     // A loop of links, a folder that may not be searched: there, but not to be read.
     if (ec && status.type() != fs::file_type::not_found) {
-        result.status = ReadStatus::Unreadable;
-        result.detail = ec.message();
-        return result;
+        detail = ec.message();
+        return ReadStatus::Unreadable;
     }
     if (!fs::exists(status)) {
-        result.status = ReadStatus::Missing;
-        result.detail = ec ? ec.message() : std::generic_category().message(ENOENT);
-        return result;
+        detail = ec ? ec.message() : std::generic_category().message(ENOENT);
+        return ReadStatus::Missing;
     }
-    if (fs::is_directory(status)) {
-        result.status = ReadStatus::Folder;
-        return result;
-    }
-    if (!fs::is_regular_file(status)) {
-        result.status = ReadStatus::NotRegular;
-        return result;
-    }
-    std::ifstream in(path, std::ios::binary);
+    if (fs::is_directory(status)) return ReadStatus::Folder;
+    if (!fs::is_regular_file(status)) return ReadStatus::NotRegular;
+    in.open(path, std::ios::binary);
     if (!in.is_open()) {
-        result.status = ReadStatus::Unreadable;
-        result.detail = std::strerror(errno);
-        return result;
+        detail = std::strerror(errno);
+        return ReadStatus::Unreadable;
     }
+    return ReadStatus::Ok;
+}
+
+inline ReadResult ReadRegularFile(const std::filesystem::path &path, std::size_t maxBytes) {
+    ReadResult result;
+    std::ifstream in;
+    result.status = OpenRegularFile(path, in, result.detail);
+    if (result.status != ReadStatus::Ok) return result;
     // One byte beyond the bound tells a file of exactly maxBytes from a longer one; the size
     // from stat is not trusted (files under /proc report 0, a file may grow while read).
     constexpr std::size_t kChunk = 64 * 1024;
