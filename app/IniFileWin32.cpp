@@ -4,11 +4,14 @@
 #endif
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/IniFile.h"
 #include "base/Exception.h"
+#include "base/OutputFile.h"
+#include "base/ReadFile.h"
 
 namespace ktr {
 namespace {
@@ -52,25 +55,29 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    if (!ini::CanStore(section, key, value)) throw Exception(ini::UnableToWrite(path_));
-    const std::wstring file = Wide(path_);
+    const auto fail = [this] { throw Exception(ini::UnableToWrite(path_)); };
+    if (!ini::CanStore(section, key, value)) fail();
+    // The same rule as for every file the programs write: a folder, a device or a link to nothing
+    // is not written, and the system's functions edit a copy beside the file that then replaces
+    // it in one step, so a failed write keeps the old file.
+    OutputRules rules;
+    rules.replace = true;
+    const auto target = CheckOutput(std::filesystem::path(Wide(path_)), rules);
+    if (!target.ok()) fail();
+    const auto old = ReadRegularFile(target.file, ini::kMaxFileBytes);
+    if (old.status != ReadStatus::Ok && old.status != ReadStatus::Missing) fail();
+
+    OutputFile copy(target.file);
     // A file the system creates itself is in the ANSI code page, where a folder name outside it
     // turns into "?": a new file starts as UTF-16 (its byte-order mark), which the functions keep.
-    bool created = false;
-    const HANDLE h = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-        const unsigned char bom[] = {0xFF, 0xFE};
-        DWORD written = 0;
-        created = ::WriteFile(h, bom, sizeof bom, &written, nullptr) && written == sizeof bom;
-        ::CloseHandle(h);
-        if (!created) ::DeleteFileW(file.c_str());
-    }
+    copy.Stream() << (old.status == ReadStatus::Ok ? old.bytes : std::string("\xFF\xFE", 2));
+    if (!copy.Stream().flush()) fail();
+    // Never a bare name: the functions would look for that in the Windows folder.
+    const std::wstring temp = std::filesystem::absolute(copy.TempPath()).wstring();
     if (!::WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(),
-                                      file.c_str())) {
-        if (created) ::DeleteFileW(file.c_str());
-        throw Exception(ini::UnableToWrite(path_));
-    }
+                                      temp.c_str()))
+        fail();
+    if (!copy.Commit()) fail();
 }
 
 } // namespace ktr

@@ -103,6 +103,10 @@ void UpdateDialog::FormCreate() {
             [this] { Guarded(this, [this] { presenter_.LeaveTimerTimer(); }); });
 
     session_.SetEndListener(this);
+    // A log-off or shut-down (or a signal, app/QuitOnSignal.h) while the update runs cancels it
+    // as "Cancel" does: nothing more is sent and the port is closed before the program ends.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { reject(); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { reject(); });
 }
 
 void UpdateDialog::showEvent(QShowEvent *event) {

@@ -51,6 +51,7 @@ public:
         presenter_.SetProgressRange(minimum, maximum);
     }
     void SetProgressPosition(int position) { presenter_.SetProgressPosition(position); }
+    void SetProgressInFlight(long bytes) { presenter_.SetProgressInFlight(bytes); }
     // UpdateEndListener: the dialog itself closes by the close timer that the worker armed.
     void WorkerEnded(update::Outcome) override { emit updateEnded(); }
 

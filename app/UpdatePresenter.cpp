@@ -95,7 +95,7 @@ void UpdatePresenter::SetProgressPosition(int position) {
 
 void UpdatePresenter::ShowStatus() {
     const double elapsed = (clock_.now_ms() - phaseStart_) / 1000.0;
-    const auto f = progress_.At(position_, maximum_, elapsed);
+    const auto f = progress_.At(position_, maximum_, elapsed, inFlight_);
     std::string text = std::to_string(f.percent) + "%";
     if (f.bytesPerSecond > 0)
         text += "   " + std::to_string(std::llround(f.bytesPerSecond)) + " B/s";

@@ -66,6 +66,7 @@ public:
     // update::UpdateView, from the session on the dialog's thread.
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
+    void SetProgressInFlight(long bytes) override { inFlight_ = bytes; }
     void SetBlinkTimer(bool enabled) override { view_.SetBlinking(enabled); }
     void HideLabel1() override { view_.HideLabel1(); }
     void Beep() override { view_.Beep(); }
@@ -94,7 +95,8 @@ private:
     bool leaving_ = false; // waiting for a cancelled worker to leave
     bool pendingAccepted_ = false;
     int minimum_ = 0, maximum_ = 100, position_ = 0; // as ProgressBar1 holds them
-    std::uint32_t phaseStart_ = 0;                   // clock ms when the data phase began
+    long inFlight_ = 0;            // bytes before the position not yet on the line
+    std::uint32_t phaseStart_ = 0; // clock ms when the data phase began
 };
 
 } // namespace ktr::app

@@ -5,11 +5,13 @@
 #include "app/ExceptionBox.h"
 #include "app/Main.h"
 #include "app/Pictures.h"
+#include "app/QuitOnSignal.h"
 
 int main(int argc, char **argv) {
     using namespace ktr::app;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ktr_ldr")); // the per-user folders' name
+    QuitOnTerminationSignals(&application);
     SetApplicationTitle("KTR_LDR");
     QApplication::setWindowIcon(ProgramIcon()); // also on boxes shown without a parent
     // Whatever happens, the program ends normally: an exception that escapes start-up or the

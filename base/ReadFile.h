@@ -34,6 +34,11 @@ inline ReadStatus OpenRegularFile(const std::filesystem::path &path, std::ifstre
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
+    // A loop of links, a folder that may not be searched: there, but not to be read.
+    if (ec && status.type() != fs::file_type::not_found) {
+        detail = ec.message();
+        return ReadStatus::Unreadable;
+    }
     if (!fs::exists(status)) {
         detail = ec ? ec.message() : std::generic_category().message(ENOENT);
         return ReadStatus::Missing;

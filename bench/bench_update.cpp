@@ -183,8 +183,16 @@ struct TimingView : ktr::update::UpdateView, ktr::update::UpdateEndListener {
     }
     std::vector<std::size_t> bytesBefore; // [j]: the wire bytes of the lines before line j
     int rate;
-    double aheadBytes = 0;                       // the most the bar's count ran ahead of the line
-    std::vector<std::pair<double, int>> samples; // seconds into the data phase, bar position
+    double aheadBytes = 0; // the most the bar's count ran ahead of the line
+    // Seconds into the data phase, bar position, bytes before it not yet on the line.
+    struct Shown {
+        double elapsed;
+        int position;
+        long inFlight;
+    };
+    std::vector<Shown> samples;
+    long inFlight = 0;
+    void SetProgressInFlight(long bytes) override { inFlight = bytes; }
     int maximum = 0;
     std::optional<SteadyClock::time_point> start, end;
     double cpuStart = 0, cpuEnd = 0;
@@ -197,12 +205,13 @@ struct TimingView : ktr::update::UpdateView, ktr::update::UpdateEndListener {
         start = SteadyClock::now();
     }
     void SetProgressPosition(int position) override {
-        // The bar at j: lines 0..j-1 are counted as sent.
+        // The bar at j: lines 0..j-1 are counted as sent, but for those still in flight.
         if (start && static_cast<std::size_t>(position) < bytesBefore.size()) {
             const double carried =
                 std::chrono::duration<double>(SteadyClock::now() - *start).count() * rate / 10;
-            aheadBytes = std::max(aheadBytes, bytesBefore[position] - carried);
-            samples.emplace_back(carried * 10 / rate, position);
+            aheadBytes = std::max(aheadBytes, static_cast<double>(bytesBefore[position]) -
+                                                  static_cast<double>(inFlight) - carried);
+            samples.push_back({carried * 10 / rate, position, inFlight});
         }
         if (position != maximum) return;
         end = SteadyClock::now();
@@ -367,8 +376,8 @@ int main(int argc, char **argv) {
     // What the progress shows (the same figures in the CLI and the dialog) against the truth.
     const ktr::update::TransferProgress progress(big.lineBytes);
     double worstLeft = 0, fastest = 0;
-    for (const auto &[elapsed, position] : view.samples) {
-        const auto f = progress.At(position, view.maximum, elapsed);
+    for (const auto &[elapsed, position, inFlight] : view.samples) {
+        const auto f = progress.At(position, view.maximum, elapsed, inFlight);
         fastest = std::max(fastest, f.bytesPerSecond);
         if (f.percent < 10 || f.secondsLeft < 0) continue;
         const double truth = measured - elapsed;

@@ -48,7 +48,8 @@ void ConsoleView::Draw(bool force) {
     lastDraw_ = now;
     const double elapsed = std::chrono::duration<double>(now - *start_).count();
     err_ << '\r'
-         << StatusLine(position_, maximum_, progress_.At(position_, maximum_, elapsed), elapsed)
+         << StatusLine(position_, maximum_, progress_.At(position_, maximum_, elapsed, inFlight_),
+                       elapsed)
          << "\x1b[K" << std::flush;
     lineOpen_ = true;
 }

@@ -23,6 +23,7 @@ public:
 
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
+    void SetProgressInFlight(long bytes) override { inFlight_ = bytes; }
     void SetBlinkTimer(bool enabled) override;
     void HideLabel1() override {}
     void Beep() override;
@@ -50,6 +51,7 @@ private:
     const update::TransferProgress progress_;
     int maximum_ = 0;
     int position_ = 0;
+    long inFlight_ = 0;
     std::optional<Clock::time_point> start_;
     Clock::time_point lastDraw_{};
     bool lineOpen_ = false;

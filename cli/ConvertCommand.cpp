@@ -7,6 +7,7 @@
 #endif
 #include <system_error>
 
+#include "base/OutputFile.h"
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
 #include "cli/FirmwareFileErrors.h"
@@ -15,17 +16,17 @@ namespace ktr::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using ktr::CheckOutput;
+using ktr::OutputFile;
+using ktr::OutputProblem;
+using ktr::OutputRules;
+using ktr::OutputTarget;
 
 struct ConvertOptions {
     std::string file;
     std::string out;
     bool force = false;
 };
-
-bool SameFile(const fs::path &a, const fs::path &b) {
-    std::error_code ec;
-    return fs::exists(b, ec) && fs::equivalent(a, b, ec);
-}
 
 int WriteToStdout(const codec::Lines &lines) {
 #ifdef _WIN32
@@ -37,29 +38,40 @@ int WriteToStdout(const codec::Lines &lines) {
     return std::cout ? kOk : kOutputFailed;
 }
 
+// OUT is checked before anything is read or opened for writing; --force allows replacing a file
+// and creating the file that a dangling link names.
+bool OutputAllowed(const ConvertOptions &options, OutputTarget &target) {
+    OutputRules rules;
+    rules.replace = rules.createThroughLink = options.force;
+    rules.input = options.file;
+    rules.inputName = "the firmware file";
+    target = CheckOutput(options.out, rules);
+    if (target.ok()) return true;
+    std::cerr << "ktr_ldr_cli: " << target.message;
+    if (target.problem == OutputProblem::Exists) std::cerr << "; use --force to replace it";
+    if (target.problem == OutputProblem::DanglingLink) std::cerr << "; use --force to create it";
+    std::cerr << "\n";
+    return false;
+}
+
+// Written beside OUT and renamed into place: a failure leaves the old OUT as it was.
+int WriteToFile(const fs::path &file, const std::string &shown, const codec::Lines &lines) {
+    OutputFile out(file);
+    for (const auto &line : lines)
+        out.Stream() << line << "\r\n";
+    if (out.Commit()) return kOk;
+    std::cerr << "ktr_ldr_cli: cannot write " << shown << ": " << out.Error() << "\n";
+    return kOutputFailed;
+}
+
 int RunConvert(const ConvertOptions &options) {
-    const fs::path out = options.out;
-    if (!out.empty() && SameFile(options.file, out)) {
-        std::cerr << "ktr_ldr_cli: the output must not be the firmware file itself\n";
-        return kUsage;
-    }
-    if (!out.empty() && fs::exists(out) && !options.force) {
-        std::cerr << "ktr_ldr_cli: " << out.string() << " exists; use --force to replace it\n";
-        return kUsage;
-    }
+    OutputTarget target;
+    if (!options.out.empty() && !OutputAllowed(options, target)) return kUsage;
     const auto loaded = update::LoadFirmwareInput(options.file);
     if (!Loaded(loaded)) return ExitCodeFor(loaded.error);
     const auto &sentLines = loaded.input.sentLines;
-    if (out.empty()) return WriteToStdout(sentLines);
-
-    std::string why;
-    if (!codec::SaveCrLfLines(out, sentLines, &why)) {
-        std::cerr << "ktr_ldr_cli: cannot write " << out.string() << ": " << why << "\n";
-        std::error_code ec;
-        fs::remove(out, ec); // no half-written output stays behind
-        return kOutputFailed;
-    }
-    return kOk;
+    if (options.out.empty()) return WriteToStdout(sentLines);
+    return WriteToFile(target.file, options.out, sentLines);
 }
 
 } // namespace
@@ -71,7 +83,8 @@ void AddConvertCommand(CLI::App &app, int &exitCode) {
     cmd->add_option("FILE", options->file, "firmware file (.scn or .mot); never written to")
         ->required();
     cmd->add_option("-o,--output", options->out, "output file (default: standard output)");
-    cmd->add_flag("--force", options->force, "replace an existing output file");
+    cmd->add_flag("--force", options->force,
+                  "replace an existing output file, or create the file a dangling link names");
     cmd->callback([options, &exitCode] { exitCode = RunConvert(*options); });
 }
 

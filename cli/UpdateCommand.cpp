@@ -2,8 +2,8 @@
 // through the family's worker, as the update dialog does, and ends with that dialog's message.
 #include <atomic>
 #include <csignal>
-#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -17,6 +17,7 @@
 #include <unistd.h>
 #endif
 
+#include "base/OutputFile.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleView.h"
 #include "cli/ExitCodes.h"
@@ -28,6 +29,11 @@
 namespace ktr::cli {
 namespace {
 
+using ktr::CheckOutput;
+using ktr::OutputFile;
+using ktr::OutputRules;
+using ktr::OutputTarget;
+
 struct UpdateOptions {
     std::string file;
     std::string port;
@@ -36,42 +42,67 @@ struct UpdateOptions {
     std::string trace;
 };
 
-std::atomic<bool> interrupted{false};
+// The signal that cancels the update (0: none yet). Its exit code is 128 + its number.
+std::atomic<int> interrupted{0};
 #ifdef _WIN32
+constexpr int kSigInt = 2, kSigHup = 1, kSigTerm = 15;
+HANDLE cancelDone = nullptr; // set once the update has ended and the port is closed
+
 // Runs on a thread of its own that the console starts. Ctrl-C and Ctrl-Break both cancel; the C
 // library's SIGINT would let Ctrl-Break end the process with the port still open, and would
-// fall back to the default action after the first Ctrl-C.
+// fall back to the default action after the first Ctrl-C. A closed console, a log-off and a
+// shut-down end the process as soon as this returns: it waits until the update has stopped.
 BOOL WINAPI OnConsoleControl(DWORD type) {
-    if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
-    interrupted = true;
+    switch (type) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+        interrupted = kSigInt;
+        return TRUE;
+    case CTRL_CLOSE_EVENT:
+        interrupted = kSigHup;
+        break;
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        interrupted = kSigTerm;
+        break;
+    default:
+        return FALSE;
+    }
+    ::WaitForSingleObject(cancelDone, 4000); // the system allows about 5 s
     return TRUE;
 }
 #else
-extern "C" void OnInterrupt(int) {
-    interrupted = true;
+extern "C" void OnInterrupt(int signal) {
+    interrupted = signal;
 }
+constexpr int kCancelSignals[] = {SIGINT, SIGTERM, SIGHUP};
 #endif
 
-// Ctrl-C (on Windows also Ctrl-Break) becomes "Cancel" while this lives: the handler only sets a
-// flag, and a read from the terminal is interrupted rather than restarted.
+// Ctrl-C, SIGTERM and SIGHUP (on Windows also Ctrl-Break, a closed console, log-off and
+// shut-down) become "Cancel" while this lives: the handler only sets a flag, and a read from the
+// terminal is interrupted rather than restarted.
 class InterruptGuard {
 public:
     InterruptGuard() {
-        interrupted = false;
+        interrupted = 0;
 #ifdef _WIN32
+        cancelDone = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
         ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 #else
         struct sigaction action {};
         action.sa_handler = OnInterrupt;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous_);
+        for (std::size_t i = 0; i < std::size(kCancelSignals); ++i)
+            sigaction(kCancelSignals[i], &action, &previous_[i]);
 #endif
     }
     ~InterruptGuard() {
 #ifdef _WIN32
+        ::SetEvent(cancelDone);
         ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
 #else
-        sigaction(SIGINT, &previous_, nullptr);
+        for (std::size_t i = 0; i < std::size(kCancelSignals); ++i)
+            sigaction(kCancelSignals[i], &previous_[i], nullptr);
 #endif
     }
     InterruptGuard(const InterruptGuard &) = delete;
@@ -79,9 +110,26 @@ public:
 
 #ifndef _WIN32
 private:
-    struct sigaction previous_ {};
+    struct sigaction previous_[std::size(kCancelSignals)]{};
 #endif
 };
+
+// "Cancelled." for Ctrl-C as ever, "Cancelled by SIGTERM." for the others.
+std::string CancelledText() {
+    switch (interrupted) {
+    case 1:
+        return "Cancelled by SIGHUP.";
+    case 15:
+        return "Cancelled by SIGTERM.";
+    default:
+        return "Cancelled.";
+    }
+}
+
+// Ctrl-C keeps its 130; the other signals are told apart the same way (128 + the number).
+int CancelledExitCode() {
+    return interrupted ? 128 + interrupted : kCancelled;
+}
 
 bool StderrIsTerminal() {
 #ifdef _WIN32
@@ -159,13 +207,31 @@ int Transfer(const update::FirmwareInput &input, update::TransferProgress progre
     view.FinishProgress();
     if (!view.Ended()) {
         const bool left = session.Cancel();
-        std::cout << "Cancelled." << (left ? "" : " (the transfer did not stop in time)") << "\n";
-        return kCancelled;
+        std::cout << CancelledText() << (left ? "" : " (the transfer did not stop in time)")
+                  << "\n";
+        return CancelledExitCode();
     }
     return ExitCodeFor(*view.Ended());
 }
 
+// LOG is replaced as a whole when the update ends; it is never the firmware file, a link to it,
+// a device, a folder or a link to nothing. Empty optional: refused (and said); a target with an
+// empty file: no trace.
+std::optional<OutputTarget> CheckTrace(const UpdateOptions &options) {
+    if (options.trace.empty()) return OutputTarget{};
+    OutputRules rules;
+    rules.replace = true;
+    rules.input = options.file;
+    rules.inputName = "the firmware file";
+    auto target = CheckOutput(options.trace, rules);
+    if (target.ok()) return target;
+    std::cerr << "ktr_ldr_cli: --trace " << target.message << "\n";
+    return std::nullopt;
+}
+
 int RunUpdate(const UpdateOptions &options) {
+    const auto traceTarget = CheckTrace(options);
+    if (!traceTarget) return kUsage;
     const auto port = comm::ParsePortArgument(options.port);
     if (!port) {
         std::cerr << "ktr_ldr_cli: --port " << options.port << ": give COMn or a device path\n";
@@ -182,19 +248,26 @@ int RunUpdate(const UpdateOptions &options) {
     const update::FirmwareInput *input = &loaded.input;
 
     InterruptGuard interrupts;
-    if (!Confirm(*input, options)) return kCancelled;
-
-    std::ofstream traceFile;
-    std::optional<update::LineTrace> trace;
-    if (!options.trace.empty()) {
-        traceFile.open(options.trace, std::ios::binary | std::ios::trunc);
-        if (!traceFile) {
-            std::cerr << "ktr_ldr_cli: cannot write the trace file " << options.trace << "\n";
-            return kOutputFailed;
-        }
-        trace.emplace(traceFile, SystemClock());
+    if (!Confirm(*input, options)) {
+        if (interrupted) std::cout << CancelledText() << " Nothing was sent.\n";
+        return CancelledExitCode();
     }
-    return Transfer(*input, std::move(progress), *port, options, trace ? &*trace : nullptr);
+    if (traceTarget->file.empty()) return Transfer(*input, std::move(progress), *port, options, nullptr);
+
+    OutputFile traceFile(traceTarget->file);
+    if (!traceFile.IsOpen()) {
+        std::cerr << "ktr_ldr_cli: cannot write the trace file " << options.trace << ": "
+                  << traceFile.Error() << "\n";
+        return kOutputFailed;
+    }
+    update::LineTrace trace(traceFile.Stream(), SystemClock());
+    const int rc = Transfer(*input, std::move(progress), *port, options, &trace);
+    // The update's own result counts first; a lost trace is said and fails an update that
+    // went well.
+    if (traceFile.Commit()) return rc;
+    std::cerr << "ktr_ldr_cli: cannot write the trace file " << options.trace << ": "
+              << traceFile.Error() << "\n";
+    return rc == kOk ? kOutputFailed : rc;
 }
 
 } // namespace

@@ -1,11 +1,37 @@
 // ktr_ldr_cli: the update engine without widgets.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
 #include <CLI/CLI.hpp>
 
+#include "base/SignalCleanup.h"
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
 
+namespace {
+
+// Output that could not be written (a full disk, a closed pipe's reader gone) is a failure the
+// user hears of, whatever the command.
+int CheckStandardOutput(int exitCode) {
+    errno = 0;
+    std::cout.flush();
+    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) || !std::cout;
+    if (!failed) return exitCode;
+    const int error = errno;
+    std::cerr << "ktr_ldr_cli: cannot write to standard output"
+              << (error ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+    return exitCode == ktr::cli::kOk ? ktr::cli::kOutputFailed : exitCode;
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
     using namespace ktr::cli;
+    // A signal that ends the program takes its temporary files with it (an update turns the
+    // signals into Cancel instead, while it runs).
+    ktr::InstallSignalCleanup("ktr_ldr_cli");
     CLI::App app{"ktr_ldr_cli - firmware update loader for radio scanners (command line)"};
     app.require_subcommand(1);
     int exitCode = kOk;
@@ -19,7 +45,7 @@ int main(int argc, char **argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
         int rc = app.exit(e);
-        return rc == 0 ? kOk : kUsage;
+        return CheckStandardOutput(rc == 0 ? kOk : kUsage);
     }
-    return exitCode;
+    return CheckStandardOutput(exitCode);
 }

@@ -1,9 +1,11 @@
 #include "update/TempFile.h"
 
+#include "base/SignalCleanup.h"
+#include "base/TempName.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <system_error>
 
 #ifdef _WIN32
@@ -30,24 +32,17 @@ bool CreateExclusive(const std::filesystem::path &path) {
     return true;
 }
 
-std::string RandomTag() {
-    static thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<unsigned> digit(0, 35);
-    std::string tag;
-    for (int i = 0; i < 8; ++i)
-        tag += "0123456789abcdefghijklmnopqrstuvwxyz"[digit(generator)];
-    return tag;
-}
-
 } // namespace
 
 TempFile::TempFile(const std::filesystem::path &besideFile, const std::string &extension) {
     const auto folder = besideFile.parent_path();
     const auto stem = besideFile.stem().string();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto candidate = folder / (stem + ".ktr-" + RandomTag() + extension);
+        // A stem near the name limit gives way, not the tag or the extension.
+        auto candidate = folder / FittingTempName(stem, ".ktr-" + RandomTag() + extension);
         if (CreateExclusive(candidate)) {
             path_ = std::move(candidate);
+            cleanup_ = std::make_unique<RemovedOnSignal>(path_);
             return;
         }
         if (errno != EEXIST) {

@@ -3,14 +3,17 @@
 // exclusively, so it can never replace the user's file or any other, and it is removed when the
 // object goes, on every path.
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "base/SignalCleanup.h"
 
 namespace ktr::update {
 
 class TempFile {
 public:
-    // Reserves "<stem>.ktr-<random><extension>" in the folder of besideFile. On failure path()
-    // is empty and error() says why.
+    // Reserves "<stem>.ktr-<random><extension>" in the folder of besideFile, the stem shortened
+    // when the name would pass the limit. On failure path() is empty and error() says why.
     TempFile(const std::filesystem::path &besideFile, const std::string &extension);
     ~TempFile();
     TempFile(const TempFile &) = delete;
@@ -22,6 +25,7 @@ public:
 private:
     std::filesystem::path path_;
     std::string error_;
+    std::unique_ptr<RemovedOnSignal> cleanup_; // a signal that ends the process removes it too
 };
 
 } // namespace ktr::update

@@ -28,13 +28,17 @@ TransferProgress TransferProgress::ForFile(const std::filesystem::path &path, Fa
     return scan.ok() ? progress : TransferProgress();
 }
 
-ProgressFigures TransferProgress::At(int position, int maximum, double elapsedSeconds) const {
+ProgressFigures TransferProgress::At(int position, int maximum, double elapsedSeconds,
+                                     long inFlight) const {
     ProgressFigures f;
     maximum = std::max(maximum, 0);
     const int index = std::clamp(position, 0, maximum);
     const std::size_t last = bytesBefore_.size() - 1;
     f.bytesAll = bytesBefore_[std::min(last, static_cast<std::size_t>(maximum))];
     f.bytesDone = bytesBefore_[std::min(last, static_cast<std::size_t>(index))];
+    // At the end the boot loader has answered the last line: everything has arrived.
+    if (index < maximum)
+        f.bytesDone -= std::min(f.bytesDone, static_cast<std::size_t>(std::max(inFlight, 0L)));
     if (f.bytesAll > 0)
         f.percent = static_cast<int>(f.bytesDone * 100 / f.bytesAll);
     else if (maximum > 0)

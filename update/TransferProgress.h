@@ -14,7 +14,7 @@ namespace ktr::update {
 
 struct ProgressFigures {
     int percent = 0;           // of the bytes (of the lines when no byte counts are known)
-    std::size_t bytesDone = 0; // the lines before the bar's position
+    std::size_t bytesDone = 0; // of the lines before the bar's position, those on the line
     std::size_t bytesAll = 0;
     double bytesPerSecond = 0; // 0: not known yet
     double secondsLeft = -1;   // negative: not known yet
@@ -32,8 +32,9 @@ public:
     static TransferProgress ForFile(const std::filesystem::path &path, Family family,
                                     const std::string &modelName);
 
-    // The progress bar at `position` of 0..maximum, `elapsedSeconds` into the data phase.
-    ProgressFigures At(int position, int maximum, double elapsedSeconds) const;
+    // The progress bar at `position` of 0..maximum, `elapsedSeconds` into the data phase, with
+    // `inFlight` bytes of the lines before it not yet on the line.
+    ProgressFigures At(int position, int maximum, double elapsedSeconds, long inFlight = 0) const;
 
 private:
     // [j]: the bytes of the lines before line j (a file is at most 64 MiB: 4 bytes a line).

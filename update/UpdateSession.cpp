@@ -188,8 +188,12 @@ void UpdateSession::SetProgressPosition(int position) {
 void UpdateSession::FlushProgress() {
     if (unshownPosition_ < 0) return;
     const int position = std::exchange(unshownPosition_, -1);
+    const long inFlight = commX1_.GetTransLength();
     progressShownAt_ = clock_.now_ms();
-    gate_.post([this, position] { view_.SetProgressPosition(position); });
+    gate_.post([this, position, inFlight] {
+        view_.SetProgressInFlight(inFlight);
+        view_.SetProgressPosition(position);
+    });
 }
 void UpdateSession::SetBlinkTimer(bool enabled) {
     Post([this, enabled] { view_.SetBlinkTimer(enabled); });

@@ -14,6 +14,9 @@ public:
     // ProgressBar1.
     virtual void SetProgressRange(int minimum, int maximum) = 0;
     virtual void SetProgressPosition(int position) = 0;
+    // Comes before each position: the bytes of the lines before it that have not left the port
+    // yet, so that figures in bytes count only what is on the line.
+    virtual void SetProgressInFlight(long bytes) { (void)bytes; }
     // The blink timer (Timer1): while enabled, Label1 "Updating firmware...." toggles every 500 ms.
     virtual void SetBlinkTimer(bool enabled) = 0;
     virtual void HideLabel1() = 0;

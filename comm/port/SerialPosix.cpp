@@ -14,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "comm/port/PosixDeviceClaim.h"
 #include "comm/port/PosixLineCounters.h"
 #include "comm/port/PosixOpenErrors.h"
 #include "comm/port/SerialPort.h"
@@ -106,6 +107,7 @@ private:
 
     int fd_ = -1;
     int wakeRead_ = -1, wakeWrite_ = -1;
+    UucpLock lock_; // held while open
     std::atomic<bool> interrupted_{false};
     std::atomic<bool> gone_{false};
     std::atomic<std::uint32_t> mask_{0};
@@ -128,11 +130,14 @@ OpenResult PosixSerialPort::Open(const std::string &device) {
     int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return OpenFailure(errno, device);
     auto fail = [&](OpenResult result) {
+        lock_.Release();
         ::close(fd);
         return result;
     };
     if (!::isatty(fd)) return fail({OpenError::NotFound, device + ": not a serial device"});
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(OpenFailure(errno, device));
+    // Programs that neither flock nor keep TIOCEXCL: their descriptors and their lock files.
+    if (OpenResult claimed = ClaimDevice(fd, device, lock_); !claimed) return fail(claimed);
     ::ioctl(fd, TIOCEXCL); // keeps out programs that do not lock (root passes it anyway)
     // The settings stay as they are until SetCommState: probing a port changes nothing.
     termios tio{};
@@ -158,6 +163,7 @@ void PosixSerialPort::Close() {
     if (fd_ < 0) return;
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_); // also drops the flock
+    lock_.Release();
     ::close(wakeRead_);
     ::close(wakeWrite_);
     fd_ = wakeRead_ = wakeWrite_ = -1;

@@ -93,6 +93,10 @@ TEST_F(IniFiles, FailedWritesLoseNothing) {
     IniFile noFolder(Path("missing/ktr_ldr.ini"));
     ExpectRefused(noFolder);
 
+    fs::create_symlink("nothing.ini", Path("dangling.ini"));
+    IniFile dangling(Path("dangling.ini"));
+    ExpectRefused(dangling); // not written through: the link may be a mistake
+
     ASSERT_EQ(::mkfifo(Path("fifo.ini").c_str(), 0600), 0);
     IniFile fifo(Path("fifo.ini"));
     EXPECT_EQ(fifo.ReadString("FILE", "INIFOLDER", "default"), "default"); // never blocks

@@ -2,6 +2,8 @@
 // reads back as written (also outside the ANSI code page), an existing file keeps its other
 // sections, keys and comments, and writes that cannot be stored fail with the program's message
 // and leave the file as it was.
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "app/IniFile.h"
@@ -41,6 +43,7 @@ TEST_F(IniFilesWin32, RoundTripKeepsPathsAsTheyAre) {
         ini.WriteString("FILE", "INIFOLDER", value);
         EXPECT_EQ(IniFile(ini.FileName()).ReadString("FILE", "INIFOLDER", "default"), value);
     }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1); // no temporary file
 }
 
 TEST_F(IniFilesWin32, ExistingFileKeepsEverythingElse) {
@@ -69,6 +72,12 @@ TEST_F(IniFilesWin32, WritesThatCannotBeStoredFailAndLoseNothing) {
     ExpectRefused(ini, "a\r\nINJECTED=1"); // would add a line
     EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(ini.ReadString("FILE", "INJECTED", "default"), "default");
+
+    fs::create_directory(Path("folder.ini"));
+    IniFile folder(Path("folder.ini"));
+    ExpectRefused(folder, "C:\\fw\\");
+    EXPECT_TRUE(fs::is_empty(Path("folder.ini")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 2); // no temporary file
 }
 
 } // namespace

@@ -92,17 +92,37 @@ TEST(SerialPosix, OpenFailuresSayWhatHappened) {
     EXPECT_EQ(OpenFailure(EWOULDBLOCK, "/dev/ttyUSB3").error, OpenError::Busy);
     EXPECT_EQ(OpenFailure(EIO, "/dev/ttyUSB3").error, OpenError::Other);
 
-    // No permission: the words name the group that owns the device and how to join it.
+    // No permission: the words name a group to join only when that group may use the device.
+    struct Case {
+        mode_t mode;
+        const char *group;
+        const char *says, *never;
+    };
+    const Case cases[] = {
+        {0660, "dialout", "group 'dialout': add your user to it (sudo usermod -aG dialout $USER)",
+         ""},
+        {0600, "root", "No group that you could join may use it (mode 0600, group 'root')",
+         "-aG root"},
+        {0660, "root", "No group that you could join", "-aG root"},
+        {0640, "dialout", "No group that you could join may use it (mode 0640, group 'dialout')",
+         ""},
+    };
     char path[] = "/tmp/ktr-device-XXXXXX";
     ::close(::mkstemp(path));
-    struct stat st {};
-    ASSERT_EQ(::stat(path, &st), 0);
-    const std::string group = ::getgrgid(st.st_gid)->gr_name;
-    const OpenResult denied = OpenFailure(EACCES, path);
-    EXPECT_EQ(denied.error, OpenError::PermissionDenied);
-    EXPECT_NE(denied.detail.find("permission denied"), std::string::npos) << denied.detail;
-    EXPECT_NE(denied.detail.find("group '" + group + "'"), std::string::npos) << denied.detail;
-    EXPECT_NE(denied.detail.find("usermod -aG " + group), std::string::npos) << denied.detail;
+    for (const auto &c : cases) {
+        const struct group *g = ::getgrnam(c.group);
+        if (!g || ::chown(path, ::geteuid(), g->gr_gid) != 0)
+            GTEST_SKIP() << "needs root and the group " << c.group;
+        ASSERT_EQ(::chmod(path, c.mode), 0);
+        const OpenResult denied = OpenFailure(EACCES, path);
+        EXPECT_EQ(denied.error, OpenError::PermissionDenied);
+        EXPECT_NE(denied.detail.find(std::string(path) + ": permission denied."),
+                  std::string::npos);
+        EXPECT_NE(denied.detail.find(c.says), std::string::npos) << denied.detail;
+        if (*c.never) {
+            EXPECT_EQ(denied.detail.find(c.never), std::string::npos) << denied.detail;
+        }
+    }
     ::unlink(path);
 }
 

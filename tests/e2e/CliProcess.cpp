@@ -39,8 +39,8 @@ CliProcess::~CliProcess() {
     }
 }
 
-void CliProcess::Interrupt() {
-    if (pid_ > 0) ::kill(pid_, SIGINT);
+void CliProcess::Signal(int signal) {
+    if (pid_ > 0) ::kill(pid_, signal);
 }
 
 int CliProcess::Wait(int timeoutMs) {

@@ -13,7 +13,7 @@ public:
     CliProcess &operator=(const CliProcess &) = delete;
     ~CliProcess(); // kills and reaps it when it still runs
 
-    void Interrupt(); // Ctrl-C
+    void Signal(int signal); // SIGINT is Ctrl-C
     // Its exit code, or -1 when it still runs after timeoutMs (it is then killed).
     int Wait(int timeoutMs);
 

@@ -1,7 +1,11 @@
 // ktr_ldr_cli update, the real serial component on a pseudo-terminal, against bootsim: what the
 // simulator received (commands, rates, data lines and their sum), what the loader sent (its
 // trace), the message, the exit code, and that the firmware's folder is left as it was.
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -95,6 +99,18 @@ protected:
         run.sent = SentLines(trace);
         run.folderUnchanged = Snapshot(firmwareDir) == before;
         return run;
+    }
+
+    // The trace is written under a temporary name beside trace until the update ends.
+    void WaitForTrace(const std::string &text) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            for (const auto &entry : fs::directory_iterator(dir.Path()))
+                if (entry.path().filename().string().starts_with(".trace.log.ktr-") &&
+                    ReadFile(entry.path()).find(text) != std::string::npos)
+                    return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     TempDir dir;
@@ -293,25 +309,57 @@ INSTANTIATE_TEST_SUITE_P(
                                 "*PRG"}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(UpdateE2E, CtrlCInTheDataPhaseCancelsWithoutAMessage) {
-    // Paced at 9600 bit/s, 32 KiB take far longer than the test waits.
-    const fs::path firmware = MakeFirmware("MX-QK52", true, 32768);
-    const RunResult run = Update(
-        {"--family", "640", "--model", "MX-QK52", "--pace"}, firmware, {}, [&](CliProcess &loader) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (std::chrono::steady_clock::now() < deadline &&
-                   ReadFile(trace).find("> S1") == std::string::npos)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            loader.Interrupt();
-        });
-    EXPECT_EQ(run.exitCode, 130) << run.output;
-    EXPECT_EQ(run.output.find("Error:"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Cancelled."), std::string::npos) << run.output;
-    const auto &session = run.report["sessions"][0];
-    EXPECT_FALSE(session["complete"].get<bool>());
-    EXPECT_EQ(ReportedCommands(session).back().first, "*PRG");
-    EXPECT_LT(run.sent.size(), sample.plainLines.size());
-    EXPECT_TRUE(run.folderUnchanged);
+// Ctrl-C, SIGTERM (kill, a service manager) and SIGHUP (a closed terminal) in the data phase of
+// a family that converts through a temporary file: the same clean Cancel, each with its code.
+TEST_F(UpdateE2E, ASignalInTheDataPhaseCancelsWithoutAMessage) {
+    struct Case {
+        int signal;
+        int exitCode;
+        const char *says;
+    };
+    for (const Case c : {Case{SIGINT, 130, "Cancelled.\n"}, Case{SIGTERM, 143, "by SIGTERM."},
+                         Case{SIGHUP, 129, "by SIGHUP."}}) {
+        // Paced at 9600 bit/s, 32 KiB take far longer than the test waits.
+        const fs::path firmware = MakeFirmware("MX-QK52", true, 32768);
+        const RunResult run = Update({"--family", "640", "--model", "MX-QK52", "--pace"}, firmware,
+                                     {}, [&](CliProcess &loader) {
+                                         WaitForTrace("> S1");
+                                         loader.Signal(c.signal);
+                                     });
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_EQ(run.output.find("Error:"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        const auto &session = run.report["sessions"][0];
+        EXPECT_FALSE(session["complete"].get<bool>());
+        EXPECT_EQ(ReportedCommands(session).back().first, "*PRG");
+        EXPECT_FALSE(run.sent.empty()); // the trace was kept
+        EXPECT_LT(run.sent.size(), sample.plainLines.size());
+        EXPECT_TRUE(run.folderUnchanged); // no temporary file left
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 4);
+    }
+}
+
+// The trace fills its disk during an update that goes well: the update is not stopped, the loss
+// is said, the old trace stays whole and no temporary file is left. Needs root (a small tmpfs).
+TEST_F(UpdateE2E, ATraceThatCannotBeWrittenIsSaidAndTheOldOneKept) {
+    const fs::path small = dir.Path() / "small";
+    fs::create_directory(small);
+    if (::geteuid() != 0 || ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=4k") != 0)
+        GTEST_SKIP() << "a small tmpfs needs root; the full disk is not tried";
+    trace = small / "trace.log";
+    std::ofstream(trace) << "old trace\n";
+    const fs::path firmware = MakeFirmware("KLR880V", true);
+    const RunResult run = Update({"--family", "880", "--model", "KLR880V"}, firmware);
+    const auto left = Snapshot(small);
+    ::umount(small.c_str());
+    EXPECT_EQ(run.exitCode, 11) << run.output;
+    EXPECT_NE(run.output.find(update::msg::kCompleted), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("cannot write the trace file " + trace.string() +
+                              ": No space left on device"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(run.report["sessions"][0]["complete"].get<bool>());
+    EXPECT_EQ(left, (std::map<std::string, std::string>{{"trace.log", "old trace\n"}}));
 }
 
 TEST_F(UpdateE2E, WithoutYesNothingIsSentUntilEnter) {

@@ -168,6 +168,7 @@ private slots:
     void cancelAfterTheEndLeavesTheResultAlone();
     void portThatCannotBeOpenedShowsTheExceptionBox();
     void blinkTimerTogglesLabel1();
+    void quittingCancelsARunningUpdate();
     void statusLineTellsBytesAndTimeLeft();
 #ifdef KTR_GUI_BOOTSIM
     void wholeUpdateAgainstBootsim();
@@ -461,6 +462,33 @@ void UpdateDialogTest::portThatCannotBeOpenedShowsTheExceptionBox() {
     QVERIFY(stateAfterBox);
     QVERIFY2(sinceCancel.elapsed() < 250, QByteArray::number(sinceCancel.elapsed()));
     QVERIFY(rig.line->Written().empty());
+}
+
+// A log-off or a termination signal (commitDataRequest, aboutToQuit) while the worker waits in
+// the data phase: Cancel, nothing more sent, the port closed.
+void UpdateDialogTest::quittingCancelsARunningUpdate() {
+    std::vector<std::string> lines(20, kSampleLines[1]);
+    lines.front() = kSampleLines.front();
+    lines.back() = kSampleLines.back();
+    Rig rig(Family::F880, "KLR880V", lines);
+    rig.responder.after = [&](const std::string &command) {
+        if (command == "*PRG") rig.line->HoldWrites(true);
+    };
+    UpdateDialog *d = rig.dialog.get();
+    d->show();
+    QTRY_COMPARE(rig.Find<QProgressBar>("ProgressBar1")->maximum(), 20);
+
+    QMetaObject::invokeMethod(qApp, "aboutToQuit");
+    QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 2000);
+    QCOMPARE(d->Result(), Outcome::Cancelled);
+    QVERIFY(rig.dialogs.boxes.empty());
+
+    rig.line->HoldWrites(false);
+    rig.dialog.reset();
+    QVERIFY(!rig.line->IsOpen());
+    const std::string data = rig.AfterPrg();
+    QVERIFY2(LinesIn(data) < 10, data.c_str());
+    QVERIFY(data.find(kSampleLines.back()) == std::string::npos);
 }
 
 void UpdateDialogTest::blinkTimerTogglesLabel1() {

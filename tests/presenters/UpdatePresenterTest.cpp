@@ -220,6 +220,14 @@ TEST(UpdatePresenter, StatusLineTellsBytesAndTimeLeft) {
         rig.presenter->SetProgressPosition(s.position);
         EXPECT_EQ(rig.view.status, s.shown);
     }
+
+    // Bytes handed over but still in the port do not count yet.
+    Rig inFlight;
+    inFlight.presenter->SetProgressRange(0, 5);
+    inFlight.clock.advance(1000);
+    inFlight.presenter->SetProgressInFlight(45);
+    inFlight.presenter->SetProgressPosition(3);
+    EXPECT_EQ(inFlight.view.status, "40%   60 B/s   0:01 left");
 }
 
 } // namespace

@@ -92,6 +92,24 @@ TEST(TempFile, AFolderThatCannotTakeItIsReported) {
     EXPECT_FALSE(t.error().empty());
 }
 
+// A firmware name near the limit of 255 bytes: the temporary name gives way, not the update.
+TEST(TempFile, ALongFirmwareNameStillConverts) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a whole path is limited to 260 characters there";
+#endif
+    for (std::size_t length : {238u, 243u, 255u}) {
+        TestDir dir;
+        const std::string name = "MX410K_" + std::string(length - 11, 'x') + ".scn";
+        const std::string path = dir.WriteLines(name, kSampleLines);
+        FakeBootLoader fake(path, "MX410K");
+        fake.answers[""] = std::nullopt; // ends after the conversion, at the probe
+        auto worker = MakeWorker(Family::F410, fake, fake.clock);
+        worker->Run();
+        EXPECT_EQ(worker->Result(), Outcome::CommError) << length;
+        EXPECT_EQ(dir.Snapshot().size(), 1u) << length;
+    }
+}
+
 TEST(TempFile, FilesUnderTheOldTemporaryNamesAreLeftAlone) {
     // 508 and 640 once used "<name>.tmp", 410 "<name>.mot": such files belong to the user now.
     for (Family family : {Family::F410, Family::F508, Family::F640}) {

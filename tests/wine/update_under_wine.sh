@@ -190,7 +190,8 @@ t0=$(now_ms)
 LD_PRELOAD=$work/modem_shim.so wine "$cli_exe" update "Z:$firmware" --port COM5 --yes \
   --trace "Z:$dir/trace.log" >"$work/out" 2>"$work/err" </dev/null &
 loader=$!
-for _ in $(seq 200); do grep -q "> S1" "$dir/trace.log" 2>/dev/null && break; sleep 0.05; done
+# The trace has a temporary name of its own until the update ends.
+for _ in $(seq 200); do cat "$dir"/.trace.log.ktr-*.tmp 2>/dev/null | grep -q "> S1" && break; sleep 0.05; done
 kill -INT "$loader"
 for _ in $(seq 300); do kill -0 "$loader" 2>/dev/null || break; sleep 0.05; done
 if kill -0 "$loader" 2>/dev/null; then
