@@ -30,15 +30,15 @@ else()
   add_custom_target(ktr_man_pages ALL DEPENDS ${_ktr_man_pages})
   install(FILES ${_ktr_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   if(TARGET ktr_ldr)
-    install(FILES app/resources/ktr_ldr.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-    install(FILES app/resources/ktr_ldr.png
+    install(FILES app/qt/resources/ktr_ldr.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES app/qt/resources/ktr_ldr.png
       DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
   endif()
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ktr-ldr) # the package's name
 
   set(CPACK_GENERATOR DEB)
   # The package installs where the build was configured to (scripts/package: /usr), so the
-  # programs' idea of their installed folder (app/Settings.cpp) holds.
+  # programs' idea of their installed folder (app/qt/Settings.cpp) holds.
   set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 endif()
 

@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "app/Settings.h"
+#include "app/qt/Settings.h"
 #include "base/Exception.h"
 #include "tests/update/TestFiles.h"
 

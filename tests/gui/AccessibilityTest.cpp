@@ -11,10 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/Comport.h"
-#include "app/Main.h"
-#include "app/QtDialogs.h"
-#include "app/UpdateDialogs.h"
+#include "app/qt/Comport.h"
+#include "app/qt/Main.h"
+#include "app/qt/QtDialogs.h"
+#include "app/qt/UpdateDialogs.h"
 #include "support/ScriptedDialogs.h"
 #include "update/Routing.h"
 

@@ -12,8 +12,8 @@
 #include <functional>
 #include <optional>
 
-#include "app/Comport.h"
 #include "app/MainState.h"
+#include "app/qt/Comport.h"
 #include "support/ScriptedDialogs.h"
 #include "tests/comm/Pty.h"
 

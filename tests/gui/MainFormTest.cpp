@@ -19,11 +19,11 @@
 #include <QToolBar>
 #include <QWindow>
 
-#include "app/Comport.h"
-#include "app/Main.h"
-#include "app/QtDialogs.h"
-#include "app/Settings.h"
 #include "app/Version.h"
+#include "app/qt/Comport.h"
+#include "app/qt/Main.h"
+#include "app/qt/QtDialogs.h"
+#include "app/qt/Settings.h"
 #include "base/Exception.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedDialogs.h"

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/QuitOnSignal.h"
+#include "app/qt/QuitOnSignal.h"
 
 class QuitOnSignalTest : public QObject {
     Q_OBJECT

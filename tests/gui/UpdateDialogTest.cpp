@@ -23,7 +23,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include "app/UpdateDialogs.h"
+#include "app/qt/UpdateDialogs.h"
 #include "comm/port/FakeSerialPort.h"
 #include "support/ScriptedDialogs.h"
 #include "tests/update/LineResponder.h"
@@ -33,8 +33,8 @@
 #ifdef KTR_GUI_BOOTSIM
 #include <QComboBox>
 
-#include "app/Comport.h"
-#include "app/Main.h"
+#include "app/qt/Comport.h"
+#include "app/qt/Main.h"
 #include "support/ModalDriver.h"
 #include "tests/tools/bootsim/BootsimHarness.h"
 #include "tools/mkfirmware/Generator.h"

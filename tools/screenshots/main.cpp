@@ -14,11 +14,11 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/Comport.h"
-#include "app/Dialogs.h"
-#include "app/Main.h"
-#include "app/Pictures.h"
-#include "app/UpdateDialogs.h"
+#include "app/qt/Comport.h"
+#include "app/qt/Dialogs.h"
+#include "app/qt/Main.h"
+#include "app/qt/Pictures.h"
+#include "app/qt/UpdateDialogs.h"
 #include "update/Routing.h"
 
 namespace {
@@ -126,8 +126,8 @@ int main(int argc, char **argv) {
         ports.exec();
 
         // An update in progress: grabbed once the bar has passed 40 %, then cancelled.
-        manual.State().FirmwarePath = firmware;
-        manual.State().ModelName = QFileInfo(firmware).fileName().section(u'_', 0, 0);
+        manual.State().FirmwarePath = firmware.toStdString();
+        manual.State().ModelName = ktr::update::ModelNameFromPath(manual.State().FirmwarePath);
         manual.State().PortNo = portNo;
         auto dialog = MakeUpdateDialog(ktr::update::Family::F880, manual.State(), &manual);
         WhenReady(

@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "app/Dialogs.h"
+#include "app/qt/Dialogs.h"
 
 namespace ktr::app::test {
 

@@ -1,4 +1,4 @@
-#include "app/Main.h"
+#include "app/qt/Main.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -16,21 +16,21 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "app/About.h"
-#include "app/ClickLabel.h"
-#include "app/Comport.h"
-#include "app/Dialogs.h"
-#include "app/ExceptionBox.h"
 #include "app/FileDrop.h"
-#include "app/MenuMnemonics.h"
-#include "app/Pictures.h"
-#include "app/Placement.h"
-#include "app/QtText.h"
-#include "app/Settings.h"
-#include "app/ToolBarImages.h"
-#include "app/UpdateDialogs.h"
 #include "app/Version.h"
-#include "app/WidgetStyle.h"
+#include "app/qt/About.h"
+#include "app/qt/ClickLabel.h"
+#include "app/qt/Comport.h"
+#include "app/qt/Dialogs.h"
+#include "app/qt/ExceptionBox.h"
+#include "app/qt/MenuMnemonics.h"
+#include "app/qt/Pictures.h"
+#include "app/qt/Placement.h"
+#include "app/qt/QtText.h"
+#include "app/qt/Settings.h"
+#include "app/qt/ToolBarImages.h"
+#include "app/qt/UpdateDialogs.h"
+#include "app/qt/WidgetStyle.h"
 
 namespace ktr::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/QtDispatcher.h"
+#include "app/qt/QtDispatcher.h"
 
 #include <atomic>
 #include <memory>

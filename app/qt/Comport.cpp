@@ -1,4 +1,4 @@
-#include "app/Comport.h"
+#include "app/qt/Comport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include "app/ExceptionBox.h"
-#include "app/Placement.h"
-#include "app/QtText.h"
-#include "app/WidgetStyle.h"
+#include "app/qt/ExceptionBox.h"
+#include "app/qt/Placement.h"
+#include "app/qt/QtText.h"
+#include "app/qt/WidgetStyle.h"
 #include "comm/port/PortNames.h"
 
 namespace ktr::app {

@@ -1,4 +1,4 @@
-#include "app/Placement.h"
+#include "app/qt/Placement.h"
 
 #include <algorithm>
 

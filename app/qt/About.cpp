@@ -1,13 +1,13 @@
-#include "app/About.h"
+#include "app/qt/About.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/Pictures.h"
-#include "app/Placement.h"
-#include "app/QtText.h"
-#include "app/WidgetStyle.h"
+#include "app/qt/Pictures.h"
+#include "app/qt/Placement.h"
+#include "app/qt/QtText.h"
+#include "app/qt/WidgetStyle.h"
 
 namespace ktr::app {
 

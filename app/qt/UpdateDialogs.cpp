@@ -1,4 +1,4 @@
-#include "app/UpdateDialogs.h"
+#include "app/qt/UpdateDialogs.h"
 
 namespace ktr::app {
 

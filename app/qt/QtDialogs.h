@@ -2,7 +2,7 @@
 // The Qt side of the Dialogs seam: QMessageBox, QFileDialog and QDesktopServices.
 #include <memory>
 
-#include "app/Dialogs.h"
+#include "app/qt/Dialogs.h"
 
 class QDialog;
 

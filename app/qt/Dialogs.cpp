@@ -1,6 +1,6 @@
-#include "app/Dialogs.h"
+#include "app/qt/Dialogs.h"
 
-#include "app/QtDialogs.h"
+#include "app/qt/QtDialogs.h"
 
 namespace ktr::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/QuitOnSignal.h"
+#include "app/qt/QuitOnSignal.h"
 
 #ifndef _WIN32
 #include <sys/socket.h>

@@ -1,4 +1,4 @@
-#include "app/MenuMnemonics.h"
+#include "app/qt/MenuMnemonics.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -1,4 +1,4 @@
-#include "app/UpdateDialog.h"
+#include "app/qt/UpdateDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/Dialogs.h"
-#include "app/ExceptionBox.h"
-#include "app/Placement.h"
-#include "app/QtText.h"
-#include "app/WidgetStyle.h"
+#include "app/qt/Dialogs.h"
+#include "app/qt/ExceptionBox.h"
+#include "app/qt/Placement.h"
+#include "app/qt/QtText.h"
+#include "app/qt/WidgetStyle.h"
 
 namespace ktr::app {
 namespace {
@@ -103,7 +103,7 @@ void UpdateDialog::FormCreate() {
             [this] { Guarded(this, [this] { presenter_.LeaveTimerTimer(); }); });
 
     session_.SetEndListener(this);
-    // A log-off or shut-down (or a signal, app/QuitOnSignal.h) while the update runs cancels it
+    // A log-off or shut-down (or a signal, app/qt/QuitOnSignal.h) while the update runs cancels it
     // as "Cancel" does: nothing more is sent and the port is closed before the program ends.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { reject(); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { reject(); });

@@ -1,5 +1,5 @@
 #pragma once
-// The update dialog, one class for the four families (TForm410 ... in app/UpdateDialogs.h only
+// The update dialog, one class for the four families (TForm410 ... in app/qt/UpdateDialogs.h only
 // name it): a Qt view over UpdatePresenter (the start, the cancel and close protocol, the status
 // line) and the progress window over an UpdateSession, which owns the port and the worker.
 //
@@ -9,8 +9,8 @@
 #include <QDialog>
 
 #include "app/MainState.h"
-#include "app/QtDispatcher.h"
 #include "app/UpdatePresenter.h"
+#include "app/qt/QtDispatcher.h"
 #include "base/Clock.h"
 #include "comm/CommX.h"
 #include "update/Routing.h"

@@ -1,4 +1,4 @@
-#include "app/ClickLabel.h"
+#include "app/qt/ClickLabel.h"
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>

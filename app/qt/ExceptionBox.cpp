@@ -1,6 +1,6 @@
-#include "app/ExceptionBox.h"
+#include "app/qt/ExceptionBox.h"
 
-#include "app/Dialogs.h"
+#include "app/qt/Dialogs.h"
 
 namespace ktr::app {
 

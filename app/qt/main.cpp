@@ -1,11 +1,11 @@
 // ktr_ldr: the desktop program. Guided mode by default, manual mode with "-MAN".
 #include <QApplication>
 
-#include "app/Dialogs.h"
-#include "app/ExceptionBox.h"
-#include "app/Main.h"
-#include "app/Pictures.h"
-#include "app/QuitOnSignal.h"
+#include "app/qt/Dialogs.h"
+#include "app/qt/ExceptionBox.h"
+#include "app/qt/Main.h"
+#include "app/qt/Pictures.h"
+#include "app/qt/QuitOnSignal.h"
 
 int main(int argc, char **argv) {
     using namespace ktr::app;

@@ -1,4 +1,4 @@
-#include "app/QtDialogs.h"
+#include "app/qt/QtDialogs.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/Placement.h"
+#include "app/qt/Placement.h"
 
 namespace ktr::app {
 namespace {

@@ -5,7 +5,7 @@
 //   dialog.reset(); // closes the port
 #include <memory>
 
-#include "app/UpdateDialog.h"
+#include "app/qt/UpdateDialog.h"
 
 namespace ktr::app {
 

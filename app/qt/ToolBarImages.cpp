@@ -1,4 +1,4 @@
-#include "app/ToolBarImages.h"
+#include "app/qt/ToolBarImages.h"
 
 #include <QApplication>
 #include <QIconEngine>

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "app/qt/Settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
