@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/Exception.h"
+#include "base/Text.h"
 #include "comm/port/PortNames.h"
 
 namespace ktr::app {
@@ -30,8 +31,7 @@ std::string ToolTip(const std::string &device, const PortDetails *details) {
 // Every "COM" in any letter case taken out, as the dialog has always read the port's name.
 std::string WithoutCom(std::string text) {
     for (std::size_t at = 0; at + 3 <= text.size();) {
-        const auto up = [&](std::size_t i) { return text[i] & ~0x20; };
-        if (up(at) == 'C' && up(at + 1) == 'O' && up(at + 2) == 'M')
+        if (UpperAscii(std::string_view(text).substr(at, 3)) == "COM")
             text.erase(at, 3);
         else
             ++at;

@@ -1,6 +1,6 @@
 #include "app/FileDrop.h"
 
-#include <algorithm>
+#include "base/Text.h"
 
 namespace ktr::app {
 namespace {
@@ -8,9 +8,7 @@ namespace {
 bool IsFirmwareExtension(const std::string &name) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos) return false;
-    std::string extension = name.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : char(c); });
+    const std::string extension = UpperAscii(std::string_view(name).substr(dot));
     return extension == ".SCN" || extension == ".MOT";
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/FileDrop.h"
 #include "app/Version.h"
+#include "base/Text.h"
 
 namespace ktr::app {
 namespace {
@@ -25,16 +26,10 @@ bool IsFile(const std::string &path) {
     return !path.empty() && std::filesystem::is_regular_file(std::filesystem::path(u8), error);
 }
 
-std::string Upper(std::string text) {
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 } // namespace
 
 bool MainPresenter::IsManualMode(const std::vector<std::string> &arguments) {
-    return !arguments.empty() && Upper(arguments.front()) == "-MAN";
+    return !arguments.empty() && UpperAscii(arguments.front()) == "-MAN";
 }
 
 MainPresenter::MainPresenter(MainView &view, MainState &state,
