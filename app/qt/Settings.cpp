@@ -7,14 +7,10 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-#include "app/IniFile.h"
-#include "update/Routing.h"
+#include "app/IniFolder.h"
 
 namespace ktr::app {
 namespace {
-
-constexpr const char *kSection = "FILE";
-constexpr const char *kFolderKey = "INIFOLDER";
 
 // Tried, not inferred from permission bits: those say nothing for root, a read-only mount or
 // Windows' access lists.
@@ -39,8 +35,8 @@ bool IsInstalledProgramFolder(const QString &folder) {
     return !canonical.isEmpty() && canonical == QFileInfo(installed).canonicalFilePath();
 }
 
-IniFile Open(const QString &iniPath) {
-    return IniFile(QFile::encodeName(iniPath).toStdString());
+std::string SystemPath(const QString &path) {
+    return QFile::encodeName(path).toStdString();
 }
 
 } // namespace
@@ -64,12 +60,11 @@ QString ReadIniFolder(const QString &iniPath) {
     if (!programFolder.endsWith(QDir::separator()))
         programFolder += QDir::separator(); // "/", "C:\"
     return QString::fromStdString(
-        Open(iniPath).ReadString(kSection, kFolderKey, programFolder.toStdString()));
+        app::ReadIniFolder(SystemPath(iniPath), programFolder.toStdString()));
 }
 
 void WriteIniFolder(const QString &iniPath, const QString &openDialogFileName) {
-    const std::string fileName = openDialogFileName.toStdString();
-    Open(iniPath).WriteString(kSection, kFolderKey, update::FolderPart(fileName));
+    app::WriteIniFolder(SystemPath(iniPath), openDialogFileName.toStdString());
 }
 
 } // namespace ktr::app

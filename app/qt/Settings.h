@@ -1,5 +1,6 @@
 #pragma once
-// The settings file: one key that remembers the folder in which the file-open dialog starts.
+// Where the settings file lives, and its one key (app/IniFolder.h) for the Qt program's QString
+// paths.
 #include <QString>
 
 namespace ktr::app {
@@ -12,12 +13,10 @@ QString SettingsFilePath();
 // The same rule for a given program file.
 QString SettingsFilePathFor(const QString &programPath);
 
-// "INIFOLDER" of section "FILE"; when absent, the program's own folder with a separator at its end.
+// The file-open dialog's folder; when none is stored, the program's own folder with a separator
+// at its end.
 QString ReadIniFolder(const QString &iniPath);
-
-// Stores the folder part of the file-open dialog's file name (up to and with its last "\", ":" or
-// "/"; empty when it has none) as "INIFOLDER" of section "FILE". Raises ktr::Exception
-// "Unable to write to <iniPath>" when the file cannot be written.
+// Stores the folder of the dialog's file name; see app/IniFolder.h.
 void WriteIniFolder(const QString &iniPath, const QString &openDialogFileName);
 
 } // namespace ktr::app

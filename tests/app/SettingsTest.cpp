@@ -68,37 +68,10 @@ TEST_F(Settings, InstalledProgramUsesThePerUserFolderEvenWhereItsFolderCanBeWrit
     EXPECT_EQ(SettingsFilePathFor(Q(dir.path() / "ktr_ldr")), Q(dir.path() / "ktr_ldr.ini"));
 }
 
+// What is stored for each file name: tests/app/IniFolderTest.cpp.
 TEST_F(Settings, DefaultIsTheProgramsFolder) {
     const QString path = Q(dir.path() / "ktr_ldr.ini");
     EXPECT_EQ(ReadIniFolder(path), QCoreApplication::applicationDirPath() + "/");
-}
-
-TEST_F(Settings, FolderOfTheChosenFileIsRemembered) {
-    const QString path = Q(dir.path() / "ktr_ldr.ini");
-    const std::pair<const char *, const char *> cases[] = {
-        {"C:\\fw\\KLR880V_1.scn", "C:\\fw\\"},
-        {"/home/u/fw/KLR880V_1.scn", "/home/u/fw/"},
-        {"C:KLR880V_1.scn", "C:"},
-        {"/KLR880V_1.scn", "/"},
-        {"KLR880V_1.scn", ""}, // typed or dropped without a folder: stored empty, not the default
-        {"", ""},              // the dialog never ran
-    };
-    for (const auto &[chosen, folder] : cases) {
-        WriteIniFolder(path, QString::fromUtf8(chosen));
-        EXPECT_EQ(ReadIniFolder(path), QString::fromUtf8(folder)) << chosen;
-    }
-    EXPECT_EQ(ReadFile(dir.path() / "ktr_ldr.ini"), "[FILE]\nINIFOLDER=\n");
-}
-
-TEST_F(Settings, UnwritableFileRaisesTheIniError) {
-    const QString path = Q(dir.path() / "missing" / "ktr_ldr.ini");
-    try {
-        WriteIniFolder(path, QStringLiteral("/home/u/fw/KLR880V_1.scn"));
-        FAIL() << "no exception";
-    } catch (const ktr::Exception &e) {
-        EXPECT_EQ(QString::fromStdString(e.Message()), "Unable to write to " + path);
-    }
-    EXPECT_EQ(dir.Snapshot().size(), 0u);
 }
 
 } // namespace
