@@ -16,8 +16,6 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "app/FileDrop.h"
-#include "app/Version.h"
 #include "app/qt/About.h"
 #include "app/qt/ClickLabel.h"
 #include "app/qt/Comport.h"

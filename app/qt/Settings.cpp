@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 
 #include "app/IniFolder.h"
+#include "app/qt/QtText.h"
 
 namespace ktr::app {
 namespace {
@@ -33,10 +34,6 @@ bool IsInstalledProgramFolder(const QString &folder) {
     if (installed.isEmpty()) return false;
     const QString canonical = QFileInfo(folder).canonicalFilePath(); // "/bin" is "/usr/bin"
     return !canonical.isEmpty() && canonical == QFileInfo(installed).canonicalFilePath();
-}
-
-std::string SystemPath(const QString &path) {
-    return QFile::encodeName(path).toStdString();
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,17 +22,12 @@ constexpr int kBlinkMs = 500;
 constexpr int kCloseMs = 300;
 constexpr int kLeaveRetryMs = 20;
 
-// Paths reach the core as the bytes the system's file functions take.
-std::string EncodedPath(const std::string &path) {
-    return QFile::encodeName(QString::fromStdString(path)).toStdString();
-}
-
 } // namespace
 
 UpdateDialog::UpdateDialog(update::Family family, MainState &state, QWidget *centreOn,
                            UpdateDialogOptions options)
     : QDialog(centreOn), family_(family), clock_(options.clock ? *options.clock : SystemClock()),
-      presenter_(*this, family, state, EncodedPath(state.FirmwarePath), clock_),
+      presenter_(*this, family, state, SystemPath(FromStd(state.FirmwarePath)), clock_),
       session_(family, dispatcher_, presenter_, clock_,
                options.makePort ? std::move(options.makePort)
                                 : comm::PortFactory(comm::MakeSystemSerialPort)) {
