@@ -21,8 +21,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "tools/mkfirmware/Generator.h"
-
 extern char **environ;
 
 namespace {
@@ -73,38 +71,45 @@ struct Simulator {
     std::string slave;
 };
 
-// Waits until the trace shows the first data line going out (or gives up after a minute).
+// Waits until the trace shows the first data line going out (or gives up after a minute). While
+// the update runs, its trace is written under a temporary name beside the trace's own.
 void WaitForDataPhase(const fs::path &trace) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream in(trace);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (text.find("> S1") != std::string::npos || text.find("> S2") != std::string::npos ||
-            text.find("> S3") != std::string::npos)
-            return;
+        for (const auto &entry : fs::directory_iterator(trace.parent_path())) {
+            if (entry.path().filename().string().find(trace.filename().string()) ==
+                std::string::npos)
+                continue;
+            std::ifstream in(entry.path());
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            if (text.find("> S1") != std::string::npos || text.find("> S2") != std::string::npos ||
+                text.find("> S3") != std::string::npos)
+                return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    std::fprintf(stderr, "the data phase did not begin within a minute\n");
 }
 
-void Measure(const std::string &model, const std::string &family, bool scrambled, std::size_t bytes,
+// The sample is written by mkfirmware, not here: a child started from this process inherits
+// its peak memory as its own starting figure, so this process stays small.
+void Measure(const std::string &model, const std::string &family, std::size_t bytes,
              const fs::path &dir) {
-    ktr::mkfirmware::Options options;
-    options.model = model;
-    options.dataBytes = bytes;
-    options.scrambled = scrambled;
-    const auto sample = ktr::mkfirmware::Generate(options);
-    const fs::path file = dir / ktr::mkfirmware::SampleFileName(options);
-    {
-        std::ofstream out(file, std::ios::binary);
-        for (const auto &line : sample.lines)
-            out << line << "\r\n";
-    }
+    const fs::path made = dir / "made.txt";
+    PeakMiB(Spawn(
+        {MKFIRMWARE_PATH, "--model", model, "--bytes", std::to_string(bytes), "-d", dir.string()},
+        made));
+    std::string name;
+    std::getline(std::ifstream(made) >> std::ws, name);
+    const fs::path file = name;
     const double fileMiB = fs::file_size(file) / 1048576.0;
     const fs::path out = dir / "out.txt";
     const double info = PeakMiB(Spawn({KTR_LDR_CLI_PATH, "info", file.string()}, out));
     const double convert = PeakMiB(Spawn(
         {KTR_LDR_CLI_PATH, "convert", file.string(), "-o", (dir / "converted").string()}, out));
     fs::remove(dir / "converted");
+    fs::remove(made);
     Simulator sim(family, model, dir);
     const fs::path trace = dir / "trace.log";
     const pid_t update = Spawn({KTR_LDR_CLI_PATH, "update", file.string(), "--port", sim.slave,
@@ -113,6 +118,7 @@ void Measure(const std::string &model, const std::string &family, bool scrambled
     WaitForDataPhase(trace);
     ::kill(update, SIGINT);
     const double peak = PeakMiB(update);
+    fs::remove(trace);
     std::printf("%-8s family %s, %zu data bytes, file %.1f MiB: info %.1f MiB, convert %.1f MiB, "
                 "update %.1f MiB (file + %.1f MiB)\n",
                 model.c_str(), family.c_str(), bytes, fileMiB, info, convert, peak, peak - fileMiB);
@@ -127,8 +133,8 @@ int main(int argc, char **argv) {
     CLI11_PARSE(app, argc, argv);
     const fs::path dir = fs::temp_directory_path() / ("ktr-memory-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    Measure("KLR880V", "880", false, bytes, dir);
-    Measure("MX410K", "410", true, bytes, dir);
+    Measure("KLR880V", "880", bytes, dir);
+    Measure("MX410K", "410", bytes, dir);
     fs::remove_all(dir);
     return 0;
 }

@@ -28,13 +28,25 @@ struct ConvertOptions {
     bool force = false;
 };
 
-int WriteToStdout(const codec::Lines &lines) {
+// Each line followed by CR LF, as it is read: the file is never held whole.
+update::FirmwareInputResult WriteLines(const std::string &file, std::ostream &out) {
+    return update::ScanFirmwareInput(file, [&](std::string_view, std::string_view sent) {
+        out.write(sent.data(), static_cast<std::streamsize>(sent.size()));
+        out.write("\r\n", 2);
+    });
+}
+
+// Standard output cannot be taken back: the file is checked in a first pass and written in a
+// second.
+int WriteToStdout(const std::string &file) {
+    const auto checked = update::ScanFirmwareInput(file, [](std::string_view, std::string_view) {});
+    if (!Loaded(checked)) return ExitCodeFor(checked.error);
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY); // CR LF as written, not CR CR LF
 #endif
-    for (const auto &line : lines)
-        std::cout << line << "\r\n";
+    const auto written = WriteLines(file, std::cout);
     std::cout.flush();
+    if (!Loaded(written)) return ExitCodeFor(written.error); // changed between the passes
     return std::cout ? kOk : kOutputFailed;
 }
 
@@ -54,11 +66,12 @@ bool OutputAllowed(const ConvertOptions &options, OutputTarget &target) {
     return false;
 }
 
-// Written beside OUT and renamed into place: a failure leaves the old OUT as it was.
-int WriteToFile(const fs::path &file, const std::string &shown, const codec::Lines &lines) {
+// Written beside OUT as the file is read, and renamed into place only when every line could be
+// sent: a failure leaves the old OUT as it was.
+int WriteToFile(const std::string &input, const fs::path &file, const std::string &shown) {
     OutputFile out(file);
-    for (const auto &line : lines)
-        out.Stream() << line << "\r\n";
+    const auto written = WriteLines(input, out.Stream());
+    if (!Loaded(written)) return ExitCodeFor(written.error);
     if (out.Commit()) return kOk;
     std::cerr << "ktr_ldr_cli: cannot write " << shown << ": " << out.Error() << "\n";
     return kOutputFailed;
@@ -67,11 +80,8 @@ int WriteToFile(const fs::path &file, const std::string &shown, const codec::Lin
 int RunConvert(const ConvertOptions &options) {
     OutputTarget target;
     if (!options.out.empty() && !OutputAllowed(options, target)) return kUsage;
-    const auto loaded = update::LoadFirmwareInput(options.file);
-    if (!Loaded(loaded)) return ExitCodeFor(loaded.error);
-    const auto &sentLines = loaded.input.sentLines;
-    if (options.out.empty()) return WriteToStdout(sentLines);
-    return WriteToFile(target.file, options.out, sentLines);
+    if (options.out.empty()) return WriteToStdout(options.file);
+    return WriteToFile(options.file, target.file, options.out);
 }
 
 } // namespace

@@ -15,6 +15,9 @@ public:
         starts_.push_back(static_cast<std::uint32_t>(text_.size()));
         text_.append(line);
     }
+    // Room for lines of `textBytes` in all: the text is not grown by doubling, which would
+    // hold the old and the new copy at once.
+    void Reserve(std::size_t textBytes) { text_.reserve(textBytes); }
     std::size_t size() const { return starts_.size(); }
     bool empty() const { return starts_.empty(); }
     std::string_view operator[](std::size_t i) const {

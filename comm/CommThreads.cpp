@@ -34,6 +34,7 @@ void TCommTransThread::Post(std::string block) {
         FQueue.push_back(std::move(block));
     }
     FQueueWake.notify_one();
+    FWake.notify(); // a pacing sleep ends: the block goes out as soon as the line has room
 }
 
 void TCommTransThread::DropQueued() {

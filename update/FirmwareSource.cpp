@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
+#include "codec/FirmwareFile.h"
 #include "update/FirmwareInput.h"
 #include "update/Messages.h"
 #include "update/TempFile.h"
@@ -15,6 +18,14 @@ FirmwareLoad Failed(const std::string &message) {
     FirmwareLoad result;
     result.message = message + std::string(msg::kNothingSent);
     return result;
+}
+
+// What the lines of a file can take at most (its size; a file that grows meanwhile is still
+// read whole, only the room is then grown). 0 when it cannot be told or is beyond any firmware.
+std::size_t FileBytes(const std::filesystem::path &path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return ec || size > codec::kMaxFirmwareFileBytes ? 0 : static_cast<std::size_t>(size);
 }
 
 FirmwareLoad Loaded(codec::LineStore lines) {
@@ -41,6 +52,7 @@ FirmwareLoad ThroughTempFile(const std::string &firmwarePath, const FirmwarePlan
     out.close();
     if (out.fail()) return Failed(msg::TempFileFailed(tempName, std::strerror(errno)));
     codec::LineStore lines;
+    lines.Reserve(FileBytes(temp.path()));
     const auto readBack =
         codec::ForEachTextLine(temp.path(), [&](std::string &line) { lines.Append(line); });
     if (readBack.error != codec::LoadError::None)
@@ -54,6 +66,7 @@ FirmwareLoad ThroughTempFile(const std::string &firmwarePath, const FirmwarePlan
 FirmwareLoad LoadFirmwareLines(const FirmwarePlan &plan, const std::string &firmwarePath) {
     if (plan.convert) return ThroughTempFile(firmwarePath, plan);
     codec::LineStore lines;
+    lines.Reserve(FileBytes(firmwarePath));
     const auto input = ScanFirmwareInput(
         firmwarePath, plan, [&](std::string_view, std::string_view sent) { lines.Append(sent); });
     if (!input.ok()) return Failed(input.message);

@@ -85,6 +85,10 @@ private:
 
 // One dialog on a scripted line, with the main window's state it copies and its boxes answered
 // from a script. The responder is pumped from the GUI thread's event loop.
+int LinesIn(const std::string &wire) {
+    return static_cast<int>(std::count(wire.begin(), wire.end(), '\r'));
+}
+
 struct Rig {
     explicit Rig(Family family = Family::F880, const std::string &model = "KLR880V",
                  const std::vector<std::string> &lines = kSampleLines, bool realClock = false,
@@ -105,6 +109,17 @@ struct Rig {
         return dialog->findChild<T *>(QLatin1String(name));
     }
     // The bytes written after "*PRG": the data phase and what followed it.
+    // What was already queued may still go out once the line is released; the worker sent
+    // nothing more, and the port is closed with the dialog.
+    void ReleaseAndCheckNothingMoreWasSent() {
+        line->HoldWrites(false);
+        dialog.reset();
+        QVERIFY(!line->IsOpen());
+        const std::string data = AfterPrg();
+        QVERIFY2(LinesIn(data) < 10, data.c_str());
+        QVERIFY(data.find(kSampleLines.back()) == std::string::npos);
+    }
+
     std::string AfterPrg() const {
         const std::string written = line->Written();
         const auto at = written.find("*PRG\r");
@@ -148,10 +163,6 @@ public:
 private:
     QElapsedTimer clock_;
 };
-
-int LinesIn(const std::string &wire) {
-    return static_cast<int>(std::count(wire.begin(), wire.end(), '\r'));
-}
 
 } // namespace
 
@@ -378,13 +389,7 @@ void UpdateDialogTest::cancelStopsTheWorkerAndCloses() {
     QVERIFY(rig.dialogs.boxes.empty());
     QVERIFY(!rig.Find<QTimer>("Timer1")->isActive());
 
-    // What was already queued may still go out; the worker sends nothing more.
-    rig.line->HoldWrites(false);
-    rig.dialog.reset();
-    QVERIFY(!rig.line->IsOpen());
-    const std::string data = rig.AfterPrg();
-    QVERIFY2(LinesIn(data) < 10, data.c_str());
-    QVERIFY(data.find(kSampleLines.back()) == std::string::npos);
+    rig.ReleaseAndCheckNothingMoreWasSent();
 }
 
 // Only "Cancel" stops a transfer: Escape and the window manager's close request (Alt+F4) leave it
@@ -483,12 +488,7 @@ void UpdateDialogTest::quittingCancelsARunningUpdate() {
     QCOMPARE(d->Result(), Outcome::Cancelled);
     QVERIFY(rig.dialogs.boxes.empty());
 
-    rig.line->HoldWrites(false);
-    rig.dialog.reset();
-    QVERIFY(!rig.line->IsOpen());
-    const std::string data = rig.AfterPrg();
-    QVERIFY2(LinesIn(data) < 10, data.c_str());
-    QVERIFY(data.find(kSampleLines.back()) == std::string::npos);
+    rig.ReleaseAndCheckNothingMoreWasSent();
 }
 
 void UpdateDialogTest::blinkTimerTogglesLabel1() {
