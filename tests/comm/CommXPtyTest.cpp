@@ -35,8 +35,11 @@ protected:
     bool RunUntil(const std::function<bool()> &done) { return loop.runUntil(done, 3000); }
     // Stops the component's output as a far end does with XOFF (the terminal layer honours it
     // once the component has asked for XON/XOFF flow control). Probe bytes show when it took
-    // effect: the first one that does not come through is held back, and is returned.
+    // effect: the first one that does not come through is held back, and is returned. The write
+    // time-out is lengthened first, so that a slow machine does not see the held probe given up
+    // (and counted off) while a test still reasons about it.
     std::string StopOutput() {
+        comm.SetTimeOutTrans(60000);
         far.Write(std::string(1, kXoff));
         for (int attempt = 0; attempt < 20; ++attempt) {
             EXPECT_TRUE(comm.TransString("p"));
