@@ -241,8 +241,8 @@ int RunUpdate(const UpdateOptions &options) {
     // that its lines are held only once.
     update::TransferProgress progress;
     const auto loaded =
-        update::ScanFirmwareInput(options.file, [&](std::string_view, std::string_view sent) {
-            progress.AddLine(sent.size() + 1);
+        update::ScanFirmwareInput(options.file, [&](std::string_view line, std::string_view sent) {
+            progress.AddSentLine(line, sent);
         });
     if (!Loaded(loaded)) return kFileProblem;
     const update::FirmwareInput *input = &loaded.input;
@@ -252,7 +252,8 @@ int RunUpdate(const UpdateOptions &options) {
         if (interrupted) std::cout << CancelledText() << " Nothing was sent.\n";
         return CancelledExitCode();
     }
-    if (traceTarget->file.empty()) return Transfer(*input, std::move(progress), *port, options, nullptr);
+    if (traceTarget->file.empty())
+        return Transfer(*input, std::move(progress), *port, options, nullptr);
 
     OutputFile traceFile(traceTarget->file);
     if (!traceFile.IsOpen()) {

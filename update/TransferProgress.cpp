@@ -24,7 +24,7 @@ TransferProgress TransferProgress::ForFile(const std::filesystem::path &path, Fa
     TransferProgress progress;
     const auto scan = ScanFirmwareInput(
         path, PlanFor(family, modelName, path),
-        [&](std::string_view, std::string_view sent) { progress.AddLine(sent.size() + 1); });
+        [&](std::string_view line, std::string_view sent) { progress.AddSentLine(line, sent); });
     return scan.ok() ? progress : TransferProgress();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codec/FirmwareFile.h"
@@ -26,6 +27,8 @@ public:
     explicit TransferProgress(const std::vector<std::size_t> &lineBytes = {});
     // One more line of the data phase, putting wireBytes on the wire.
     void AddLine(std::size_t wireBytes);
+    // One more line as ScanFirmwareInput hands it over: the text sent, and its line end.
+    void AddSentLine(std::string_view, std::string_view sent) { AddLine(sent.size() + 1); }
 
     // The lines the family sends from this file. Nothing is known when the file cannot be
     // loaded: the worker tells the user why.
