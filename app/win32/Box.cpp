@@ -107,8 +107,8 @@ private:
         const int buttonCount = buttons_ == BoxButtons::OkCancel ? 2 : 1;
         const int buttonsWidth =
             buttonCount * Scale(kButtonWidth, dpi) + (buttonCount - 1) * Scale(kButtonGap, dpi);
-        const int width =
-            std::max(textLeft + static_cast<int>(text.cx) + 2 * margin, buttonsWidth + 2 * margin);
+        const int width = std::max({textLeft + static_cast<int>(text.cx) + 2 * margin,
+                                    buttonsWidth + 2 * margin, CaptionWidth(dpi)});
         const int top = 2 * margin;
         const int bodyHeight = std::max(static_cast<int>(text.cy), iconSize);
         // The text beside a taller icon stands in the icon's middle, as in the system's boxes.
@@ -122,6 +122,19 @@ private:
             x += Scale(kButtonWidth, dpi) + Scale(kButtonGap, dpi);
         }
         SetClientSize(width, buttonTop + Scale(kButtonHeight, dpi) + margin, dpi);
+    }
+
+    // Wide enough for the whole title beside the close button.
+    int CaptionWidth(UINT dpi) const {
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        if (!::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
+                                          dpi))
+            return 0;
+        HFONT font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
+        const SIZE title = TextSize(Window(), font, WindowText(Window()).c_str());
+        ::DeleteObject(font);
+        return title.cx + 2 * ::GetSystemMetricsForDpi(SM_CXSIZE, dpi) + Scale(kMargin, dpi);
     }
 
     // The text's lines as written, each on one line; a text wider than the screen is wrapped at
