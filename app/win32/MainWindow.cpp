@@ -3,8 +3,6 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
-#include <exception>
-
 #include "app/IniFolder.h"
 #include "app/win32/AboutBox.h"
 #include "app/win32/Box.h"
