@@ -1,6 +1,5 @@
 #include "app/win32/MainWindow.h"
 
-#include <commdlg.h>
 #include <shellapi.h>
 
 #include "app/IniFolder.h"
@@ -8,7 +7,9 @@
 #include "app/win32/Box.h"
 #include "app/win32/Dialogs.h"
 #include "app/win32/ExceptionBox.h"
+#include "app/win32/OpenDialog.h"
 #include "app/win32/Pictures.h"
+#include "app/win32/ProgramFile.h"
 #include "app/win32/Resources.h"
 #include "app/win32/Settings.h"
 #include "app/win32/ToolBarImages.h"
@@ -61,30 +62,7 @@ void PlaceLabel(HWND label, HFONT font, int x, int y) {
     Move(label, x, y, size.cx, size.cy);
 }
 
-std::wstring FilterText(const std::vector<std::string> &filters) {
-    std::wstring text;
-    for (const std::string &filter : filters) // each description is its pattern
-        text += Wide(filter) + L'\0' + Wide(filter) + L'\0';
-    return text + L'\0';
-}
-
 } // namespace
-
-std::string VersionTextOfProgram() {
-    std::wstring path(32768, L'\0');
-    path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-    DWORD ignored = 0;
-    const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
-    if (size == 0) return {};
-    std::vector<BYTE> block(size);
-    VS_FIXEDFILEINFO *fixed = nullptr;
-    UINT length = 0;
-    if (!::GetFileVersionInfoW(path.c_str(), 0, size, block.data()) ||
-        !::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void **>(&fixed), &length) ||
-        !fixed || length < sizeof *fixed)
-        return {};
-    return MainPresenter::ProductVersionText(fixed->dwProductVersionMS, fixed->dwProductVersionLS);
-}
 
 TMainForm::TMainForm(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
 
@@ -478,31 +456,7 @@ BoxAnswer TMainForm::ShowBox(BoxType type, BoxButtons buttons, const std::string
 }
 
 std::optional<std::string> TMainForm::OpenFile(const OpenFileRequest &request) {
-    const std::wstring title = Wide(request.title), folder = Wide(request.initialFolder),
-                       filter = FilterText(request.filters), suffix = Wide(request.defaultSuffix);
-    std::wstring preset = Wide(request.fileName);
-    for (;;) {
-        std::vector<wchar_t> name(32768, L'\0');
-        preset.copy(name.data(), name.size() - 1);
-        OPENFILENAMEW dialog{};
-        dialog.lStructSize = sizeof dialog;
-        dialog.hwndOwner = window_;
-        dialog.lpstrFilter = filter.c_str();
-        dialog.nFilterIndex = 1;
-        dialog.lpstrFile = name.data();
-        dialog.nMaxFile = static_cast<DWORD>(name.size());
-        dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-        dialog.lpstrTitle = title.c_str();
-        dialog.lpstrDefExt = suffix.empty() ? nullptr : suffix.c_str();
-        dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
-        if (::GetOpenFileNameW(&dialog)) return Utf8(name.data());
-        // A preset name the dialog cannot take (a typed "a|b") would keep it from opening at all.
-        if (::CommDlgExtendedError() == FNERR_INVALIDFILENAME && !preset.empty()) {
-            preset.clear();
-            continue;
-        }
-        return std::nullopt;
-    }
+    return RunOpenDialog(window_, request);
 }
 
 bool TMainForm::RunComPortDialog() {

@@ -84,7 +84,4 @@ private:
     Font toolBarFont_, linkFont_, fileFont_, nameFont_, subtitleFont_, copyrightFont_;
 };
 
-// The program's version text from its own version resource; empty when it has none.
-std::string VersionTextOfProgram();
-
 } // namespace ktr::app::win32
