@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <tuple>
+
 #include "app/IniFolder.h"
 #include "app/win32/AboutBox.h"
 #include "app/win32/Box.h"
@@ -69,6 +71,8 @@ TMainForm::TMainForm(std::vector<std::string> arguments) : arguments_(std::move(
 TMainForm::~TMainForm() {
     if (window_) ::DestroyWindow(window_);
     if (toolBarImages_) ::ImageList_Destroy(toolBarImages_);
+    for (HICON icon : {smallIcon_, bigIcon_})
+        if (icon) ::DestroyIcon(icon);
 }
 
 bool TMainForm::Create() {
@@ -219,8 +223,24 @@ void TMainForm::Layout(UINT dpi) {
     const SIZE copyright = TextSize(label4, copyrightFont_.get(), Wide(CopyrightNotice()).c_str());
     PlaceLabel(label4, copyrightFont_.get(), width - copyright.cx - s(30), s(264));
     Move(Item(IDC_STATUSBAR), 0, statusTop, width, s(kStatusBarHeight));
+    SetIcons(dpi);
     SetClientSize(width, clientHeight, dpi);
     ::InvalidateRect(window_, nullptr, TRUE);
+}
+
+// The program's icon drawn for this DPI's sizes (the icon file holds several) in the caption and
+// in the task bar.
+void TMainForm::SetIcons(UINT dpi) {
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    for (auto [which, metric, icon] : {std::tuple{ICON_SMALL, SM_CXSMICON, &smallIcon_},
+                                       std::tuple{ICON_BIG, SM_CXICON, &bigIcon_}}) {
+        const int size = ::GetSystemMetricsForDpi(metric, dpi);
+        HICON old = *icon;
+        *icon = static_cast<HICON>(
+            ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, size, size, 0));
+        ::SendMessageW(window_, WM_SETICON, which, reinterpret_cast<LPARAM>(*icon));
+        if (old) ::DestroyIcon(old);
+    }
 }
 
 void TMainForm::LayoutToolBar(UINT dpi) {

@@ -51,6 +51,7 @@ private:
     void BuildToolBar();
     void Layout(UINT dpi);
     void LayoutToolBar(UINT dpi);
+    void SetIcons(UINT dpi);
     void SetClientSize(int width, int height, UINT dpi);
     HWND Item(int id) const;
 
@@ -80,6 +81,7 @@ private:
     HWND focus_ = nullptr; // the control with the keyboard when the window was left
     HACCEL accelerators_ = nullptr;
     HIMAGELIST toolBarImages_ = nullptr;
+    HICON smallIcon_ = nullptr, bigIcon_ = nullptr;
     bool guided_ = false;
     Font toolBarFont_, linkFont_, fileFont_, nameFont_, subtitleFont_, copyrightFont_;
 };
