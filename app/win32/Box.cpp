@@ -1,0 +1,257 @@
+#include "app/win32/Box.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/win32/Dpi.h"
+#include "app/win32/ModalDialog.h"
+#include "app/win32/Resources.h"
+#include "app/win32/WideText.h"
+
+namespace ktr::app::win32 {
+namespace {
+
+// 96-DPI pixels.
+constexpr int kMargin = 12;
+constexpr int kButtonWidth = 75, kButtonHeight = 23, kButtonGap = 6;
+
+const wchar_t *SystemIcon(BoxType type) {
+    switch (type) {
+    case BoxType::Information:
+        return IDI_INFORMATION;
+    case BoxType::Error:
+        return IDI_ERROR;
+    case BoxType::Exception:
+        return IDI_HAND;
+    case BoxType::Custom:
+        break;
+    }
+    return nullptr;
+}
+
+UINT Sound(BoxType type) {
+    switch (type) {
+    case BoxType::Information:
+        return MB_ICONASTERISK;
+    case BoxType::Error:
+    case BoxType::Exception:
+        return MB_ICONHAND;
+    case BoxType::Custom:
+        break;
+    }
+    return MB_OK;
+}
+
+// The system's icon drawn for this size, not a 32-pixel one stretched. The import library knows
+// no LoadIconWithScaleDown, which comctl32 version 6 has.
+HICON LoadSystemIcon(const wchar_t *name, int size) {
+    using LoadScaled = HRESULT(WINAPI *)(HINSTANCE, PCWSTR, int, int, HICON *);
+    HICON icon = nullptr;
+    if (HMODULE comctl = ::GetModuleHandleW(L"comctl32.dll"))
+        if (auto load = reinterpret_cast<LoadScaled>(
+                reinterpret_cast<void *>(::GetProcAddress(comctl, "LoadIconWithScaleDown"))))
+            if (SUCCEEDED(load(nullptr, name, size, size, &icon))) return icon;
+    return static_cast<HICON>(::LoadImageW(nullptr, name, IMAGE_ICON, size, size, 0));
+}
+
+// Windows' text with its line ends as the system draws them.
+std::wstring WithCrLf(const std::wstring &text) {
+    std::wstring out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\n' && (i == 0 || text[i - 1] != L'\r')) out += L'\r';
+        out += text[i];
+    }
+    return out;
+}
+
+// Ctrl+C (or Ctrl+Insert) in a box puts its title and text on the clipboard, as in the system's
+// boxes. The keys go to the focused button; the dialog's loop shows them to this filter first.
+class CopyKeys {
+public:
+    CopyKeys(HWND &box, const std::wstring &text) : box_(box), text_(text), previous_(current_) {
+        current_ = this;
+        hook_ = ::SetWindowsHookExW(WH_MSGFILTER, Filter, nullptr, ::GetCurrentThreadId());
+    }
+    ~CopyKeys() {
+        if (hook_) ::UnhookWindowsHookEx(hook_);
+        current_ = previous_;
+    }
+    CopyKeys(const CopyKeys &) = delete;
+    CopyKeys &operator=(const CopyKeys &) = delete;
+
+private:
+    static LRESULT CALLBACK Filter(int code, WPARAM wParam, LPARAM lParam) {
+        const auto *message = reinterpret_cast<const MSG *>(lParam);
+        if (code == MSGF_DIALOGBOX && current_ && message->message == WM_KEYDOWN &&
+            (message->wParam == 'C' || message->wParam == VK_INSERT) &&
+            (::GetKeyState(VK_CONTROL) & 0x8000) && current_->box_ &&
+            (message->hwnd == current_->box_ || ::IsChild(current_->box_, message->hwnd))) {
+            current_->Copy();
+            return 1;
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    void Copy() const {
+        const std::wstring rule = L"---------------------------\r\n";
+        const std::wstring all = rule + WindowText(box_) + L"\r\n" + rule + text_ + L"\r\n" + rule;
+        if (!::OpenClipboard(box_)) return;
+        ::EmptyClipboard();
+        const std::size_t bytes = (all.size() + 1) * sizeof(wchar_t);
+        if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+            std::memcpy(::GlobalLock(memory), all.c_str(), bytes);
+            ::GlobalUnlock(memory);
+            if (!::SetClipboardData(CF_UNICODETEXT, memory)) ::GlobalFree(memory);
+        }
+        ::CloseClipboard();
+    }
+
+    HWND &box_;
+    const std::wstring &text_;
+    CopyKeys *previous_;
+    HHOOK hook_ = nullptr;
+    static inline CopyKeys *current_ = nullptr;
+};
+
+class BoxDialog final : public ModalDialog {
+public:
+    BoxDialog(BoxType type, BoxButtons buttons, const std::string &text)
+        : type_(type), buttons_(buttons), text_(WithCrLf(Wide(text))) {}
+
+    BoxAnswer Show(HWND owner) {
+        CopyKeys copyKeys(window_, text_);
+        const INT_PTR answer = Run(owner, Wide(BoxTitle(type_)));
+        if (answer < 0) return BoxAnswer::Closed; // the box could not be made
+        return static_cast<BoxAnswer>(answer);
+    }
+
+    ~BoxDialog() override {
+        if (icon_) ::DestroyIcon(icon_);
+    }
+
+private:
+    void Create() override {
+        window_ = Window();
+        if (SystemIcon(type_))
+            AddControl(L"STATIC", Wide(BoxTitle(type_)).c_str(), SS_ICON | SS_REALSIZECONTROL,
+                       IDC_BOX_ICON);
+        AddControl(L"STATIC", text_.c_str(), SS_NOPREFIX | SS_LEFTNOWORDWRAP, IDC_BOX_TEXT);
+        AddControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
+        if (buttons_ == BoxButtons::OkCancel)
+            AddControl(L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
+        ::MessageBeep(Sound(type_));
+    }
+
+    void Layout(UINT dpi) override {
+        font_.Reset(CreateMessageFont(dpi));
+        for (int id : {IDC_BOX_TEXT, IDOK, IDCANCEL})
+            if (HWND control = ::GetDlgItem(Window(), id))
+                ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+
+        const int margin = Scale(kMargin, dpi);
+        int iconSize = 0;
+        if (const wchar_t *name = SystemIcon(type_)) {
+            iconSize = ::GetSystemMetricsForDpi(SM_CXICON, dpi);
+            if (icon_) ::DestroyIcon(icon_);
+            icon_ = LoadSystemIcon(name, iconSize);
+            ::SendMessageW(::GetDlgItem(Window(), IDC_BOX_ICON), STM_SETICON,
+                           reinterpret_cast<WPARAM>(icon_), 0);
+        }
+        const int textLeft = iconSize ? 2 * margin + iconSize + margin : 2 * margin;
+        const SIZE text = MeasureText(dpi, textLeft + 2 * margin);
+        const int buttonCount = buttons_ == BoxButtons::OkCancel ? 2 : 1;
+        const int buttonsWidth =
+            buttonCount * Scale(kButtonWidth, dpi) + (buttonCount - 1) * Scale(kButtonGap, dpi);
+        const int width = std::max({textLeft + static_cast<int>(text.cx) + 2 * margin,
+                                    buttonsWidth + 2 * margin, CaptionWidth(dpi)});
+        const int top = 2 * margin;
+        const int bodyHeight = std::max(static_cast<int>(text.cy), iconSize);
+        // The text beside a taller icon stands in the icon's middle, as in the system's boxes.
+        const int textTop = top + (bodyHeight - text.cy) / 2;
+        Move(IDC_BOX_ICON, 2 * margin, top, iconSize, iconSize);
+        Move(IDC_BOX_TEXT, textLeft, textTop, text.cx, text.cy);
+        const int buttonTop = top + bodyHeight + 2 * margin;
+        int x = width - margin - buttonsWidth;
+        for (int id : {IDOK, IDCANCEL}) {
+            Move(id, x, buttonTop, Scale(kButtonWidth, dpi), Scale(kButtonHeight, dpi));
+            x += Scale(kButtonWidth, dpi) + Scale(kButtonGap, dpi);
+        }
+        SetClientSize(width, buttonTop + Scale(kButtonHeight, dpi) + margin, dpi);
+    }
+
+    // Wide enough for the whole title beside the close button.
+    int CaptionWidth(UINT dpi) const {
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        if (!::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
+                                          dpi))
+            return 0;
+        HFONT font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
+        const SIZE title = TextSize(Window(), font, WindowText(Window()).c_str());
+        ::DeleteObject(font);
+        return title.cx + 2 * ::GetSystemMetricsForDpi(SM_CXSIZE, dpi) + Scale(kMargin, dpi);
+    }
+
+    // The text's lines as written, each on one line; a text wider than the screen is wrapped at
+    // the screen's width rather than cut off.
+    SIZE MeasureText(UINT dpi, int besideText) {
+        HWND control = ::GetDlgItem(Window(), IDC_BOX_TEXT);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        ::GetMonitorInfoW(
+            ::MonitorFromWindow(Owner() ? Owner() : Window(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+        RECT frame{0, 0, 0, 0};
+        ::AdjustWindowRectExForDpi(&frame, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE,
+                                   WS_EX_DLGMODALFRAME, dpi);
+        const int maxWidth =
+            (monitor.rcWork.right - monitor.rcWork.left) - (frame.right - frame.left) - besideText;
+        HDC dc = ::GetDC(control);
+        const HGDIOBJ old = ::SelectObject(dc, font_.get());
+        RECT area{0, 0, 0, 0};
+        const UINT flags = DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | DT_LEFT;
+        ::DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &area, flags);
+        const bool wrap = area.right > maxWidth;
+        if (wrap) {
+            area = {0, 0, maxWidth, 0};
+            ::DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &area,
+                        flags | DT_WORDBREAK);
+        }
+        ::SelectObject(dc, old);
+        ::ReleaseDC(control, dc);
+        LONG_PTR style = ::GetWindowLongPtrW(control, GWL_STYLE) & ~SS_TYPEMASK;
+        ::SetWindowLongPtrW(control, GWL_STYLE, style | (wrap ? SS_LEFT : SS_LEFTNOWORDWRAP));
+        return {area.right - area.left, area.bottom - area.top};
+    }
+
+    void Move(int id, int x, int y, int width, int height) const {
+        if (HWND control = ::GetDlgItem(Window(), id))
+            ::SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    void OnCommand(int id, int) override {
+        if (id == IDOK) End(static_cast<INT_PTR>(BoxAnswer::Ok));
+        // Escape: Cancel, or OK on a box with OK alone.
+        if (id == IDCANCEL)
+            End(static_cast<INT_PTR>(buttons_ == BoxButtons::OkCancel ? BoxAnswer::Cancel
+                                                                      : BoxAnswer::Ok));
+    }
+
+    void OnClose() override { End(static_cast<INT_PTR>(BoxAnswer::Closed)); }
+
+    BoxType type_;
+    BoxButtons buttons_;
+    std::wstring text_;
+    Font font_;
+    HICON icon_ = nullptr;
+    HWND window_ = nullptr; // for the copy keys
+};
+
+} // namespace
+
+BoxAnswer ShowBox(HWND owner, BoxType type, BoxButtons buttons, const std::string &utf8Text) {
+    return BoxDialog(type, buttons, utf8Text).Show(owner);
+}
+
+} // namespace ktr::app::win32
