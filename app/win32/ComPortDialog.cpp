@@ -149,7 +149,12 @@ void ComPortDialog::FormCreate() {
     Layout(dpi_);
     SizeDialog(dialog_, kClientWidth, kClientHeight, dpi_, true);
 
-    presenter_.Start();
+    // Nothing may throw through the system's dialog code: a failed probe leaves the list empty.
+    try {
+        presenter_.Start();
+    } catch (const std::exception &e) {
+        ShowBox(dialog_, BoxType::Exception, BoxButtons::Ok, ExceptionText(e.what()));
+    }
     ShowChosenDetails();
     ::SetTimer(dialog_, kPollTimer, kPollIntervalMs, nullptr);
 }
