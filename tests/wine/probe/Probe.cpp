@@ -10,7 +10,7 @@
 // Of several windows with one title the topmost enabled one counts: a modal box disables the
 // window beneath it. Lines, UTF-8, fields separated by one blank, texts quoted with \n, \r, \"
 // and \\ escaped:
-//   window 0x10064 class=#32770 title="KTR_LDR" enabled=1 default=1
+//   window 0x10064 class=#32770 title="KTR_LDR" enabled=1 xid=4194305 default=1
 //   control 0x10066 id=1 class=Button visible=1 enabled=1 text="OK"
 // A progress bar adds pos= and range=LOW..HIGH, a combo box, list box or list view items="A|B"
 // and selected=INDEX (-1: none); the control with the keyboard focus ends in focus=1. Exit code 0,
@@ -172,12 +172,16 @@ BOOL CALLBACK PrintControl(HWND window, LPARAM) {
 }
 
 void PrintWindow(HWND window) {
-    GUITHREADINFO info{sizeof info};
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
     focus = GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus
                                                                                : nullptr;
     std::string line = "window " + Hex(window) + " class=" + Utf8(ClassOf(window)) +
                        " title=" + Quoted(TextOf(window)) +
                        " enabled=" + Flag(IsWindowEnabled(window));
+    // Wine keeps the X window of each top-level window as a property (for xdotool and import).
+    if (HANDLE x = GetPropA(window, "__wine_x11_whole_window"))
+        line += " xid=" + std::to_string(reinterpret_cast<UINT_PTR>(x));
     const LRESULT id = SendMessageW(window, DM_GETDEFID, 0, 0);
     if (HIWORD(id) == DC_HASDEFID) line += " default=" + std::to_string(LOWORD(id));
     Print(line);
