@@ -1,0 +1,280 @@
+#include "app/win32/ComPortDialog.h"
+
+#include <dbt.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "app/win32/Box.h"
+#include "app/win32/DialogFrame.h"
+#include "app/win32/DialogIds.h"
+#include "app/win32/WideText.h"
+
+namespace ktr::app::win32 {
+namespace {
+
+constexpr UINT_PTR kPollTimer = 1;   // the steady look, about once a second
+constexpr UINT_PTR kSettleTimer = 2; // a look soon after the system said devices changed
+constexpr UINT kPollIntervalMs = 1000;
+constexpr UINT kSettleMs = 100;
+constexpr int kColumnGap = 12; // between the open list's columns, 96-DPI pixels
+
+// Client area and controls, in pixels at 96 DPI.
+constexpr int kClientWidth = 245, kClientHeight = 178;
+constexpr Box96 kPanel1{0, 0, 245, 145};
+constexpr Box96 kGroupBox1{30, 12, 185, 57};
+constexpr Box96 kGroupBox2{30, 76, 185, 57};
+constexpr int kComboX = 20, kComboY = 24, kComboWidth = 145; // inside their group boxes
+constexpr Box96 kButton1{86, 152, 75, 25};
+constexpr Box96 kButton2{168, 152, 75, 25};
+
+Box96 ComboIn(const Box96 &group) {
+    // The height is the open list's: the closed box takes its own from the item height.
+    return {group.x + kComboX, group.y + kComboY, kComboWidth, 160};
+}
+
+int TextWidth(HWND window, HFONT font, const std::string &text) {
+    return TextSize(window, font, Wide(text).c_str()).cx;
+}
+
+} // namespace
+
+ComPortDialog::ComPortDialog(MainState &state, comm::PortWatch::PortFactory makePort,
+                             PortDetailsSource details)
+    : presenter_(*this, state, comm::PortWatch(std::move(makePort)), std::move(details)) {}
+
+ComPortDialog::~ComPortDialog() {
+    if (font_) ::DeleteObject(font_);
+}
+
+bool ComPortDialog::Run(HWND owner) {
+    const DWORD style =
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND | WS_VISIBLE;
+    return RunCodeDialog(owner, style, L"COM Port", &DialogProc, reinterpret_cast<LPARAM>(this)) ==
+           IDOK;
+}
+
+INT_PTR CALLBACK ComPortDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        reinterpret_cast<ComPortDialog *>(lParam)->dialog_ = dialog;
+    }
+    auto *self = reinterpret_cast<ComPortDialog *>(::GetWindowLongPtrW(dialog, DWLP_USER));
+    return self ? self->Handle(message, wParam, lParam) : FALSE;
+}
+
+INT_PTR ComPortDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        FormCreate();
+        return TRUE; // the focus goes to the first control, the port list
+    case WM_MEASUREITEM:
+        reinterpret_cast<MEASUREITEMSTRUCT *>(lParam)->itemHeight = ItemHeight();
+        return TRUE;
+    case WM_DRAWITEM:
+        if (wParam != kComPortList) return FALSE;
+        DrawPortItem(*reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
+        return TRUE;
+    case WM_PAINT:
+        Paint();
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            Button1Click();
+        } else if (LOWORD(wParam) == IDCANCEL) {
+            ::EndDialog(dialog_, IDCANCEL);
+        }
+        return TRUE;
+    case WM_TIMER:
+        if (wParam == kSettleTimer) ::KillTimer(dialog_, kSettleTimer);
+        PollPorts();
+        return TRUE;
+    case WM_DEVICECHANGE:
+        // A plugged adapter brings several notices: look once they have settled.
+        if (wParam == DBT_DEVNODES_CHANGED || wParam == DBT_DEVICEARRIVAL ||
+            wParam == DBT_DEVICEREMOVECOMPLETE)
+            ::SetTimer(dialog_, kSettleTimer, kSettleMs, nullptr);
+        return TRUE;
+    case WM_DPICHANGED: {
+        const RECT &suggested = *reinterpret_cast<const RECT *>(lParam);
+        ::SetWindowPos(dialog_, nullptr, suggested.left, suggested.top, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Layout(HIWORD(wParam));
+        SizeDialog(dialog_, kClientWidth, kClientHeight, dpi_, false);
+        return TRUE;
+    }
+    case WM_DESTROY:
+        ::KillTimer(dialog_, kPollTimer);
+        ::KillTimer(dialog_, kSettleTimer);
+        dialog_ = nullptr;
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+void ComPortDialog::FormCreate() {
+    dpi_ = WindowDpi(dialog_);
+    font_ = MakeArial(12, dpi_);
+    GroupBox1 =
+        AddControl(dialog_, L"BUTTON", L"Select COM port", BS_GROUPBOX, kComPortGroup, font_);
+    ComboBox1 = AddControl(dialog_, L"COMBOBOX", L"",
+                           CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL |
+                               WS_TABSTOP | WS_GROUP,
+                           kComPortList, font_);
+    GroupBox2 = AddControl(dialog_, L"BUTTON", L"Select Baudrate", BS_GROUPBOX, kRateGroup, font_);
+    ComboBox2 = AddControl(dialog_, L"COMBOBOX", L"",
+                           CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, kRateList, font_);
+    for (const std::string &rate : ComPortPresenter::RateChoices())
+        ::SendMessageW(ComboBox2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(rate).c_str()));
+    Button1 = AddControl(dialog_, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK,
+                         font_);
+    Button2 =
+        AddControl(dialog_, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, font_);
+    Layout(dpi_);
+    SizeDialog(dialog_, kClientWidth, kClientHeight, dpi_, true);
+
+    presenter_.Start();
+    ::SetTimer(dialog_, kPollTimer, kPollIntervalMs, nullptr);
+}
+
+void ComPortDialog::Layout(UINT dpi) {
+    if (dpi != dpi_ || !font_) {
+        HFONT old = font_;
+        dpi_ = dpi;
+        font_ = MakeArial(12, dpi_);
+        for (HWND control : {GroupBox1, ComboBox1, GroupBox2, ComboBox2, Button1, Button2})
+            ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+        if (old) ::DeleteObject(old);
+    }
+    for (WPARAM part : {WPARAM(-1), WPARAM(0)})
+        ::SendMessageW(ComboBox1, CB_SETITEMHEIGHT, part, ItemHeight());
+    PlaceControl(GroupBox1, kGroupBox1, dpi_);
+    PlaceControl(ComboBox1, ComboIn(kGroupBox1), dpi_);
+    PlaceControl(GroupBox2, kGroupBox2, dpi_);
+    PlaceControl(ComboBox2, ComboIn(kGroupBox2), dpi_);
+    PlaceControl(Button1, kButton1, dpi_);
+    PlaceControl(Button2, kButton2, dpi_);
+    PortRowsChanged();
+    ::InvalidateRect(dialog_, nullptr, TRUE);
+}
+
+// Panel1: a raised panel behind the group boxes.
+void ComPortDialog::Paint() {
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(dialog_, &paint);
+    RECT panel{0, 0, Scaled(kPanel1.width, dpi_), Scaled(kPanel1.height, dpi_)};
+    ::DrawEdge(dc, &panel, BDR_RAISEDINNER, BF_RECT);
+    ::EndPaint(dialog_, &paint);
+}
+
+int ComPortDialog::ItemHeight() const {
+    return Scaled(16, dpi_);
+}
+
+// The closed box shows "COMn" alone; the open list adds the device and the description.
+void ComPortDialog::DrawPortItem(const DRAWITEMSTRUCT &item) {
+    const bool selected = item.itemState & ODS_SELECTED;
+    ::FillRect(item.hDC, &item.rcItem,
+               ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (item.itemID == static_cast<UINT>(-1) || item.itemID >= rows_.size()) return;
+    const PortRow &row = rows_[item.itemID];
+    ::SetBkMode(item.hDC, TRANSPARENT);
+    ::SetTextColor(item.hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    HGDIOBJ old = ::SelectObject(item.hDC, font_);
+    RECT cell = item.rcItem;
+    cell.left += Scaled(2, dpi_);
+    auto draw = [&](const std::string &text, int from) {
+        RECT at = cell;
+        at.left = cell.left + from;
+        const std::wstring wide = Wide(text);
+        ::DrawTextW(item.hDC, wide.c_str(), static_cast<int>(wide.size()), &at,
+                    DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    };
+    draw(row.name, 0);
+    if (!(item.itemState & ODS_COMBOBOXEDIT)) {
+        draw(row.device, columns_[0]);
+        draw(row.description, columns_[1]);
+    }
+    ::SelectObject(item.hDC, old);
+    if (item.itemState & ODS_FOCUS) ::DrawFocusRect(item.hDC, &item.rcItem);
+}
+
+void ComPortDialog::Button1Click() {
+    // The result is OK before the handler runs: a failed conversion still closes with OK.
+    try {
+        presenter_.Button1Click();
+    } catch (const std::exception &e) {
+        ShowBox(dialog_, BoxType::Exception, BoxButtons::Ok, ExceptionText(e.what()));
+    }
+    if (dialog_) ::EndDialog(dialog_, IDOK);
+}
+
+void ComPortDialog::PollPorts() {
+    try {
+        presenter_.PollPorts();
+    } catch (const std::exception &) {
+        // A look that failed is tried again by the next tick.
+    }
+}
+
+void ComPortDialog::InsertPortRow(int row, const PortRow &port) {
+    rows_.insert(rows_.begin() + row, port);
+    ::SendMessageW(ComboBox1, CB_INSERTSTRING, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(Wide(port.name).c_str()));
+}
+
+void ComPortDialog::RemovePortRow(int row) {
+    rows_.erase(rows_.begin() + row);
+    ::SendMessageW(ComboBox1, CB_DELETESTRING, static_cast<WPARAM>(row), 0);
+}
+
+void ComPortDialog::DescribePortRow(int row, const PortRow &port) {
+    rows_[static_cast<std::size_t>(row)] = port;
+    ::InvalidateRect(ComboBox1, nullptr, FALSE);
+}
+
+// The open list is as wide as its longest device and description need, never narrower than
+// the box; the box itself keeps "COMn" alone.
+void ComPortDialog::PortRowsChanged() {
+    int widths[3] = {0, 0, 0};
+    for (const PortRow &row : rows_) {
+        widths[0] = std::max(widths[0], TextWidth(ComboBox1, font_, row.name));
+        widths[1] = std::max(widths[1], TextWidth(ComboBox1, font_, row.device));
+        widths[2] = std::max(widths[2], TextWidth(ComboBox1, font_, row.description));
+    }
+    const int gap = Scaled(kColumnGap, dpi_);
+    columns_[0] = widths[0] + gap;
+    columns_[1] = columns_[0] + widths[1] + (widths[2] > 0 ? gap : 0);
+    const int wanted = Scaled(4, dpi_) + columns_[1] + widths[2] + ::GetSystemMetrics(SM_CXVSCROLL);
+    ::SendMessageW(ComboBox1, CB_SETDROPPEDWIDTH,
+                   static_cast<WPARAM>(std::max(wanted, Scaled(kComboWidth, dpi_))), 0);
+}
+
+int ComPortDialog::ChosenPortRow() const {
+    return static_cast<int>(::SendMessageW(ComboBox1, CB_GETCURSEL, 0, 0));
+}
+
+void ComPortDialog::ChoosePortRow(int row) {
+    ::SendMessageW(ComboBox1, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+}
+
+void ComPortDialog::ShowRateBox(bool visible, const std::string &chosen) {
+    const LRESULT at = ::SendMessageW(ComboBox2, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(Wide(chosen).c_str()));
+    ::SendMessageW(ComboBox2, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    for (HWND control : {GroupBox2, ComboBox2})
+        ::ShowWindow(control, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+std::string ComPortDialog::ChosenPortText() const {
+    const int row = ChosenPortRow();
+    return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[row].name : std::string();
+}
+
+std::string ComPortDialog::ChosenRateText() const {
+    return Utf8(WindowText(ComboBox2));
+}
+
+} // namespace ktr::app::win32

@@ -1,0 +1,12 @@
+# The COM port dialog and the update dialogs of ktr_ldr (app/win32/Dialogs.h), for the program's
+# CMakeLists.txt: paths relative to app/win32. They link comctl32 (the progress bar).
+set(KTR_WIN32_DIALOG_SOURCES
+  AnsiPath.cpp
+  ComPortDialog.cpp
+  DialogFrame.cpp
+  Dialogs.cpp
+  PortDetails.cpp
+  UpdateDialog.cpp
+  Win32Dispatcher.cpp
+)
+set(KTR_WIN32_DIALOG_LIBRARIES comctl32)

@@ -1,0 +1,260 @@
+#include "app/win32/UpdateDialog.h"
+
+#include <commctrl.h>
+
+#include <exception>
+
+#include "app/win32/Box.h"
+#include "app/win32/DialogFrame.h"
+#include "app/win32/DialogIds.h"
+#include "app/win32/WideText.h"
+
+namespace ktr::app::win32 {
+namespace {
+
+constexpr UINT_PTR kTimer1 = 1;     // blink
+constexpr UINT_PTR kTimer2 = 2;     // close
+constexpr UINT_PTR kLeaveTimer = 3; // retries closing while a cancelled worker has not left yet
+constexpr UINT kBlinkMs = 500;
+constexpr UINT kCloseMs = 300;
+constexpr UINT kLeaveRetryMs = 20;
+// Starts the update once the dialog shows, from its own message loop.
+constexpr UINT kStartUpdate = WM_APP + 1;
+
+// Client area and controls, in pixels at 96 DPI.
+constexpr int kClientWidth = 472, kClientHeight = 159;
+constexpr Box96 kPanel1{0, 0, 472, 121};
+constexpr POINT kLabel1{179, 16};
+constexpr POINT kLabel2{68, 48};
+constexpr Box96 kProgressBar1{15, 68, 441, 25};
+constexpr Box96 kStatusLine{15, 99, 441, 16}; // the panel's free strip below the bar
+constexpr Box96 kButton1{198, 128, 75, 25};
+
+constexpr wchar_t kLabel1Text[] = L"Updating firmware....";
+constexpr wchar_t kLabel2Text[] = L"* DO NOT unplug the AC adaptor while updating the firmware.";
+
+// A label is as large as its text.
+void PlaceLabel(HWND label, HFONT font, const wchar_t *text, POINT at, UINT dpi) {
+    const SIZE size = TextSize(label, font, text);
+    ::SetWindowPos(label, nullptr, Scaled(at.x, dpi), Scaled(at.y, dpi), size.cx, size.cy,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
+UpdateDialog::UpdateDialog(update::Family family, MainState &state, std::string firmwareFile,
+                           comm::PortFactory makePort)
+    : family_(family), presenter_(*this, family, state, std::move(firmwareFile), SystemClock()),
+      session_(family, dispatcher_, presenter_, SystemClock(), std::move(makePort)) {
+    presenter_.SetRun(run_);
+}
+
+UpdateDialog::~UpdateDialog() {
+    if (font_) ::DeleteObject(font_);
+    if (statusFont_) ::DeleteObject(statusFont_);
+}
+
+void UpdateDialog::Run(HWND owner) {
+    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME |
+                  DS_SETFOREGROUND | WS_VISIBLE;
+    if (family_ == update::Family::F880) style |= WS_MAXIMIZEBOX;
+    RunCodeDialog(owner, style, Wide(ApplicationTitle()).c_str(), &DialogProc,
+                  reinterpret_cast<LPARAM>(this));
+}
+
+INT_PTR CALLBACK UpdateDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        reinterpret_cast<UpdateDialog *>(lParam)->dialog_ = dialog;
+    }
+    auto *self = reinterpret_cast<UpdateDialog *>(::GetWindowLongPtrW(dialog, DWLP_USER));
+    return self ? self->Handle(message, wParam, lParam) : FALSE;
+}
+
+// What reaches the window from the presenter and the session must not throw through the
+// system's code: an error is shown as the application's exception box, and the dialog goes on.
+template <typename F> void UpdateDialog::Guarded(F &&step) {
+    try {
+        step();
+    } catch (const std::exception &e) {
+        ShowBox(BoxType::Exception, ExceptionText(e.what()));
+    }
+}
+
+INT_PTR UpdateDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        FormCreate();
+        // No control has the focus, so Enter cannot press Cancel by accident.
+        ::SetFocus(dialog_);
+        return FALSE;
+    case WM_SHOWWINDOW:
+        if (wParam && presenter_.Shown()) ::PostMessageW(dialog_, kStartUpdate, 0, 0);
+        return FALSE;
+    case kStartUpdate:
+        Guarded([this] { presenter_.StartUpdate(); });
+        return TRUE;
+    case WM_PAINT:
+        Paint();
+        return TRUE;
+    case WM_COMMAND:
+        // Escape (IDCANCEL) and Enter (IDOK) do nothing: a key slip must not leave the scanner
+        // half written. Only the button cancels.
+        if (LOWORD(wParam) == kUpdateCancel && HIWORD(wParam) == BN_CLICKED)
+            Guarded([this] { presenter_.CloseRequested(false); });
+        return TRUE;
+    case WM_CLOSE:
+        // Alt+F4 and the like: refused while the worker runs.
+        if (presenter_.MayClose()) Guarded([this] { presenter_.CloseRequested(false); });
+        return TRUE;
+    case WM_TIMER:
+        OnTimer(wParam);
+        return TRUE;
+    case WM_DPICHANGED: {
+        const RECT &suggested = *reinterpret_cast<const RECT *>(lParam);
+        ::SetWindowPos(dialog_, nullptr, suggested.left, suggested.top, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Layout(HIWORD(wParam));
+        SizeDialog(dialog_, kClientWidth, kClientHeight, dpi_, false);
+        return TRUE;
+    }
+    case WM_DESTROY:
+        for (UINT_PTR id : {kTimer1, kTimer2, kLeaveTimer})
+            ::KillTimer(dialog_, id);
+        dialog_ = nullptr;
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+void UpdateDialog::OnTimer(UINT_PTR id) {
+    switch (id) {
+    case kTimer1:
+        Timer1Timer();
+        break;
+    case kTimer2:
+        ::KillTimer(dialog_, kTimer2);
+        Guarded([this] { presenter_.Timer2Timer(); });
+        break;
+    case kLeaveTimer:
+        Guarded([this] { presenter_.LeaveTimerTimer(); });
+        break;
+    default:
+        break;
+    }
+}
+
+void UpdateDialog::FormCreate() {
+    // No close button: only "Cancel" stops a transfer.
+    HMENU system = ::GetSystemMenu(dialog_, FALSE);
+    ::DeleteMenu(system, SC_CLOSE, MF_BYCOMMAND);
+    ::DeleteMenu(system, SC_SIZE, MF_BYCOMMAND);
+
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_PROGRESS_CLASS};
+    ::InitCommonControlsEx(&classes);
+    Label1 =
+        AddControl(dialog_, L"STATIC", kLabel1Text, SS_LEFT | SS_NOPREFIX, kUpdateLabel1, nullptr);
+    ::ShowWindow(Label1, SW_HIDE);
+    Label2 =
+        AddControl(dialog_, L"STATIC", kLabel2Text, SS_LEFT | SS_NOPREFIX, kUpdateLabel2, nullptr);
+    ProgressBar1 = AddControl(dialog_, PROGRESS_CLASSW, L"", 0, kUpdateProgress, nullptr);
+    ::SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, 100);
+    ::SendMessageW(ProgressBar1, PBM_SETSTEP, 1, 0);
+    StatusLine =
+        AddControl(dialog_, L"STATIC", L"", SS_CENTER | SS_NOPREFIX, kUpdateStatus, nullptr);
+    Button1 = AddControl(dialog_, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, kUpdateCancel,
+                         nullptr);
+    Layout(WindowDpi(dialog_));
+    SizeDialog(dialog_, kClientWidth, kClientHeight, dpi_, true);
+}
+
+void UpdateDialog::Layout(UINT dpi) {
+    HFONT oldFont = font_, oldStatusFont = statusFont_;
+    dpi_ = dpi;
+    font_ = MakeArial(12, dpi_);
+    statusFont_ = MakeArial(11, dpi_);
+    for (HWND control : {Label1, Label2, Button1})
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+    ::SendMessageW(StatusLine, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont_), TRUE);
+    if (oldFont) ::DeleteObject(oldFont);
+    if (oldStatusFont) ::DeleteObject(oldStatusFont);
+
+    PlaceLabel(Label1, font_, kLabel1Text, kLabel1, dpi_);
+    PlaceLabel(Label2, font_, kLabel2Text, kLabel2, dpi_);
+    PlaceControl(ProgressBar1, kProgressBar1, dpi_);
+    PlaceControl(StatusLine, kStatusLine, dpi_);
+    PlaceControl(Button1, kButton1, dpi_);
+    ::InvalidateRect(dialog_, nullptr, TRUE);
+}
+
+// Panel1: a raised panel behind the labels and the bar.
+void UpdateDialog::Paint() {
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(dialog_, &paint);
+    RECT panel{0, 0, Scaled(kPanel1.width, dpi_), Scaled(kPanel1.height, dpi_)};
+    ::DrawEdge(dc, &panel, BDR_RAISEDINNER, BF_RECT);
+    ::EndPaint(dialog_, &paint);
+}
+
+void UpdateDialog::Timer1Timer() {
+    ::ShowWindow(Label1, ::IsWindowVisible(Label1) ? SW_HIDE : SW_SHOWNA);
+}
+
+void UpdateDialog::ShowProgressRange(int minimum, int maximum) {
+    if (dialog_) ::SendMessageW(ProgressBar1, PBM_SETRANGE32, minimum, maximum);
+}
+
+void UpdateDialog::ShowProgressPosition(int position) {
+    if (dialog_) ::SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+}
+
+void UpdateDialog::SetStatusText(const std::string &text) {
+    if (dialog_) ::SetWindowTextW(StatusLine, Wide(text).c_str());
+}
+
+void UpdateDialog::SetBlinking(bool enabled) {
+    if (!dialog_) return;
+    if (enabled)
+        ::SetTimer(dialog_, kTimer1, kBlinkMs, nullptr);
+    else
+        ::KillTimer(dialog_, kTimer1);
+}
+
+void UpdateDialog::HideLabel1() {
+    if (dialog_) ::ShowWindow(Label1, SW_HIDE);
+}
+
+void UpdateDialog::Beep() {
+    ::MessageBeep(MB_OK);
+}
+
+void UpdateDialog::StartCloseTimer() {
+    if (dialog_) ::SetTimer(dialog_, kTimer2, kCloseMs, nullptr);
+}
+
+void UpdateDialog::StopCloseTimer() {
+    if (dialog_) ::KillTimer(dialog_, kTimer2);
+}
+
+void UpdateDialog::StartLeaveTimer() {
+    if (dialog_) ::SetTimer(dialog_, kLeaveTimer, kLeaveRetryMs, nullptr);
+}
+
+void UpdateDialog::StopLeaveTimer() {
+    if (dialog_) ::KillTimer(dialog_, kLeaveTimer);
+}
+
+void UpdateDialog::DisableCancel() {
+    if (dialog_) ::EnableWindow(Button1, FALSE);
+}
+
+void UpdateDialog::ShowBox(BoxType type, const std::string &text) {
+    win32::ShowBox(dialog_, type, BoxButtons::Ok, text);
+}
+
+void UpdateDialog::Finish(bool accepted) {
+    if (dialog_) ::EndDialog(dialog_, accepted ? IDOK : IDCANCEL);
+}
+
+} // namespace ktr::app::win32

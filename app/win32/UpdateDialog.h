@@ -1,0 +1,79 @@
+#pragma once
+// The update dialog, one class for the four families: a Win32 view over UpdatePresenter (the
+// start, the cancel and close protocol, the status line) and the progress window over an
+// UpdateSession, which owns the port and the worker.
+//
+// It shows the bar, the blinking label, the status line and Cancel, and forwards Cancel, its
+// timers and every way of closing to the presenter. It has no close button, Escape does
+// nothing, and a close request (Alt+F4) is refused while the worker runs. The session's port is
+// closed and its worker joined when the object is destroyed.
+#include <windows.h>
+
+#include <string>
+
+#include "app/MainState.h"
+#include "app/UpdatePresenter.h"
+#include "app/win32/Win32Dispatcher.h"
+#include "base/Clock.h"
+#include "comm/CommX.h"
+#include "update/Routing.h"
+#include "update/UpdateSession.h"
+
+namespace ktr::app::win32 {
+
+class UpdateDialog final : private UpdateDialogView {
+public:
+    // `firmwareFile`: the state's FirmwarePath as the system's narrow file functions take it.
+    // `state` must outlive the dialog: the family 880 worker reads its BitRate while it runs.
+    UpdateDialog(update::Family family, MainState &state, std::string firmwareFile,
+                 comm::PortFactory makePort = comm::MakeSystemSerialPort);
+    ~UpdateDialog() override;
+    UpdateDialog(const UpdateDialog &) = delete;
+    UpdateDialog &operator=(const UpdateDialog &) = delete;
+
+    // Modal over `owner`, centred on it, from its first showing (which starts the update) until
+    // it has closed.
+    void Run(HWND owner);
+    // How the update has ended so far (Running while the worker runs).
+    update::Outcome Result() const { return session_.Result(); }
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void FormCreate();
+    void Layout(UINT dpi);
+    void Paint();
+    void Timer1Timer();
+    void OnTimer(UINT_PTR id);
+    template <typename F> void Guarded(F &&step);
+
+    // UpdateDialogView.
+    void ShowProgressRange(int minimum, int maximum) override;
+    void ShowProgressPosition(int position) override;
+    void SetStatusText(const std::string &text) override;
+    void SetBlinking(bool enabled) override;
+    void HideLabel1() override;
+    void Beep() override;
+    void StartCloseTimer() override;
+    void StopCloseTimer() override;
+    void StartLeaveTimer() override;
+    void StopLeaveTimer() override;
+    void DisableCancel() override;
+    void ShowBox(BoxType type, const std::string &text) override;
+    void Finish(bool accepted) override;
+
+    const update::Family family_;
+    UpdatePresenter presenter_;
+    Win32Dispatcher dispatcher_;
+    update::UpdateSession session_; // after the dispatcher: its worker posts to it until joined
+    SessionRun run_{session_};
+
+    UINT dpi_ = 96;
+    HFONT font_ = nullptr;       // Arial 12
+    HFONT statusFont_ = nullptr; // Arial 11, the status line
+    HWND dialog_ = nullptr;
+    HWND Label1 = nullptr, Label2 = nullptr, ProgressBar1 = nullptr, StatusLine = nullptr;
+    HWND Button1 = nullptr;
+};
+
+} // namespace ktr::app::win32
