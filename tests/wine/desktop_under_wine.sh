@@ -250,8 +250,10 @@ cancel() {
     [ "$(now_ms)" -lt $deadline ] && app_running || { stuck "the data phase did not begin"; return 1; }
     sleep 0.2
   done
-  grep -q 'class=Button .*text="Cancel".*focus=1' "$work/window" || fail "Cancel has not the focus"
-  press Return
+  # The dialog gives no control the focus (Enter and Escape do nothing there): Tab, then Space.
+  press Tab
+  await KTR_LDR 'text="Cancel" focus=1' 5 || return 1
+  press space
   local t1 closed_after
   t1=$(now_ms)
   probe gone KTR_LDR 5000 >/dev/null || { stuck "the dialog did not close after Cancel"; return 1; }
