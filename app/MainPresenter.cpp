@@ -32,10 +32,22 @@ bool MainPresenter::IsManualMode(const std::vector<std::string> &arguments) {
     return !arguments.empty() && UpperAscii(arguments.front()) == "-MAN";
 }
 
+std::string MainPresenter::ProductVersionText(std::uint32_t mostSignificant,
+                                              std::uint32_t leastSignificant) {
+    return std::to_string(mostSignificant >> 16) + '.' + std::to_string(mostSignificant & 0xFFFF) +
+           '.' + std::to_string(leastSignificant >> 16) + '.' +
+           std::to_string(leastSignificant & 0xFFFF);
+}
+
 MainPresenter::MainPresenter(MainView &view, MainState &state,
                              const std::vector<std::string> &arguments, std::string iniFolder)
+    : MainPresenter(view, state, arguments, std::move(iniFolder), KTR_VERSION_TEXT) {}
+
+MainPresenter::MainPresenter(MainView &view, MainState &state,
+                             const std::vector<std::string> &arguments, std::string iniFolder,
+                             std::string versionText)
     : view_(view), state_(state), iniFolder_(std::move(iniFolder)) {
-    state_.VersionText = KTR_VERSION_TEXT;
+    state_.VersionText = std::move(versionText);
     state_.BaudSelectable = true;
     state_.BitRate = 115200;
     SetStartEnabled(false);

@@ -2,6 +2,7 @@
 // The main window's rules: the mode, the guided sequence that leads an owner from the welcome box
 // to the end of an update (Timer1's steps), the file box and its drops, and what Start and COM
 // Port set up before their dialogs. Standard C++ only; the window is a MainView.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,17 @@ public:
     // dialog's initial folder, from the settings file. Guided mode schedules its first step.
     MainPresenter(MainView &view, MainState &state, const std::vector<std::string> &arguments,
                   std::string iniFolder);
+    // The same with the version text read from the program file (ProductVersionText); empty when
+    // the program has no version resource.
+    MainPresenter(MainView &view, MainState &state, const std::vector<std::string> &arguments,
+                  std::string iniFolder, std::string versionText);
 
     // The first command-line argument "-MAN", in any letter case, selects manual mode.
     static bool IsManualMode(const std::vector<std::string> &arguments);
+    // A version resource's product version (its most and least significant 32 bits) as the
+    // version text: four 16-bit numbers joined by ".", "1.5.2.0".
+    static std::string ProductVersionText(std::uint32_t mostSignificant,
+                                          std::uint32_t leastSignificant);
     // "KTR_LDR Firmware Update Loader Ver.1.5.2.0"
     std::string Caption() const;
     // The file-open dialog's file name as the settings file sees it (the last confirmed name).

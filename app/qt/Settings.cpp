@@ -5,47 +5,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include "app/IniFolder.h"
+#include "app/SettingsPath.h"
 #include "app/qt/QtText.h"
 
 namespace ktr::app {
-namespace {
-
-// Tried, not inferred from permission bits: those say nothing for root, a read-only mount or
-// Windows' access lists.
-bool CanCreateFilesIn(const QString &folder) {
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".ktr_ldr-probe-XXXXXX")));
-    return probe.open(); // removed again when probe goes
-}
-
-// Like the file name with its extension (from the last ".") replaced.
-QString IniFileName(const QString &programPath) {
-    const QString name = QFileInfo(programPath).fileName();
-    const auto dot = name.lastIndexOf(QLatin1Char('.'));
-    return (dot < 0 ? name : name.left(dot)) + QStringLiteral(".ini");
-}
-
-// The folder the program is installed into belongs to the package manager, even where it can be
-// written (by root): an installed program keeps its settings in the per-user folder.
-bool IsInstalledProgramFolder(const QString &folder) {
-    const QString installed = QStringLiteral(KTR_INSTALLED_PROGRAM_FOLDER);
-    if (installed.isEmpty()) return false;
-    const QString canonical = QFileInfo(folder).canonicalFilePath(); // "/bin" is "/usr/bin"
-    return !canonical.isEmpty() && canonical == QFileInfo(installed).canonicalFilePath();
-}
-
-} // namespace
 
 QString SettingsFilePathFor(const QString &programPath) {
-    const QString besideProgram = QFileInfo(programPath).absolutePath();
-    QString folder = besideProgram;
-    if (IsInstalledProgramFolder(besideProgram) || !CanCreateFilesIn(besideProgram)) {
-        const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-        if (!perUser.isEmpty() && QDir().mkpath(perUser)) folder = perUser;
-    }
-    return QDir::toNativeSeparators(QDir(folder).filePath(IniFileName(programPath)));
+    SettingsPlaces places;
+    places.installedProgramFolder = KTR_INSTALLED_PROGRAM_FOLDER;
+    places.perUserFolder =
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString();
+    return QString::fromStdString(SettingsFilePathFor(programPath.toStdString(), places));
 }
 
 QString SettingsFilePath() {

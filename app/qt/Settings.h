@@ -1,14 +1,12 @@
 #pragma once
-// Where the settings file lives, and its one key (app/IniFolder.h) for the Qt program's QString
-// paths.
+// Where the settings file lives (app/SettingsPath.h) and its one key (app/IniFolder.h) for the Qt
+// program's QString paths.
 #include <QString>
 
 namespace ktr::app {
 
-// The program file's path with its extension replaced by ".ini". When the program's folder cannot
-// be written, or is the folder the program is installed into (KTR_INSTALLED_PROGRAM_FOLDER), the
-// same file name in the per-user configuration folder, which is created when needed: there the
-// file can be read and written alike.
+// The settings file of this program, where app/SettingsPath.h says, with the installed folder
+// KTR_INSTALLED_PROGRAM_FOLDER and Qt's per-user configuration folder.
 QString SettingsFilePath();
 // The same rule for a given program file.
 QString SettingsFilePathFor(const QString &programPath);

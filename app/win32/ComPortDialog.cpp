@@ -68,7 +68,8 @@ INT_PTR ComPortDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         FormCreate();
-        return TRUE; // the focus goes to the first control, the port list
+        ::SetFocus(ComboBox1); // the template has no controls to give the focus to
+        return FALSE;
     case WM_MEASUREITEM:
         reinterpret_cast<MEASUREITEMSTRUCT *>(lParam)->itemHeight = ItemHeight();
         return TRUE;

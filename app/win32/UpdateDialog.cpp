@@ -85,8 +85,7 @@ INT_PTR UpdateDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         FormCreate();
-        // No control has the focus, so Enter cannot press Cancel by accident.
-        ::SetFocus(dialog_);
+        ::SetFocus(Button1); // the template has no controls to give the focus to
         return FALSE;
     case WM_SHOWWINDOW:
         if (wParam && presenter_.Shown()) ::PostMessageW(dialog_, kStartUpdate, 0, 0);
@@ -98,9 +97,10 @@ INT_PTR UpdateDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         Paint();
         return TRUE;
     case WM_COMMAND:
-        // Escape (IDCANCEL) and Enter (IDOK) do nothing: a key slip must not leave the scanner
-        // half written. Only the button cancels.
-        if (LOWORD(wParam) == kUpdateCancel && HIWORD(wParam) == BN_CLICKED)
+        // Escape (IDCANCEL) and Enter do nothing, not even on the focused button: a key slip
+        // must not leave the scanner half written. A click, or Space on the button, cancels.
+        if (LOWORD(wParam) == kUpdateCancel && HIWORD(wParam) == BN_CLICKED &&
+            ::GetKeyState(VK_RETURN) >= 0)
             Guarded([this] { presenter_.CloseRequested(false); });
         return TRUE;
     case WM_CLOSE:

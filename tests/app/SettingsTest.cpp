@@ -34,17 +34,10 @@ protected:
     TestDir dir, config;
 };
 
-TEST_F(Settings, FileBesideTheProgramWithItsExtensionReplaced) {
+// The rule itself: tests/presenters/SettingsPathTest.cpp. Here the Qt program's places for it.
+TEST_F(Settings, FileBesideTheProgram) {
     EXPECT_EQ(SettingsFilePath(),
               QCoreApplication::applicationDirPath() + "/app_settings_test.ini");
-    const std::pair<const char *, const char *> names[] = {
-        {"ktr_ldr", "ktr_ldr.ini"},
-        {"KTR_LDR.EXE", "KTR_LDR.ini"},
-        {"ktr.ldr.bin", "ktr.ldr.ini"},
-    };
-    for (const auto &[program, ini] : names)
-        EXPECT_EQ(SettingsFilePathFor(Q(dir.path() / program)), Q(dir.path() / ini)) << program;
-    EXPECT_EQ(dir.Snapshot().size(), 0u); // the writability probe leaves nothing behind
 }
 
 TEST_F(Settings, ProgramFolderThatCannotBeWrittenGivesThePerUserFolder) {

@@ -64,6 +64,15 @@ TEST_F(MainPresenterTest, FirstArgumentChoosesTheMode) {
     }
 }
 
+// The version text as read from the program file: the product version's four halves, and none.
+TEST_F(MainPresenterTest, VersionTextFromTheProgramFile) {
+    EXPECT_EQ(MainPresenter::ProductVersionText(0x00010005, 0x00020000), "1.5.2.0");
+    EXPECT_EQ(MainPresenter::ProductVersionText(0xFFFF000A, 0x0100FFFF), "65535.10.256.65535");
+    presenter = std::make_unique<MainPresenter>(*view, view->state, Strings{"-MAN"}, "/ini/", "");
+    EXPECT_EQ(presenter->Caption(), "KTR_LDR Firmware Update Loader Ver.");
+    EXPECT_EQ(view->state.VersionText, "");
+}
+
 // The whole guided road: welcome, file, instructions, COM port, confirmation, update, end.
 TEST_F(MainPresenterTest, GuidedSequenceRunsToTheEnd) {
     const std::string firmware = Firmware("KLR880V_V1_02.scn");

@@ -1,0 +1,77 @@
+#include "app/win32/AboutBox.h"
+
+#include "app/win32/Dpi.h"
+#include "app/win32/ModalDialog.h"
+#include "app/win32/Pictures.h"
+#include "app/win32/Resources.h"
+#include "app/win32/WideText.h"
+
+namespace ktr::app::win32 {
+
+class TAboutBox::Dialog final : public ModalDialog {
+public:
+    Dialog(const AboutTexts &texts, AboutPresenter &presenter)
+        : texts_(texts), presenter_(presenter) {}
+
+private:
+    void Create() override {
+        // Raised inner and lowered outer bevel: an etched frame.
+        AddControl(L"STATIC", L"", SS_ETCHEDFRAME, IDC_ABOUT_PANEL);
+        CreatePictureWindow(Window(), IDC_ABOUT_ICON, Picture::Program, L"Program picture");
+        AddControl(L"STATIC", Wide(texts_.version).c_str(), SS_NOPREFIX, IDC_ABOUT_VERSION);
+        AddControl(L"STATIC", Wide(texts_.copyright).c_str(), SS_NOPREFIX, IDC_ABOUT_COPYRIGHT);
+        AddControl(L"STATIC", Wide(texts_.comments).c_str(), SS_NOPREFIX, IDC_ABOUT_COMMENTS);
+        AddControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
+    }
+
+    void Layout(UINT dpi) override {
+        font_.Reset(CreateArial(12, dpi));
+        versionFont_.Reset(CreateArial(13, dpi));
+        for (int id : {IDC_ABOUT_COPYRIGHT, IDC_ABOUT_COMMENTS, IDOK})
+            SetFont(id, font_.get());
+        SetFont(IDC_ABOUT_VERSION, versionFont_.get());
+        // The panel at (8, 8); what it holds is placed from its corner.
+        Place(IDC_ABOUT_PANEL, 8, 8, 309, 143, dpi);
+        Place(IDC_ABOUT_ICON, 16, 16, 65, 57, dpi);
+        Place(IDC_ABOUT_VERSION, 96, 24, 210, 20, dpi);
+        Place(IDC_ABOUT_COPYRIGHT, 96, 52, 210, 36, dpi);
+        Place(IDC_ABOUT_COMMENTS, 16, 92, 293, 48, dpi);
+        Place(IDOK, 125, 159, 75, 25, dpi);
+        SetClientSize(Scale(325, dpi), Scale(191, dpi), dpi);
+    }
+
+    void SetFont(int id, HFONT font) const {
+        ::SendMessageW(::GetDlgItem(Window(), id), WM_SETFONT, reinterpret_cast<WPARAM>(font),
+                       FALSE);
+    }
+
+    void OnCommand(int id, int) override {
+        if (id == IDOK || id == IDCANCEL) presenter_.OKButtonClick();
+    }
+
+    void OnClose() override { presenter_.OKButtonClick(); }
+
+    const AboutTexts &texts_;
+    AboutPresenter &presenter_;
+    Font font_, versionFont_;
+
+    friend class TAboutBox;
+};
+
+TAboutBox::TAboutBox(const std::string &versionText)
+    : presenter_(std::make_unique<AboutPresenter>(static_cast<AboutView &>(*this), versionText)) {}
+
+TAboutBox::~TAboutBox() = default;
+
+void TAboutBox::ShowModal(HWND owner) {
+    Dialog dialog(texts_, *presenter_);
+    shown_ = &dialog;
+    dialog.Run(owner, Wide(texts_.caption));
+    shown_ = nullptr;
+}
+
+void TAboutBox::CloseBox() {
+    if (shown_) shown_->End(IDOK);
+}
+
+} // namespace ktr::app::win32

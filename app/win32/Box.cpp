@@ -1,0 +1,189 @@
+#include "app/win32/Box.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "app/win32/Dpi.h"
+#include "app/win32/ModalDialog.h"
+#include "app/win32/Resources.h"
+#include "app/win32/WideText.h"
+
+namespace ktr::app::win32 {
+namespace {
+
+// 96-DPI pixels.
+constexpr int kMargin = 12;
+constexpr int kButtonWidth = 75, kButtonHeight = 23, kButtonGap = 6;
+
+const wchar_t *SystemIcon(BoxType type) {
+    switch (type) {
+    case BoxType::Information:
+        return IDI_INFORMATION;
+    case BoxType::Error:
+        return IDI_ERROR;
+    case BoxType::Exception:
+        return IDI_HAND;
+    case BoxType::Custom:
+        break;
+    }
+    return nullptr;
+}
+
+UINT Sound(BoxType type) {
+    switch (type) {
+    case BoxType::Information:
+        return MB_ICONASTERISK;
+    case BoxType::Error:
+    case BoxType::Exception:
+        return MB_ICONHAND;
+    case BoxType::Custom:
+        break;
+    }
+    return MB_OK;
+}
+
+// The system's icon drawn for this size, not a 32-pixel one stretched. The import library knows
+// no LoadIconWithScaleDown, which comctl32 version 6 has.
+HICON LoadSystemIcon(const wchar_t *name, int size) {
+    using LoadScaled = HRESULT(WINAPI *)(HINSTANCE, PCWSTR, int, int, HICON *);
+    HICON icon = nullptr;
+    if (HMODULE comctl = ::GetModuleHandleW(L"comctl32.dll"))
+        if (auto load = reinterpret_cast<LoadScaled>(
+                reinterpret_cast<void *>(::GetProcAddress(comctl, "LoadIconWithScaleDown"))))
+            if (SUCCEEDED(load(nullptr, name, size, size, &icon))) return icon;
+    return static_cast<HICON>(::LoadImageW(nullptr, name, IMAGE_ICON, size, size, 0));
+}
+
+// Windows' text with its line ends as the system draws them.
+std::wstring WithCrLf(const std::wstring &text) {
+    std::wstring out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\n' && (i == 0 || text[i - 1] != L'\r')) out += L'\r';
+        out += text[i];
+    }
+    return out;
+}
+
+class BoxDialog final : public ModalDialog {
+public:
+    BoxDialog(BoxType type, BoxButtons buttons, const std::string &text)
+        : type_(type), buttons_(buttons), text_(WithCrLf(Wide(text))) {}
+
+    ~BoxDialog() override {
+        if (icon_) ::DestroyIcon(icon_);
+    }
+
+private:
+    void Create() override {
+        if (SystemIcon(type_))
+            AddControl(L"STATIC", Wide(BoxTitle(type_)).c_str(), SS_ICON | SS_REALSIZECONTROL,
+                       IDC_BOX_ICON);
+        AddControl(L"STATIC", text_.c_str(), SS_NOPREFIX | SS_LEFTNOWORDWRAP, IDC_BOX_TEXT);
+        AddControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
+        if (buttons_ == BoxButtons::OkCancel)
+            AddControl(L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
+        ::MessageBeep(Sound(type_));
+    }
+
+    void Layout(UINT dpi) override {
+        font_.Reset(CreateMessageFont(dpi));
+        for (int id : {IDC_BOX_TEXT, IDOK, IDCANCEL})
+            if (HWND control = ::GetDlgItem(Window(), id))
+                ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+
+        const int margin = Scale(kMargin, dpi);
+        int iconSize = 0;
+        if (const wchar_t *name = SystemIcon(type_)) {
+            iconSize = ::GetSystemMetricsForDpi(SM_CXICON, dpi);
+            if (icon_) ::DestroyIcon(icon_);
+            icon_ = nullptr;
+            icon_ = LoadSystemIcon(name, iconSize);
+            ::SendMessageW(::GetDlgItem(Window(), IDC_BOX_ICON), STM_SETICON,
+                           reinterpret_cast<WPARAM>(icon_), 0);
+        }
+        const int textLeft = iconSize ? 2 * margin + iconSize + margin : 2 * margin;
+        const SIZE text = MeasureText(dpi, textLeft + 2 * margin);
+        const int buttonCount = buttons_ == BoxButtons::OkCancel ? 2 : 1;
+        const int buttonsWidth =
+            buttonCount * Scale(kButtonWidth, dpi) + (buttonCount - 1) * Scale(kButtonGap, dpi);
+        const int width =
+            std::max(textLeft + static_cast<int>(text.cx) + 2 * margin, buttonsWidth + 2 * margin);
+        const int top = 2 * margin;
+        const int bodyHeight = std::max(static_cast<int>(text.cy), iconSize);
+        // The text beside a taller icon stands in the icon's middle, as in the system's boxes.
+        const int textTop = top + (bodyHeight - text.cy) / 2;
+        Move(IDC_BOX_ICON, 2 * margin, top, iconSize, iconSize);
+        Move(IDC_BOX_TEXT, textLeft, textTop, text.cx, text.cy);
+        const int buttonTop = top + bodyHeight + 2 * margin;
+        int x = width - margin - buttonsWidth;
+        for (int id : {IDOK, IDCANCEL}) {
+            Move(id, x, buttonTop, Scale(kButtonWidth, dpi), Scale(kButtonHeight, dpi));
+            x += Scale(kButtonWidth, dpi) + Scale(kButtonGap, dpi);
+        }
+        SetClientSize(width, buttonTop + Scale(kButtonHeight, dpi) + margin, dpi);
+    }
+
+    // The text's lines as written, each on one line; a text wider than the screen is wrapped at
+    // the screen's width rather than cut off.
+    SIZE MeasureText(UINT dpi, int besideText) {
+        HWND control = ::GetDlgItem(Window(), IDC_BOX_TEXT);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        ::GetMonitorInfoW(
+            ::MonitorFromWindow(Owner() ? Owner() : Window(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+        RECT frame{0, 0, 0, 0};
+        ::AdjustWindowRectExForDpi(&frame, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE,
+                                   WS_EX_DLGMODALFRAME, dpi);
+        const int maxWidth =
+            (monitor.rcWork.right - monitor.rcWork.left) - (frame.right - frame.left) - besideText;
+        HDC dc = ::GetDC(control);
+        const HGDIOBJ old = ::SelectObject(dc, font_.get());
+        RECT area{0, 0, 0, 0};
+        const UINT flags = DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | DT_LEFT;
+        ::DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &area, flags);
+        const bool wrap = area.right > maxWidth;
+        if (wrap) {
+            area = {0, 0, maxWidth, 0};
+            ::DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &area,
+                        flags | DT_WORDBREAK);
+        }
+        ::SelectObject(dc, old);
+        ::ReleaseDC(control, dc);
+        LONG_PTR style = ::GetWindowLongPtrW(control, GWL_STYLE) & ~SS_TYPEMASK;
+        ::SetWindowLongPtrW(control, GWL_STYLE, style | (wrap ? SS_LEFT : SS_LEFTNOWORDWRAP));
+        return {area.right - area.left, area.bottom - area.top};
+    }
+
+    void Move(int id, int x, int y, int width, int height) const {
+        if (HWND control = ::GetDlgItem(Window(), id))
+            ::SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    void OnCommand(int id, int) override {
+        if (id == IDOK) End(static_cast<INT_PTR>(BoxAnswer::Ok));
+        // Escape: Cancel, or OK on a box with OK alone.
+        if (id == IDCANCEL)
+            End(static_cast<INT_PTR>(buttons_ == BoxButtons::OkCancel ? BoxAnswer::Cancel
+                                                                      : BoxAnswer::Ok));
+    }
+
+    void OnClose() override { End(static_cast<INT_PTR>(BoxAnswer::Closed)); }
+
+    BoxType type_;
+    BoxButtons buttons_;
+    std::wstring text_;
+    Font font_;
+    HICON icon_ = nullptr;
+};
+
+} // namespace
+
+BoxAnswer ShowBox(HWND owner, BoxType type, BoxButtons buttons, const std::string &utf8Text) {
+    BoxDialog box(type, buttons, utf8Text);
+    const INT_PTR answer = box.Run(owner, Wide(BoxTitle(type)));
+    if (answer < 0) return BoxAnswer::Closed; // the box could not be made
+    return static_cast<BoxAnswer>(answer);
+}
+
+} // namespace ktr::app::win32

@@ -1,0 +1,522 @@
+#include "app/win32/MainWindow.h"
+
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <exception>
+
+#include "app/IniFolder.h"
+#include "app/win32/AboutBox.h"
+#include "app/win32/Box.h"
+#include "app/win32/Dialogs.h"
+#include "app/win32/ExceptionBox.h"
+#include "app/win32/Pictures.h"
+#include "app/win32/Resources.h"
+#include "app/win32/Settings.h"
+#include "app/win32/ToolBarImages.h"
+#include "app/win32/WideText.h"
+
+namespace ktr::app::win32 {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"KtrMainForm";
+constexpr wchar_t kLinkText[] = L"Click here to get scanner firmware from Corvane site.";
+
+// 96-DPI pixels.
+constexpr int kClientWidth = 632;
+constexpr int kManualClientHeight = 434;
+constexpr int kGuidedClientHeight = 300;
+constexpr int kEdgeHeight = 2;                                 // the lines above and below
+constexpr int kToolBarHeight = kEdgeHeight + 40 + kEdgeHeight; // the toolbar with its lines
+constexpr int kPanel1Height = 71;
+constexpr int kStatusBarHeight = 19;
+constexpr int kToolImageSize = 20;
+
+constexpr UINT_PTR kTimer1 = 1;
+constexpr UINT kTimer1Interval = 50;
+
+constexpr DWORD kManualStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kGuidedStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+
+// The controls of Panel1: hidden with it in guided mode.
+constexpr int kPanel1Items[] = {IDC_IMAGE1, IDC_LABEL5, IDC_LABEL1, IDC_EDIT1};
+
+HWND AddChild(HWND parent, const wchar_t *className, const wchar_t *text, DWORD style, int id,
+              DWORD exStyle = 0) {
+    return ::CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+                             parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                             ::GetModuleHandleW(nullptr), nullptr);
+}
+
+void SetFont(HWND control, HFONT font) {
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+void Move(HWND control, int x, int y, int width, int height) {
+    ::SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A label as wide and high as its text.
+void PlaceLabel(HWND label, HFONT font, int x, int y) {
+    SetFont(label, font);
+    const SIZE size = TextSize(label, font, WindowText(label).c_str());
+    Move(label, x, y, size.cx, size.cy);
+}
+
+std::wstring FilterText(const std::vector<std::string> &filters) {
+    std::wstring text;
+    for (const std::string &filter : filters) // each description is its pattern
+        text += Wide(filter) + L'\0' + Wide(filter) + L'\0';
+    return text + L'\0';
+}
+
+} // namespace
+
+std::string VersionTextOfProgram() {
+    std::wstring path(32768, L'\0');
+    path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0) return {};
+    std::vector<BYTE> block(size);
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT length = 0;
+    if (!::GetFileVersionInfoW(path.c_str(), 0, size, block.data()) ||
+        !::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void **>(&fixed), &length) ||
+        !fixed || length < sizeof *fixed)
+        return {};
+    return MainPresenter::ProductVersionText(fixed->dwProductVersionMS, fixed->dwProductVersionLS);
+}
+
+TMainForm::TMainForm(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
+
+TMainForm::~TMainForm() {
+    if (window_) ::DestroyWindow(window_);
+    if (toolBarImages_) ::ImageList_Destroy(toolBarImages_);
+}
+
+bool TMainForm::Create() {
+    static const bool registered = [] {
+        WNDCLASSEXW c{};
+        c.cbSize = sizeof c;
+        c.lpfnWndProc = Procedure;
+        c.hInstance = ::GetModuleHandleW(nullptr);
+        c.hIcon = ::LoadIconW(c.hInstance, MAKEINTRESOURCEW(IDI_PROGRAM));
+        c.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        c.lpszClassName = kWindowClass;
+        return ::RegisterClassExW(&c) != 0;
+    }();
+    if (!registered) return false;
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    accelerators_ = ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    window_ = ::CreateWindowExW(
+        WS_EX_CONTROLPARENT, kWindowClass, L"", kManualStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
+        nullptr, ::LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAIN_MENU)), instance, this);
+    if (!window_) return false;
+    BuildControls();
+
+    // What the presenter finds at its start: the settings file's folder, the version resource.
+    settingsPath_ = SettingsFilePath();
+    const std::string iniFolder = ReadIniFolder(settingsPath_, ProgramFolder());
+    presenter_ = std::make_unique<MainPresenter>(static_cast<MainView &>(*this), state_, arguments_,
+                                                 iniFolder, VersionTextOfProgram());
+    ::SetWindowTextW(window_, Wide(presenter_->Caption()).c_str());
+    ::DragAcceptFiles(window_, state_.GuidedMode ? FALSE : TRUE);
+    Layout(DpiOf(window_));
+    RECT screen;
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &screen, 0);
+    CentreWindowOn(window_, screen);
+
+    aboutBox_ = std::make_unique<TAboutBox>(state_.VersionText);
+    return true;
+}
+
+void TMainForm::Show(int showCommand) {
+    ::ShowWindow(window_, showCommand);
+    ::UpdateWindow(window_);
+    // The window starts with the keyboard in the file box.
+    if (!guided_) ::SetFocus(Item(IDC_EDIT1));
+}
+
+bool TMainForm::PreTranslateMessage(MSG &message) {
+    if (!window_) return false;
+    if (accelerators_ && ::TranslateAcceleratorW(window_, accelerators_, &message)) return true;
+    return ::IsDialogMessageW(window_, &message) != FALSE;
+}
+
+HWND TMainForm::Item(int id) const {
+    return ::GetDlgItem(window_, id);
+}
+
+void TMainForm::BuildControls() {
+    BuildToolBar();
+    // Panel1: its controls stand directly on the window.
+    CreatePictureWindow(window_, IDC_IMAGE1, Picture::Program, kLinkText, {.handCursor = true});
+    HWND tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                     WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, window_,
+                                     nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(Item(IDC_IMAGE1));
+    tool.lpszText = const_cast<wchar_t *>(kLinkText);
+    ::SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+
+    AddChild(window_, L"STATIC", kLinkText, SS_NOTIFY | SS_NOPREFIX, IDC_LABEL5);
+    // The label before the file box names it for screen readers.
+    AddChild(window_, L"STATIC", L"FILE NAME", SS_NOPREFIX, IDC_LABEL1);
+    AddChild(window_, L"EDIT", L"", WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, IDC_EDIT1,
+             WS_EX_CLIENTEDGE);
+
+    // Panel2: the splash picture with the program's name over it.
+    panel2_ = CreatePictureWindow(window_, IDC_PANEL2, Picture::Splash, L"KTR LDR");
+    AddChild(panel2_, L"STATIC", L"KTR LDR", SS_NOPREFIX, IDC_LABEL2);
+    AddChild(panel2_, L"STATIC", L"for firmware update of your scanner", SS_NOPREFIX, IDC_LABEL3);
+    AddChild(panel2_, L"STATIC", Wide(CopyrightNotice()).c_str(), SS_NOPREFIX, IDC_LABEL4);
+
+    AddChild(window_, STATUSCLASSNAMEW, L"", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
+             IDC_STATUSBAR);
+}
+
+void TMainForm::BuildToolBar() {
+    HWND toolBar =
+        AddChild(window_, TOOLBARCLASSNAMEW, L"",
+                 TBSTYLE_FLAT | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, IDC_TOOLBAR);
+    ::SendMessageW(toolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    const struct {
+        int image, command;
+        const wchar_t *caption;
+    } buttons[] = {
+        {kOpenImage, IDM_OPEN, L"Open"},
+        {kStartImage, IDM_START, L"Start"},
+        {kComPortImage, IDM_COM_PORT, L"COM Port"},
+        {kExitImage, IDM_EXIT, L"Exit"},
+    };
+    std::vector<TBBUTTON> items;
+    for (const auto &b : buttons) {
+        if (!items.empty()) {
+            TBBUTTON separator{};
+            separator.iBitmap = 8; // its width
+            separator.fsStyle = BTNS_SEP;
+            items.push_back(separator);
+        }
+        TBBUTTON button{};
+        button.iBitmap = b.image;
+        button.idCommand = b.command;
+        button.fsState = b.command == IDM_START ? 0 : TBSTATE_ENABLED;
+        button.fsStyle = BTNS_BUTTON;
+        button.iString = reinterpret_cast<INT_PTR>(b.caption);
+        items.push_back(button);
+    }
+    ::SendMessageW(toolBar, TB_SETMAXTEXTROWS, 1, 0);
+    ::SendMessageW(toolBar, TB_ADDBUTTONSW, items.size(), reinterpret_cast<LPARAM>(items.data()));
+}
+
+// Everything that depends on the DPI: fonts, images, positions and the window's size.
+void TMainForm::Layout(UINT dpi) {
+    const auto s = [dpi](int pixels) { return Scale(pixels, dpi); };
+    const int width = s(kClientWidth);
+    int top = 0;
+    if (!guided_) {
+        LayoutToolBar(dpi);
+        top = s(kToolBarHeight);
+        Move(Item(IDC_IMAGE1), s(16), top, s(57), s(41));
+        linkFont_.Reset(CreateArial(13, dpi, true, true));
+        PlaceLabel(Item(IDC_LABEL5), linkFont_.get(), s(72), top + s(8));
+        fileFont_.Reset(CreateArial(15, dpi));
+        PlaceLabel(Item(IDC_LABEL1), fileFont_.get(), s(8), top + s(48));
+        SetFont(Item(IDC_EDIT1), fileFont_.get());
+        Move(Item(IDC_EDIT1), s(88), top + s(40), s(489), s(25));
+        top += s(kPanel1Height);
+    }
+    const int clientHeight = s(guided_ ? kGuidedClientHeight : kManualClientHeight);
+    const int statusTop = clientHeight - s(kStatusBarHeight);
+    Move(panel2_, 0, top, width, statusTop - top);
+    nameFont_.Reset(CreateArial(53, dpi, true));
+    PlaceLabel(::GetDlgItem(panel2_, IDC_LABEL2), nameFont_.get(), s(16), s(48));
+    subtitleFont_.Reset(CreateArial(17, dpi));
+    PlaceLabel(::GetDlgItem(panel2_, IDC_LABEL3), subtitleFont_.get(), s(16), s(112));
+    // Label4 ends 30 pixels from the right edge whatever its text.
+    HWND label4 = ::GetDlgItem(panel2_, IDC_LABEL4);
+    copyrightFont_.Reset(CreateArial(11, dpi));
+    const SIZE copyright = TextSize(label4, copyrightFont_.get(), Wide(CopyrightNotice()).c_str());
+    PlaceLabel(label4, copyrightFont_.get(), width - copyright.cx - s(30), s(264));
+    Move(Item(IDC_STATUSBAR), 0, statusTop, width, s(kStatusBarHeight));
+    SetClientSize(width, clientHeight, dpi);
+    ::InvalidateRect(window_, nullptr, TRUE);
+}
+
+void TMainForm::LayoutToolBar(UINT dpi) {
+    HWND toolBar = Item(IDC_TOOLBAR);
+    toolBarFont_.Reset(CreateArial(15, dpi));
+    SetFont(toolBar, toolBarFont_.get());
+    HIMAGELIST old = toolBarImages_;
+    toolBarImages_ = CreateToolBarImages(Scale(kToolImageSize, dpi));
+    ::SendMessageW(toolBar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolBarImages_));
+    if (old) ::ImageList_Destroy(old);
+    const int size = Scale(kToolImageSize, dpi);
+    ::SendMessageW(toolBar, TB_SETBITMAPSIZE, 0, MAKELPARAM(size, size));
+    ::SendMessageW(toolBar, TB_SETPADDING, 0, MAKELPARAM(Scale(4, dpi), Scale(2, dpi)));
+    ::SendMessageW(toolBar, TB_SETBUTTONSIZE, 0, MAKELPARAM(Scale(72, dpi), Scale(40, dpi)));
+    TBBUTTONINFOW separator{};
+    separator.cbSize = sizeof separator;
+    separator.dwMask = TBIF_SIZE | TBIF_BYINDEX;
+    separator.cx = static_cast<WORD>(Scale(8, dpi));
+    for (int index : {1, 3, 5})
+        ::SendMessageW(toolBar, TB_SETBUTTONINFOW, index, reinterpret_cast<LPARAM>(&separator));
+    Move(toolBar, 0, Scale(kEdgeHeight, dpi), Scale(kClientWidth, dpi), Scale(40, dpi));
+}
+
+void TMainForm::SetClientSize(int width, int height, UINT dpi) {
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(window_, GWL_EXSTYLE));
+    RECT frame{0, 0, width, height};
+    ::AdjustWindowRectExForDpi(&frame, style, TRUE, exStyle, dpi);
+    ::SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    // The menu bar may be higher than the system reckons: measure and make up the difference.
+    RECT client;
+    ::GetClientRect(window_, &client);
+    const int dx = width - client.right, dy = height - client.bottom;
+    if (dx || dy)
+        ::SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left + dx,
+                       frame.bottom - frame.top + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK TMainForm::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto *form =
+            static_cast<TMainForm *>(reinterpret_cast<CREATESTRUCTW *>(lParam)->lpCreateParams);
+        form->window_ = window;
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto *form = reinterpret_cast<TMainForm *>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form) return ::DefWindowProcW(window, message, wParam, lParam);
+    // Nothing may unwind through the system's frames: an exception that escapes a handler ends
+    // in the exception box, and the program goes on.
+    LRESULT result = 0;
+    Guarded(window, [&] { result = form->Handle(message, wParam, lParam); });
+    return result;
+}
+
+LRESULT TMainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    case WM_TIMER:
+        if (wParam == kTimer1) Run(&MainPresenter::Timer1Timer);
+        return 0;
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case WM_PAINT:
+        OnPaint();
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        return OnControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_SETCURSOR:
+        if (reinterpret_cast<HWND>(wParam) == Item(IDC_LABEL5) && LOWORD(lParam) == HTCLIENT) {
+            ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+            return TRUE;
+        }
+        break;
+    case WM_DPICHANGED: {
+        Layout(HIWORD(wParam));
+        const auto *suggested = reinterpret_cast<const RECT *>(lParam);
+        ::SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_DESTROY:
+        ::KillTimer(window_, kTimer1);
+        FormDestroy();
+        ::PostQuitMessage(0);
+        return 0;
+    case WM_NCDESTROY:
+        ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        window_ = nullptr;
+        break;
+    default:
+        break;
+    }
+    return ::DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void TMainForm::Run(void (MainPresenter::*handler)()) {
+    if (presenter_) (presenter_.get()->*handler)();
+}
+
+void TMainForm::OnCommand(int id, int code) {
+    switch (id) {
+    case IDM_OPEN:
+        return Run(&MainPresenter::Open1Click);
+    case IDM_GET_FIRMWARE:
+        return Run(&MainPresenter::GetFirmware1Click);
+    case IDM_EXIT:
+        return Run(&MainPresenter::Exit1Click);
+    case IDM_START:
+        return Run(&MainPresenter::Send1Click);
+    case IDM_COM_PORT:
+        return Run(&MainPresenter::Comm2Click);
+    case IDM_ABOUT:
+        return Run(&MainPresenter::AboutClick);
+    case IDC_EDIT1:
+        if (code == EN_CHANGE) Run(&MainPresenter::Edit1Change);
+        return;
+    case IDC_IMAGE1:
+        if (code == STN_DBLCLK) Run(&MainPresenter::GetFirmware1Click);
+        return;
+    case IDC_LABEL5:
+        // The second click of a double-click comes as STN_DBLCLK: one page per double-click.
+        if (code == STN_CLICKED) Run(&MainPresenter::GetFirmware1Click);
+        return;
+    default:
+        return;
+    }
+}
+
+void TMainForm::OnDropFiles(HDROP drop) {
+    std::vector<std::string> files;
+    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        // The whole name, however long: a name cut at 260 characters would be another file.
+        std::wstring name(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        name.resize(::DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
+        files.push_back(Utf8(name));
+    }
+    ::DragFinish(drop);
+    if (presenter_) presenter_->WMDropFiles(files);
+}
+
+// The lines above and below the toolbar.
+void TMainForm::OnPaint() {
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(window_, &paint);
+    if (!guided_) {
+        const UINT dpi = DpiOf(window_);
+        RECT band{0, 0, Scale(kClientWidth, dpi), Scale(kToolBarHeight, dpi)};
+        ::DrawEdge(dc, &band, EDGE_ETCHED, BF_TOP | BF_BOTTOM);
+    }
+    ::EndPaint(window_, &paint);
+}
+
+LRESULT TMainForm::OnControlColour(HDC dc, HWND control) {
+    const int id = ::GetDlgCtrlID(control);
+    if (id == IDC_LABEL5) {
+        ::SetTextColor(dc, RGB(0, 0, 255));
+        ::SetBkMode(dc, TRANSPARENT);
+        return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+    }
+    if (::GetParent(control) == panel2_) { // over the splash picture
+        const COLORREF colours[] = {RGB(255, 0, 0), RGB(192, 192, 192), RGB(128, 128, 128)};
+        ::SetTextColor(dc, colours[id - IDC_LABEL2]);
+        ::SetBkMode(dc, TRANSPARENT);
+        return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
+    }
+    return ::DefWindowProcW(window_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                            reinterpret_cast<LPARAM>(control));
+}
+
+void TMainForm::FormDestroy() {
+    if (!presenter_) return;
+    // The window is going: the box, if any, has no owner.
+    Guarded(nullptr, [&] { WriteIniFolder(settingsPath_, presenter_->OpenDialogFileName()); });
+}
+
+void TMainForm::ShowGuidedMode() {
+    guided_ = true;
+    HMENU menu = ::GetMenu(window_);
+    for (int position = ::GetMenuItemCount(menu) - 1; position >= 1; --position)
+        ::DeleteMenu(menu, static_cast<UINT>(position), MF_BYPOSITION); // "&File" alone
+    ::DrawMenuBar(window_);
+    ::ShowWindow(Item(IDC_TOOLBAR), SW_HIDE);
+    for (int id : kPanel1Items)
+        ::ShowWindow(Item(id), SW_HIDE);
+    // A dialog's border.
+    ::SetWindowLongPtrW(window_, GWL_STYLE, kGuidedStyle);
+    ::SetWindowLongPtrW(window_, GWL_EXSTYLE,
+                        ::GetWindowLongPtrW(window_, GWL_EXSTYLE) | WS_EX_DLGMODALFRAME);
+    ::DragAcceptFiles(window_, FALSE);
+}
+
+void TMainForm::SetStartEnabled(bool enabled) {
+    ::SendMessageW(Item(IDC_TOOLBAR), TB_ENABLEBUTTON, IDM_START, MAKELPARAM(enabled ? 1 : 0, 0));
+    ::EnableMenuItem(::GetMenu(window_), IDM_START,
+                     MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+std::string TMainForm::FileBoxText() const {
+    return Utf8(WindowText(Item(IDC_EDIT1)));
+}
+
+void TMainForm::SetFileBoxText(const std::string &text) {
+    const std::wstring wide = Wide(text);
+    if (wide == WindowText(Item(IDC_EDIT1))) return; // the same text is no change
+    ::SetWindowTextW(Item(IDC_EDIT1), wide.c_str()); // EN_CHANGE: Edit1Change
+}
+
+void TMainForm::StartStepTimer() {
+    ::SetTimer(window_, kTimer1, kTimer1Interval, nullptr);
+}
+
+void TMainForm::StopStepTimer() {
+    ::KillTimer(window_, kTimer1);
+}
+
+BoxAnswer TMainForm::ShowBox(BoxType type, BoxButtons buttons, const std::string &text) {
+    return win32::ShowBox(window_, type, buttons, text);
+}
+
+std::optional<std::string> TMainForm::OpenFile(const OpenFileRequest &request) {
+    const std::wstring title = Wide(request.title), folder = Wide(request.initialFolder),
+                       filter = FilterText(request.filters), suffix = Wide(request.defaultSuffix);
+    std::wstring preset = Wide(request.fileName);
+    for (;;) {
+        std::vector<wchar_t> name(32768, L'\0');
+        preset.copy(name.data(), name.size() - 1);
+        OPENFILENAMEW dialog{};
+        dialog.lStructSize = sizeof dialog;
+        dialog.hwndOwner = window_;
+        dialog.lpstrFilter = filter.c_str();
+        dialog.nFilterIndex = 1;
+        dialog.lpstrFile = name.data();
+        dialog.nMaxFile = static_cast<DWORD>(name.size());
+        dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+        dialog.lpstrTitle = title.c_str();
+        dialog.lpstrDefExt = suffix.empty() ? nullptr : suffix.c_str();
+        dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+        if (::GetOpenFileNameW(&dialog)) return Utf8(name.data());
+        // A preset name the dialog cannot take (a typed "a|b") would keep it from opening at all.
+        if (::CommDlgExtendedError() == FNERR_INVALIDFILENAME && !preset.empty()) {
+            preset.clear();
+            continue;
+        }
+        return std::nullopt;
+    }
+}
+
+bool TMainForm::RunComPortDialog() {
+    return win32::RunComPortDialog(window_, state_);
+}
+
+void TMainForm::RunUpdateDialog(update::Family family) {
+    win32::RunUpdateDialog(window_, family, state_);
+}
+
+void TMainForm::ShowAboutBox() {
+    aboutBox_->ShowModal(window_);
+}
+
+void TMainForm::OpenUrl(const std::string &url) {
+    ::ShellExecuteW(nullptr, L"open", Wide(url).c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+// Closed once the handler that asks has returned, as when the user closes it.
+void TMainForm::CloseWindow() {
+    ::PostMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+} // namespace ktr::app::win32

@@ -1,0 +1,50 @@
+#pragma once
+// A modal dialog laid out in code: an empty template whose controls the subclass makes when the
+// dialog starts and places again whenever its DPI changes. The dialog manager gives it what a
+// Windows user expects of a dialog: Tab and mnemonics, Enter for the default button, Escape as
+// IDCANCEL; the close button reaches OnClose.
+#include <windows.h>
+
+#include <string>
+
+namespace ktr::app::win32 {
+
+class ModalDialog {
+public:
+    virtual ~ModalDialog() = default;
+
+    // Shows the dialog over `owner` (disabled meanwhile) until End; returns End's result.
+    INT_PTR Run(HWND owner, const std::wstring &caption);
+
+protected:
+    HWND Window() const { return window_; }
+    HWND Owner() const { return owner_; }
+    void End(INT_PTR result) { ::EndDialog(window_, result); }
+
+    // Makes the controls; Layout follows at once.
+    virtual void Create() = 0;
+    // Fonts, positions and the client size for this DPI; centring is done after the first one.
+    virtual void Layout(UINT dpi) = 0;
+    virtual void OnCommand(int id, int code) = 0;
+    // The close button (or Alt+F4).
+    virtual void OnClose() { End(IDCANCEL); }
+    // Other messages: return true when handled, with the dialog procedure's result in `result`.
+    virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR &result);
+
+    // A child control at 0, 0 (Layout places it).
+    HWND AddControl(const wchar_t *className, const wchar_t *text, DWORD style, int id,
+                    DWORD exStyle = 0);
+    // Places a control given in 96-DPI pixels.
+    void Place(int id, int x, int y, int width, int height, UINT dpi) const;
+    // Sets the client area's size in pixels of this DPI.
+    void SetClientSize(int width, int height, UINT dpi) const;
+
+private:
+    static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND window_ = nullptr;
+    HWND owner_ = nullptr;
+};
+
+} // namespace ktr::app::win32

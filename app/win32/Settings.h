@@ -1,0 +1,14 @@
+#pragma once
+// The Windows program's places for its settings file (app/SettingsPath.h): beside the .exe, or
+// in the user's local application data folder when the .exe's folder cannot be written.
+#include <string>
+
+namespace ktr::app::win32 {
+
+// The program file's full path (UTF-8).
+std::string ProgramPath();
+// Its folder, ending in a backslash: the file-open dialog's folder when none is stored.
+std::string ProgramFolder();
+std::string SettingsFilePath();
+
+} // namespace ktr::app::win32

@@ -1,0 +1,66 @@
+// ktr_ldr.exe: the desktop program. Guided mode by default, manual mode with "-MAN".
+#include <windows.h>
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Boxes.h"
+#include "app/win32/ExceptionBox.h"
+#include "app/win32/MainWindow.h"
+#include "app/win32/Pictures.h"
+#include "app/win32/WideText.h"
+
+namespace {
+
+// The command line after the program's name, in UTF-8.
+std::vector<std::string> Arguments() {
+    std::vector<std::string> arguments;
+    int count = 0;
+    if (LPWSTR *words = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i)
+            arguments.push_back(ktr::app::win32::Utf8(words[i]));
+        ::LocalFree(words);
+    }
+    return arguments;
+}
+
+void RunMessageLoop(ktr::app::win32::TMainForm &form) {
+    MSG message;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (form.PreTranslateMessage(message)) continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
+    using namespace ktr::app;
+    // The manifest says so too; this covers a copy run without it.
+    ::SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                        ICC_BAR_CLASSES | ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    // The shell's file dialog and ShellExecute want a single-threaded apartment.
+    const HRESULT com =
+        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    SetApplicationTitle("KTR_LDR");
+    {
+        win32::PictureSupport pictures;
+        // Whatever happens, the program ends normally: an exception that escapes start-up or the
+        // message loop is shown in the exception box.
+        win32::Guarded(nullptr, [&] {
+            win32::TMainForm mainForm(Arguments());
+            if (!mainForm.Create()) return;
+            mainForm.Show(showCommand);
+            RunMessageLoop(mainForm);
+        });
+    }
+    if (SUCCEEDED(com)) ::CoUninitialize();
+    return 0;
+}
