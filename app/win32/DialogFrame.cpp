@@ -97,14 +97,4 @@ void SizeDialog(HWND dialog, int width96, int height96, UINT dpi, bool centre) {
     ::SetWindowPos(dialog, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-SIZE TextSize(HWND window, HFONT font, const wchar_t *text) {
-    SIZE size{};
-    HDC dc = ::GetDC(window);
-    HGDIOBJ old = ::SelectObject(dc, font);
-    ::GetTextExtentPoint32W(dc, text, static_cast<int>(std::wcslen(text)), &size);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(window, dc);
-    return size;
-}
-
 } // namespace ktr::app::win32

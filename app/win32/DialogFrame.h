@@ -4,6 +4,8 @@
 // at 96 DPI and scaled to the window's DPI, fonts, and centring on the owner.
 #include <windows.h>
 
+#include "app/win32/Dpi.h" // TextSize
+
 namespace ktr::app::win32 {
 
 // A rectangle in pixels at 96 DPI.
@@ -30,8 +32,5 @@ void PlaceControl(HWND control, const Box96 &box, UINT dpi);
 // Gives the dialog a client area of width x height (96-DPI pixels) and, when `centre`, puts it
 // at the centre of the owner (of the screen without one), kept on the owner's monitor.
 void SizeDialog(HWND dialog, int width96, int height96, UINT dpi, bool centre);
-
-// The text's size in pixels with the font.
-SIZE TextSize(HWND window, HFONT font, const wchar_t *text);
 
 } // namespace ktr::app::win32
