@@ -51,12 +51,14 @@ stuck() {
 }
 
 # await TITLE TEXT SECONDS: waits for the topmost enabled window titled TITLE to show a control
-# whose listing holds TEXT (as the probe escapes it); its listing is left in $work/window.
+# whose listing holds TEXT (as the probe escapes it, line breaks as \n alone, since a static
+# control shows CR LF); the listing is left in $work/window.
 await() {
   local title=$1 text=$2 limit=$3 t0
   t0=$(now_ms)
   while [ $(($(now_ms) - t0)) -lt $((limit * 1000)) ]; do
-    if probe list "$title" 1000 >"$work/window" && grep -qF -- "$text" "$work/window"; then
+    if probe list "$title" 1000 | sed 's/\\r\\n/\\n/g' >"$work/window" &&
+      grep -qF -- "$text" "$work/window"; then
       sleep 0.2 # the window settles its focus
       return 0
     fi

@@ -2,8 +2,9 @@
 # The Windows desktop program driven by keys, as a user would, under Wine on a private Xvfb
 # screen with no window manager, against bootsim on COM5:
 #
-#   tests/wine/desktop_under_wine.sh WIN_BUILD LINUX_BUILD
+#   tests/wine/desktop_under_wine.sh WIN_BUILD LINUX_BUILD [SCENARIO...]
 #
+# Scenarios (all by default): guided410 guided880 guided640 manual silent cancel.
 # WIN_BUILD holds ktr_ldr.exe and wine_probe.exe (the Windows build with tests), LINUX_BUILD
 # bootsim and mkfirmware. Keys go in through xdotool; what the windows show is read back with
 # wine_probe. Each run of the program must end by itself within its time limit. When a step is
@@ -12,9 +13,11 @@
 # script.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-[ $# -eq 2 ] || { echo "usage: $0 WIN_BUILD LINUX_BUILD" >&2; exit 64; }
+[ $# -ge 2 ] || { echo "usage: $0 WIN_BUILD LINUX_BUILD [SCENARIO...]" >&2; exit 64; }
 win=$(realpath "$1")
 linux=$(realpath "$2")
+shift 2
+only=" $* "
 app_exe=$win/app/win32/ktr_ldr.exe
 [ -x "$app_exe" ] || app_exe=$(find "$win" -name ktr_ldr.exe -print -quit 2>/dev/null)
 probe_exe=$win/tests/wine/probe/wine_probe.exe
@@ -68,6 +71,7 @@ choose_com5() {
   local line items index
   line=$(grep -m1 'class=ComboBox .*items=' "$work/window")
   items=$(sed 's/.* items="\([^"]*\)".*/\1/' <<<"$line")
+  ports_listed=$items
   index=$(tr '|' '\n' <<<"$items" | grep -nx COM5 | cut -d: -f1)
   [ -n "$index" ] || { stuck "COM5 is not in the port list ($items)"; return 1; }
   grep -q 'selected=\([0-9]*\)' <<<"$line" &&
@@ -76,6 +80,23 @@ choose_com5() {
   press Home
   for _ in $(seq 2 "$index"); do press Down; done
   await "COM Port" 'text="COM5"' 5
+}
+
+# The settings file's lines, in whichever encoding the profile functions chose (a new file is
+# UTF-16 under Wine).
+settings_text() {
+  "$python" -c '
+import sys
+data = open(sys.argv[1], "rb").read()
+text = data.decode("utf-16") if data[:2] in (b"\xff\xfe", b"\xfe\xff") else data.decode("latin-1")
+print(text.replace("\r", ""))' "$settings" 2>/dev/null
+}
+
+# menu LETTER ITEM: opens a menu of the menu bar with Alt and its letter, then picks an item.
+menu() {
+  press "alt+$1"
+  sleep 0.3
+  press "$2"
 }
 
 # firmware NAME MODEL MKFIRMWARE_ARGS...: makes a firmware file in $work/NAME, path in $firmware.
@@ -148,8 +169,8 @@ guided() {
   [ "$app_rc" -eq 0 ] || fail "exit code $app_rc"
   local folder
   folder=$(winpath "$(dirname "$firmware")/")
-  grep -qixF "INIFOLDER=$folder" <(tr -d '\r' <"$settings" 2>/dev/null) ||
-    fail "the settings file does not hold INIFOLDER=$folder: $(cat "$settings" 2>/dev/null)"
+  grep -qixF "INIFOLDER=$folder" <(settings_text) ||
+    fail "the settings file does not hold INIFOLDER=$folder: $(settings_text | tr '\n' ' ')"
   sim_sessions 1 || return 1
   echo "ok   $scenario: keys to \"Update was completed.\", exit 0, settings written, $sim_lines, $(since "$t0") s"
 }
@@ -162,6 +183,9 @@ manual() {
   t0=$(now_ms)
   firmware manual LTX-508 || return 1
   start_sim --family 508 --model LTX-508 --repeat || { fail "bootsim"; return 1; }
+  # Another port ahead of COM5 in the list (each open makes a new pseudo-terminal), so that
+  # COM5 has to be chosen by keys.
+  ln -sfn /dev/ptmx "$WINEPREFIX/dosdevices/com3"
   start_app -MAN
   await "$main_title" 'class=Edit' 20 || return 1
   press ctrl+o
@@ -169,7 +193,7 @@ manual() {
   xdotool type --delay 5 "$(winpath "$firmware")"
   press Return
   await "$main_title" "text=\"$(winpath "$firmware" | sed 's/\\/\\\\/g')\"" 10 || return 1
-  press alt+o c
+  menu o c
   await "COM Port" 'Select COM port' 10 || return 1
   grep -q 'class=ComboBox visible=1 .*items=" 38400| 57600|115200" selected=2' "$work/window" ||
     fail "the rate box is not shown with \"115200\" chosen"
@@ -178,16 +202,17 @@ manual() {
   local round
   for round in 1 2; do
     await "$main_title" 'class=Edit' 10 || return 1
-    press alt+a s
+    menu a s
     await Information "text=\"$completed\"" 120 || return 1
     press Return
   done
   await "$main_title" 'class=Edit' 10 || return 1
-  press alt+f e
+  menu f e
   app_ends 10 || return 1
   [ "$app_rc" -eq 0 ] || fail "exit code $app_rc"
+  rm -f "$WINEPREFIX/dosdevices/com3"
   sim_sessions 2 || return 1
-  echo "ok   $scenario: two updates from the menu, Exit, $sim_lines, $(since "$t0") s"
+  echo "ok   $scenario: COM5 chosen by keys from ${ports_listed//|/ }, two updates from the menu, Exit, $sim_lines, $(since "$t0") s"
 }
 
 # A scanner that answers nothing: the error box names the communication error, and after it the
@@ -276,7 +301,10 @@ sys.exit(s["complete"] or s["data_lines"] >= int(sys.argv[2]))' "$work/report.js
   echo "ok   $scenario: at line ${pos% *} of ${pos#* }, closed $closed_after s after Cancel, $at_cancel lines then and 1 s later, $(since "$t0") s"
 }
 
+# run NAME FUNCTION ARGS...
 run() {
+  [ "$only" = "  " ] || [[ "$only" == *" $1 "* ]] || return 0
+  shift
   "$@"
   stop_app
   stop_sim
@@ -285,11 +313,11 @@ run() {
 text_a="'L/O' and '6' at the same time."
 text_c="'L/O' 'SCAN' and '6' (3 keys)"
 text_d='Turn off the Remote Head.'
-run guided 410 MX410K "$text_c" no
-run guided 880 KLR880V "$text_a" yes
-run guided 640 MX-QK52 "$text_d" no
-run manual
-run silent
-run cancel
+run guided410 guided 410 MX410K "$text_c" no
+run guided880 guided 880 KLR880V "$text_a" yes
+run guided640 guided 640 MX-QK52 "$text_d" no
+run manual manual
+run silent silent
+run cancel cancel
 echo "$([ $failures -eq 0 ] && echo "all passed" || echo "$failures failed") in $(since "$started") s"
 [ $failures -eq 0 ]
