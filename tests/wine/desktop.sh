@@ -8,6 +8,7 @@
 #   start_app ARGS / app_ends S / stop_app
 #   await TITLE TEXT S          waits for a window and a control text; listing in $work/window
 #   press KEYS...               keys to the window that has the focus
+#   choose_com5                 in the COM port dialog just awaited, COM5 chosen by keys
 #   desktop_cleanup             ends the program and the screen
 #
 # A step that does not come in time calls `stuck`, which reports it through the caller's `fail`
@@ -96,4 +97,20 @@ stop_app() {
   kill "$app_pid" 2>/dev/null
   wait "$app_pid" 2>/dev/null
   app_pid=""
+}
+
+# The first combo box of the COM port dialog ends on COM5, chosen by keys when another port
+# comes first.
+choose_com5() {
+  local line items index
+  line=$(grep -m1 'class=ComboBox .*items=' "$work/window")
+  items=$(sed 's/.* items="\([^"]*\)".*/\1/' <<<"$line")
+  ports_listed=$items
+  index=$(tr '|' '\n' <<<"$items" | grep -nx COM5 | cut -d: -f1)
+  [ -n "$index" ] || { stuck "COM5 is not in the port list ($items)"; return 1; }
+  [ "$(sed 's/.* selected=\([-0-9]*\).*/\1/' <<<"$line")" = $((index - 1)) ] && return 0
+  grep -q 'class=ComboBox .*focus=1' "$work/window" || press Tab
+  press Home
+  for _ in $(seq 2 "$index"); do press Down; done
+  await "COM Port" 'text="COM5"' 5
 }

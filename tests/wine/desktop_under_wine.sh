@@ -59,28 +59,13 @@ started=$(now_ms)
 desktop_screen || exit 2
 prefix_make
 prefix_desktop 96
+# A person takes a while between starting the program and its first byte to the scanner.
+sim_idle_ms=30000
 echo "prefix and screen :${DISPLAY#:} made in $(since "$started") s"
 # The program in a folder of its own: its settings file is written beside it.
 mkdir -p "$work/app"
 cp "$app_exe" "$work/app/ktr_ldr.exe"
 settings=$work/app/ktr_ldr.ini
-
-# The first combo box of the COM port dialog ends on COM5, chosen by keys when another port
-# comes first.
-choose_com5() {
-  local line items index
-  line=$(grep -m1 'class=ComboBox .*items=' "$work/window")
-  items=$(sed 's/.* items="\([^"]*\)".*/\1/' <<<"$line")
-  ports_listed=$items
-  index=$(tr '|' '\n' <<<"$items" | grep -nx COM5 | cut -d: -f1)
-  [ -n "$index" ] || { stuck "COM5 is not in the port list ($items)"; return 1; }
-  grep -q 'selected=\([0-9]*\)' <<<"$line" &&
-    [ "$(sed 's/.* selected=\([-0-9]*\).*/\1/' <<<"$line")" -eq $((index - 1)) ] && return 0
-  grep -q 'class=ComboBox .*focus=1' "$work/window" || press Tab
-  press Home
-  for _ in $(seq 2 "$index"); do press Down; done
-  await "COM Port" 'text="COM5"' 5
-}
 
 # The settings file's lines, in whichever encoding the profile functions chose (a new file is
 # UTF-16 under Wine).

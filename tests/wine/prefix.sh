@@ -16,6 +16,7 @@ export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 prefix_shim=$work/modem_shim.so
 com5=$WINEPREFIX/dosdevices/com5
 sim_pid=""
+sim_idle_ms=5000
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Seconds since a now_ms value, with one decimal.
@@ -67,10 +68,11 @@ prefix_reg() {
 }
 
 # start_sim ARGS...: bootsim on a new pty linked as COM5, its log in $work/sim.out and sim.err.
+# It ends after $sim_idle_ms ms without a byte, also before the first.
 start_sim() {
   local bootsim=${bootsim:?}
   rm -f "$work/report.json" "$com5"
-  "$bootsim" --link "$com5" --report "$work/report.json" --verbose --idle-timeout 5000 "$@" \
+  "$bootsim" --link "$com5" --report "$work/report.json" --verbose --idle-timeout "$sim_idle_ms" "$@" \
     >"$work/sim.out" 2>"$work/sim.err" &
   sim_pid=$!
   for _ in $(seq 100); do [ -L "$com5" ] && return 0; sleep 0.05; done
