@@ -1,10 +1,11 @@
 # Installation and packages (CPack): a Debian package of the Linux programs, a .zip of the
-# Windows command-line programs. scripts/package builds both and tries the installed package.
+# Windows programs. scripts/package builds both and tries the installed package.
 include(GNUInstallDirs)
 
 if(WIN32)
-  # The .zip: the programs and their text side by side in one folder.
-  foreach(program ktr_ldr_cli dbfview)
+  # The .zip: the programs (the desktop program ktr_ldr.exe among them) and their text side by
+  # side in one folder.
+  foreach(program ktr_ldr ktr_ldr_cli dbfview)
     if(TARGET ${program})
       install(TARGETS ${program} RUNTIME DESTINATION .)
     endif()

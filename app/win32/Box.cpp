@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/win32/Dpi.h"
 #include "app/win32/ModalDialog.h"
@@ -65,10 +66,66 @@ std::wstring WithCrLf(const std::wstring &text) {
     return out;
 }
 
+// Ctrl+C (or Ctrl+Insert) in a box puts its title and text on the clipboard, as in the system's
+// boxes. The keys go to the focused button; the dialog's loop shows them to this filter first.
+class CopyKeys {
+public:
+    CopyKeys(HWND &box, const std::wstring &text) : box_(box), text_(text), previous_(current_) {
+        current_ = this;
+        hook_ = ::SetWindowsHookExW(WH_MSGFILTER, Filter, nullptr, ::GetCurrentThreadId());
+    }
+    ~CopyKeys() {
+        if (hook_) ::UnhookWindowsHookEx(hook_);
+        current_ = previous_;
+    }
+    CopyKeys(const CopyKeys &) = delete;
+    CopyKeys &operator=(const CopyKeys &) = delete;
+
+private:
+    static LRESULT CALLBACK Filter(int code, WPARAM wParam, LPARAM lParam) {
+        const auto *message = reinterpret_cast<const MSG *>(lParam);
+        if (code == MSGF_DIALOGBOX && current_ && message->message == WM_KEYDOWN &&
+            (message->wParam == 'C' || message->wParam == VK_INSERT) &&
+            (::GetKeyState(VK_CONTROL) & 0x8000) && current_->box_ &&
+            (message->hwnd == current_->box_ || ::IsChild(current_->box_, message->hwnd))) {
+            current_->Copy();
+            return 1;
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    void Copy() const {
+        const std::wstring rule = L"---------------------------\r\n";
+        const std::wstring all = rule + WindowText(box_) + L"\r\n" + rule + text_ + L"\r\n" + rule;
+        if (!::OpenClipboard(box_)) return;
+        ::EmptyClipboard();
+        const std::size_t bytes = (all.size() + 1) * sizeof(wchar_t);
+        if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+            std::memcpy(::GlobalLock(memory), all.c_str(), bytes);
+            ::GlobalUnlock(memory);
+            if (!::SetClipboardData(CF_UNICODETEXT, memory)) ::GlobalFree(memory);
+        }
+        ::CloseClipboard();
+    }
+
+    HWND &box_;
+    const std::wstring &text_;
+    CopyKeys *previous_;
+    HHOOK hook_ = nullptr;
+    static inline CopyKeys *current_ = nullptr;
+};
+
 class BoxDialog final : public ModalDialog {
 public:
     BoxDialog(BoxType type, BoxButtons buttons, const std::string &text)
         : type_(type), buttons_(buttons), text_(WithCrLf(Wide(text))) {}
+
+    BoxAnswer Show(HWND owner) {
+        CopyKeys copyKeys(window_, text_);
+        const INT_PTR answer = Run(owner, Wide(BoxTitle(type_)));
+        if (answer < 0) return BoxAnswer::Closed; // the box could not be made
+        return static_cast<BoxAnswer>(answer);
+    }
 
     ~BoxDialog() override {
         if (icon_) ::DestroyIcon(icon_);
@@ -76,6 +133,7 @@ public:
 
 private:
     void Create() override {
+        window_ = Window();
         if (SystemIcon(type_))
             AddControl(L"STATIC", Wide(BoxTitle(type_)).c_str(), SS_ICON | SS_REALSIZECONTROL,
                        IDC_BOX_ICON);
@@ -107,8 +165,8 @@ private:
         const int buttonCount = buttons_ == BoxButtons::OkCancel ? 2 : 1;
         const int buttonsWidth =
             buttonCount * Scale(kButtonWidth, dpi) + (buttonCount - 1) * Scale(kButtonGap, dpi);
-        const int width =
-            std::max(textLeft + static_cast<int>(text.cx) + 2 * margin, buttonsWidth + 2 * margin);
+        const int width = std::max({textLeft + static_cast<int>(text.cx) + 2 * margin,
+                                    buttonsWidth + 2 * margin, CaptionWidth(dpi)});
         const int top = 2 * margin;
         const int bodyHeight = std::max(static_cast<int>(text.cy), iconSize);
         // The text beside a taller icon stands in the icon's middle, as in the system's boxes.
@@ -122,6 +180,19 @@ private:
             x += Scale(kButtonWidth, dpi) + Scale(kButtonGap, dpi);
         }
         SetClientSize(width, buttonTop + Scale(kButtonHeight, dpi) + margin, dpi);
+    }
+
+    // Wide enough for the whole title beside the close button.
+    int CaptionWidth(UINT dpi) const {
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        if (!::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
+                                          dpi))
+            return 0;
+        HFONT font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
+        const SIZE title = TextSize(Window(), font, WindowText(Window()).c_str());
+        ::DeleteObject(font);
+        return title.cx + 2 * ::GetSystemMetricsForDpi(SM_CXSIZE, dpi) + Scale(kMargin, dpi);
     }
 
     // The text's lines as written, each on one line; a text wider than the screen is wrapped at
@@ -175,15 +246,13 @@ private:
     std::wstring text_;
     Font font_;
     HICON icon_ = nullptr;
+    HWND window_ = nullptr; // for the copy keys
 };
 
 } // namespace
 
 BoxAnswer ShowBox(HWND owner, BoxType type, BoxButtons buttons, const std::string &utf8Text) {
-    BoxDialog box(type, buttons, utf8Text);
-    const INT_PTR answer = box.Run(owner, Wide(BoxTitle(type)));
-    if (answer < 0) return BoxAnswer::Closed; // the box could not be made
-    return static_cast<BoxAnswer>(answer);
+    return BoxDialog(type, buttons, utf8Text).Show(owner);
 }
 
 } // namespace ktr::app::win32

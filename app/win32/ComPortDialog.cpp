@@ -116,8 +116,8 @@ INT_PTR ComPortDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void ComPortDialog::FormCreate() {
-    dpi_ = WindowDpi(dialog_);
-    font_ = MakeArial(12, dpi_);
+    dpi_ = DpiOf(dialog_);
+    font_ = CreateArial(12, dpi_);
     GroupBox1 =
         AddControl(dialog_, L"BUTTON", L"Select COM port", BS_GROUPBOX, kComPortGroup, font_);
     ComboBox1 = AddControl(dialog_, L"COMBOBOX", L"",
@@ -144,7 +144,7 @@ void ComPortDialog::Layout(UINT dpi) {
     if (dpi != dpi_ || !font_) {
         HFONT old = font_;
         dpi_ = dpi;
-        font_ = MakeArial(12, dpi_);
+        font_ = CreateArial(12, dpi_);
         for (HWND control : {GroupBox1, ComboBox1, GroupBox2, ComboBox2, Button1, Button2})
             ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
         if (old) ::DeleteObject(old);
@@ -165,13 +165,13 @@ void ComPortDialog::Layout(UINT dpi) {
 void ComPortDialog::Paint() {
     PAINTSTRUCT paint;
     HDC dc = ::BeginPaint(dialog_, &paint);
-    RECT panel{0, 0, Scaled(kPanel1.width, dpi_), Scaled(kPanel1.height, dpi_)};
+    RECT panel{0, 0, Scale(kPanel1.width, dpi_), Scale(kPanel1.height, dpi_)};
     ::DrawEdge(dc, &panel, BDR_RAISEDINNER, BF_RECT);
     ::EndPaint(dialog_, &paint);
 }
 
 int ComPortDialog::ItemHeight() const {
-    return Scaled(16, dpi_);
+    return Scale(16, dpi_);
 }
 
 // The closed box shows "COMn" alone; the open list adds the device and the description.
@@ -185,7 +185,7 @@ void ComPortDialog::DrawPortItem(const DRAWITEMSTRUCT &item) {
     ::SetTextColor(item.hDC, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     HGDIOBJ old = ::SelectObject(item.hDC, font_);
     RECT cell = item.rcItem;
-    cell.left += Scaled(2, dpi_);
+    cell.left += Scale(2, dpi_);
     auto draw = [&](const std::string &text, int from) {
         RECT at = cell;
         at.left = cell.left + from;
@@ -245,12 +245,12 @@ void ComPortDialog::PortRowsChanged() {
         widths[1] = std::max(widths[1], TextWidth(ComboBox1, font_, row.device));
         widths[2] = std::max(widths[2], TextWidth(ComboBox1, font_, row.description));
     }
-    const int gap = Scaled(kColumnGap, dpi_);
+    const int gap = Scale(kColumnGap, dpi_);
     columns_[0] = widths[0] + gap;
     columns_[1] = columns_[0] + widths[1] + (widths[2] > 0 ? gap : 0);
-    const int wanted = Scaled(4, dpi_) + columns_[1] + widths[2] + ::GetSystemMetrics(SM_CXVSCROLL);
+    const int wanted = Scale(4, dpi_) + columns_[1] + widths[2] + ::GetSystemMetrics(SM_CXVSCROLL);
     ::SendMessageW(ComboBox1, CB_SETDROPPEDWIDTH,
-                   static_cast<WPARAM>(std::max(wanted, Scaled(kComboWidth, dpi_))), 0);
+                   static_cast<WPARAM>(std::max(wanted, Scale(kComboWidth, dpi_))), 0);
 }
 
 int ComPortDialog::ChosenPortRow() const {

@@ -1,10 +1,10 @@
 #pragma once
 // What the program's dialogs built in code share: a modal dialog without controls from an
-// in-memory template (the dialog adds its own controls when it starts), sizes given in pixels
-// at 96 DPI and scaled to the window's DPI, fonts, and centring on the owner.
+// in-memory template (the dialog adds its own controls when it starts), and controls and client
+// areas given in pixels at 96 DPI, scaled to the window's DPI (app/win32/Dpi.h).
 #include <windows.h>
 
-#include "app/win32/Dpi.h" // TextSize
+#include "app/win32/Dpi.h"
 
 namespace ktr::app::win32 {
 
@@ -12,13 +12,6 @@ namespace ktr::app::win32 {
 struct Box96 {
     int x, y, width, height;
 };
-
-// The DPI the window is drawn at (the screen's when the system cannot tell per window).
-UINT WindowDpi(HWND window);
-int Scaled(int pixels96, UINT dpi);
-
-// Arial with a cell of `pixels96` pixels at 96 DPI, in the ANSI character set.
-HFONT MakeArial(int pixels96, UINT dpi);
 
 // Runs a modal dialog over `owner` whose template has no controls and the given styles; the
 // dialog procedure gets `param` with WM_INITDIALOG. Returns what EndDialog was given.
@@ -30,7 +23,7 @@ HWND AddControl(HWND dialog, const wchar_t *className, const wchar_t *text, DWOR
 void PlaceControl(HWND control, const Box96 &box, UINT dpi);
 
 // Gives the dialog a client area of width x height (96-DPI pixels) and, when `centre`, puts it
-// at the centre of the owner (of the screen without one), kept on the owner's monitor.
+// at the centre of its owner (of the screen without one), kept on that monitor.
 void SizeDialog(HWND dialog, int width96, int height96, UINT dpi, bool centre);
 
 } // namespace ktr::app::win32

@@ -1,5 +1,6 @@
 # The COM port dialog and the update dialogs of ktr_ldr (app/win32/Dialogs.h), for the program's
-# CMakeLists.txt: paths relative to app/win32. They link comctl32 (the progress bar).
+# CMakeLists.txt: paths relative to app/win32. They need comctl32 (the progress bar), which the
+# program links.
 set(KTR_WIN32_DIALOG_SOURCES
   AnsiPath.cpp
   ComPortDialog.cpp
@@ -9,4 +10,3 @@ set(KTR_WIN32_DIALOG_SOURCES
   UpdateDialog.cpp
   Win32Dispatcher.cpp
 )
-set(KTR_WIN32_DIALOG_LIBRARIES comctl32)

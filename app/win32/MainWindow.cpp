@@ -135,8 +135,7 @@ bool TMainForm::Create() {
 void TMainForm::Show(int showCommand) {
     ::ShowWindow(window_, showCommand);
     ::UpdateWindow(window_);
-    // The window starts with the keyboard in the file box.
-    if (!guided_) ::SetFocus(Item(IDC_EDIT1));
+    // The window starts with the keyboard in the file box (WM_SETFOCUS).
 }
 
 bool TMainForm::PreTranslateMessage(MSG &message) {
@@ -330,6 +329,16 @@ LRESULT TMainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
+    case WM_ACTIVATE:
+        // The keyboard goes back where it was when the window lost it (after a box, too).
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = ::GetFocus();
+            if (focus && ::IsChild(window_, focus)) focus_ = focus;
+        }
+        break;
+    case WM_SETFOCUS:
+        if (!guided_) ::SetFocus(focus_ && ::IsWindowVisible(focus_) ? focus_ : Item(IDC_EDIT1));
+        return 0;
     case WM_DESTROY:
         ::KillTimer(window_, kTimer1);
         FormDestroy();

@@ -77,6 +77,7 @@ private:
 
     HWND window_ = nullptr;
     HWND panel2_ = nullptr;
+    HWND focus_ = nullptr; // the control with the keyboard when the window was left
     HACCEL accelerators_ = nullptr;
     HIMAGELIST toolBarImages_ = nullptr;
     bool guided_ = false;

@@ -36,7 +36,7 @@ constexpr wchar_t kLabel2Text[] = L"* DO NOT unplug the AC adaptor while updatin
 // A label is as large as its text.
 void PlaceLabel(HWND label, HFONT font, const wchar_t *text, POINT at, UINT dpi) {
     const SIZE size = TextSize(label, font, text);
-    ::SetWindowPos(label, nullptr, Scaled(at.x, dpi), Scaled(at.y, dpi), size.cx, size.cy,
+    ::SetWindowPos(label, nullptr, Scale(at.x, dpi), Scale(at.y, dpi), size.cx, size.cy,
                    SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -165,15 +165,15 @@ void UpdateDialog::FormCreate() {
         AddControl(dialog_, L"STATIC", L"", SS_CENTER | SS_NOPREFIX, kUpdateStatus, nullptr);
     Button1 = AddControl(dialog_, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, kUpdateCancel,
                          nullptr);
-    Layout(WindowDpi(dialog_));
+    Layout(DpiOf(dialog_));
     SizeDialog(dialog_, kClientWidth, kClientHeight, dpi_, true);
 }
 
 void UpdateDialog::Layout(UINT dpi) {
     HFONT oldFont = font_, oldStatusFont = statusFont_;
     dpi_ = dpi;
-    font_ = MakeArial(12, dpi_);
-    statusFont_ = MakeArial(11, dpi_);
+    font_ = CreateArial(12, dpi_);
+    statusFont_ = CreateArial(11, dpi_);
     for (HWND control : {Label1, Label2, Button1})
         ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
     ::SendMessageW(StatusLine, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont_), TRUE);
@@ -192,7 +192,7 @@ void UpdateDialog::Layout(UINT dpi) {
 void UpdateDialog::Paint() {
     PAINTSTRUCT paint;
     HDC dc = ::BeginPaint(dialog_, &paint);
-    RECT panel{0, 0, Scaled(kPanel1.width, dpi_), Scaled(kPanel1.height, dpi_)};
+    RECT panel{0, 0, Scale(kPanel1.width, dpi_), Scale(kPanel1.height, dpi_)};
     ::DrawEdge(dc, &panel, BDR_RAISEDINNER, BF_RECT);
     ::EndPaint(dialog_, &paint);
 }
