@@ -51,15 +51,15 @@ stuck() {
   return 1
 }
 
-# await TITLE TEXT SECONDS: waits for the topmost enabled window titled TITLE to show a control
-# whose listing holds TEXT (as the probe escapes it, line breaks as \n alone, since a static
-# control shows CR LF); the listing is left in $work/window.
+# await TITLE TEXT SECONDS: waits for a window titled TITLE that takes input (no modal window
+# over it) and shows a control whose listing holds TEXT (as the probe escapes it, line breaks as
+# \n alone, since a static control shows CR LF); the listing is left in $work/window.
 await() {
   local title=$1 text=$2 limit=$3 t0
   t0=$(now_ms)
   while [ $(($(now_ms) - t0)) -lt $((limit * 1000)) ]; do
     if probe list "$title" 1000 | sed 's/\\r\\n/\\n/g' >"$work/window" &&
-      grep -qF -- "$text" "$work/window"; then
+      head -1 "$work/window" | grep -q ' enabled=1' && grep -qF -- "$text" "$work/window"; then
       sleep 0.2 # the window settles its focus
       return 0
     fi
