@@ -155,7 +155,6 @@ private:
         if (const wchar_t *name = SystemIcon(type_)) {
             iconSize = ::GetSystemMetricsForDpi(SM_CXICON, dpi);
             if (icon_) ::DestroyIcon(icon_);
-            icon_ = nullptr;
             icon_ = LoadSystemIcon(name, iconSize);
             ::SendMessageW(::GetDlgItem(Window(), IDC_BOX_ICON), STM_SETICON,
                            reinterpret_cast<WPARAM>(icon_), 0);

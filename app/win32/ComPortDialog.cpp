@@ -1,5 +1,6 @@
 #include "app/win32/ComPortDialog.h"
 
+#include <commctrl.h>
 #include <dbt.h>
 
 #include <algorithm>
@@ -81,7 +82,9 @@ INT_PTR ComPortDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         Paint();
         return TRUE;
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
+        if (LOWORD(wParam) == kComPortList && HIWORD(wParam) == CBN_SELCHANGE) {
+            ShowChosenDetails();
+        } else if (LOWORD(wParam) == IDOK) {
             Button1Click();
         } else if (LOWORD(wParam) == IDCANCEL) {
             ::EndDialog(dialog_, IDCANCEL);
@@ -133,10 +136,26 @@ void ComPortDialog::FormCreate() {
                          font_);
     Button2 =
         AddControl(dialog_, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, font_);
+    toolTip_ =
+        ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX, 0, 0, 0,
+                          0, dialog_, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = dialog_;
+    tool.uId = reinterpret_cast<UINT_PTR>(ComboBox1);
+    tool.lpszText = toolTipText_.data();
+    ::SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     Layout(dpi_);
     SizeDialog(dialog_, kClientWidth, kClientHeight, dpi_, true);
 
-    presenter_.Start();
+    // Nothing may throw through the system's dialog code: a failed probe leaves the list empty.
+    try {
+        presenter_.Start();
+    } catch (const std::exception &e) {
+        ShowBox(dialog_, BoxType::Exception, BoxButtons::Ok, ExceptionText(e.what()));
+    }
+    ShowChosenDetails();
     ::SetTimer(dialog_, kPollTimer, kPollIntervalMs, nullptr);
 }
 
@@ -158,6 +177,8 @@ void ComPortDialog::Layout(UINT dpi) {
     PlaceControl(Button1, kButton1, dpi_);
     PlaceControl(Button2, kButton2, dpi_);
     PortRowsChanged();
+    // The tip's lines (one each for device, description, maker and USB ids) wrap at its width.
+    ::SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, Scale(400, dpi_));
     ::InvalidateRect(dialog_, nullptr, TRUE);
 }
 
@@ -234,6 +255,21 @@ void ComPortDialog::RemovePortRow(int row) {
 void ComPortDialog::DescribePortRow(int row, const PortRow &port) {
     rows_[static_cast<std::size_t>(row)] = port;
     ::InvalidateRect(ComboBox1, nullptr, FALSE);
+    ShowChosenDetails();
+}
+
+// The closed box's tool tip is the chosen port's.
+void ComPortDialog::ShowChosenDetails() {
+    const int row = ChosenPortRow();
+    toolTipText_ = row >= 0 && row < static_cast<int>(rows_.size())
+                       ? Wide(rows_[static_cast<std::size_t>(row)].toolTip)
+                       : std::wstring();
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = dialog_;
+    tool.uId = reinterpret_cast<UINT_PTR>(ComboBox1);
+    tool.lpszText = toolTipText_.data();
+    ::SendMessageW(toolTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 // The open list is as wide as its longest device and description need, never narrower than
@@ -259,6 +295,7 @@ int ComPortDialog::ChosenPortRow() const {
 
 void ComPortDialog::ChoosePortRow(int row) {
     ::SendMessageW(ComboBox1, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    ShowChosenDetails();
 }
 
 void ComPortDialog::ShowRateBox(bool visible, const std::string &chosen) {

@@ -6,6 +6,7 @@
 // presenter to look again.
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "app/ComPortPresenter.h"
@@ -34,6 +35,7 @@ private:
     void PollPorts();
     void Paint();
     void DrawPortItem(const DRAWITEMSTRUCT &item);
+    void ShowChosenDetails();
     int ItemHeight() const;
 
     // ComPortView.
@@ -56,6 +58,8 @@ private:
     HWND GroupBox1 = nullptr, ComboBox1 = nullptr;
     HWND GroupBox2 = nullptr, ComboBox2 = nullptr;
     HWND Button1 = nullptr, Button2 = nullptr;
+    HWND toolTip_ = nullptr;   // the chosen port's device, adapter and maker over ComboBox1
+    std::wstring toolTipText_; // what toolTip_ shows
 };
 
 } // namespace ktr::app::win32

@@ -19,8 +19,8 @@ void RunUpdateDialog(HWND owner, update::Family family, MainState &state) {
         ShowBox(owner, BoxType::Error, BoxButtons::Ok,
                 "The firmware file cannot be opened by this name:\n" + state.FirmwarePath +
                     "\n\nIts name or folder holds characters that this system's code page "
-                    "cannot hold. Copy the file to a folder whose path has none of them, give "
-                    "it a name without them, and choose it again.");
+                    "cannot hold.\nCopy it to a folder whose path has none of them, give it a "
+                    "name without them,\nand choose it again.");
         return;
     }
     UpdateDialog dialog(family, state, *firmwareFile);

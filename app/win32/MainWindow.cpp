@@ -1,16 +1,17 @@
 #include "app/win32/MainWindow.h"
 
-#include <commdlg.h>
 #include <shellapi.h>
 
-#include <exception>
+#include <tuple>
 
 #include "app/IniFolder.h"
 #include "app/win32/AboutBox.h"
 #include "app/win32/Box.h"
 #include "app/win32/Dialogs.h"
 #include "app/win32/ExceptionBox.h"
+#include "app/win32/OpenDialog.h"
 #include "app/win32/Pictures.h"
+#include "app/win32/ProgramFile.h"
 #include "app/win32/Resources.h"
 #include "app/win32/Settings.h"
 #include "app/win32/ToolBarImages.h"
@@ -63,36 +64,15 @@ void PlaceLabel(HWND label, HFONT font, int x, int y) {
     Move(label, x, y, size.cx, size.cy);
 }
 
-std::wstring FilterText(const std::vector<std::string> &filters) {
-    std::wstring text;
-    for (const std::string &filter : filters) // each description is its pattern
-        text += Wide(filter) + L'\0' + Wide(filter) + L'\0';
-    return text + L'\0';
-}
-
 } // namespace
-
-std::string VersionTextOfProgram() {
-    std::wstring path(32768, L'\0');
-    path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-    DWORD ignored = 0;
-    const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
-    if (size == 0) return {};
-    std::vector<BYTE> block(size);
-    VS_FIXEDFILEINFO *fixed = nullptr;
-    UINT length = 0;
-    if (!::GetFileVersionInfoW(path.c_str(), 0, size, block.data()) ||
-        !::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void **>(&fixed), &length) ||
-        !fixed || length < sizeof *fixed)
-        return {};
-    return MainPresenter::ProductVersionText(fixed->dwProductVersionMS, fixed->dwProductVersionLS);
-}
 
 TMainForm::TMainForm(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
 
 TMainForm::~TMainForm() {
     if (window_) ::DestroyWindow(window_);
     if (toolBarImages_) ::ImageList_Destroy(toolBarImages_);
+    for (HICON icon : {smallIcon_, bigIcon_})
+        if (icon) ::DestroyIcon(icon);
 }
 
 bool TMainForm::Create() {
@@ -243,8 +223,24 @@ void TMainForm::Layout(UINT dpi) {
     const SIZE copyright = TextSize(label4, copyrightFont_.get(), Wide(CopyrightNotice()).c_str());
     PlaceLabel(label4, copyrightFont_.get(), width - copyright.cx - s(30), s(264));
     Move(Item(IDC_STATUSBAR), 0, statusTop, width, s(kStatusBarHeight));
+    SetIcons(dpi);
     SetClientSize(width, clientHeight, dpi);
     ::InvalidateRect(window_, nullptr, TRUE);
+}
+
+// The program's icon drawn for this DPI's sizes (the icon file holds several) in the caption and
+// in the task bar.
+void TMainForm::SetIcons(UINT dpi) {
+    HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    for (auto [which, metric, icon] : {std::tuple{ICON_SMALL, SM_CXSMICON, &smallIcon_},
+                                       std::tuple{ICON_BIG, SM_CXICON, &bigIcon_}}) {
+        const int size = ::GetSystemMetricsForDpi(metric, dpi);
+        HICON old = *icon;
+        *icon = static_cast<HICON>(
+            ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, size, size, 0));
+        ::SendMessageW(window_, WM_SETICON, which, reinterpret_cast<LPARAM>(*icon));
+        if (old) ::DestroyIcon(old);
+    }
 }
 
 void TMainForm::LayoutToolBar(UINT dpi) {
@@ -480,31 +476,7 @@ BoxAnswer TMainForm::ShowBox(BoxType type, BoxButtons buttons, const std::string
 }
 
 std::optional<std::string> TMainForm::OpenFile(const OpenFileRequest &request) {
-    const std::wstring title = Wide(request.title), folder = Wide(request.initialFolder),
-                       filter = FilterText(request.filters), suffix = Wide(request.defaultSuffix);
-    std::wstring preset = Wide(request.fileName);
-    for (;;) {
-        std::vector<wchar_t> name(32768, L'\0');
-        preset.copy(name.data(), name.size() - 1);
-        OPENFILENAMEW dialog{};
-        dialog.lStructSize = sizeof dialog;
-        dialog.hwndOwner = window_;
-        dialog.lpstrFilter = filter.c_str();
-        dialog.nFilterIndex = 1;
-        dialog.lpstrFile = name.data();
-        dialog.nMaxFile = static_cast<DWORD>(name.size());
-        dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-        dialog.lpstrTitle = title.c_str();
-        dialog.lpstrDefExt = suffix.empty() ? nullptr : suffix.c_str();
-        dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
-        if (::GetOpenFileNameW(&dialog)) return Utf8(name.data());
-        // A preset name the dialog cannot take (a typed "a|b") would keep it from opening at all.
-        if (::CommDlgExtendedError() == FNERR_INVALIDFILENAME && !preset.empty()) {
-            preset.clear();
-            continue;
-        }
-        return std::nullopt;
-    }
+    return RunOpenDialog(window_, request);
 }
 
 bool TMainForm::RunComPortDialog() {

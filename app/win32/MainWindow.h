@@ -51,6 +51,7 @@ private:
     void BuildToolBar();
     void Layout(UINT dpi);
     void LayoutToolBar(UINT dpi);
+    void SetIcons(UINT dpi);
     void SetClientSize(int width, int height, UINT dpi);
     HWND Item(int id) const;
 
@@ -80,11 +81,9 @@ private:
     HWND focus_ = nullptr; // the control with the keyboard when the window was left
     HACCEL accelerators_ = nullptr;
     HIMAGELIST toolBarImages_ = nullptr;
+    HICON smallIcon_ = nullptr, bigIcon_ = nullptr;
     bool guided_ = false;
     Font toolBarFont_, linkFont_, fileFont_, nameFont_, subtitleFont_, copyrightFont_;
 };
-
-// The program's version text from its own version resource; empty when it has none.
-std::string VersionTextOfProgram();
 
 } // namespace ktr::app::win32

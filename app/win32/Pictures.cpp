@@ -20,9 +20,10 @@ int ResourceId(Picture picture) {
     return picture == Picture::Program ? IDR_PROGRAM_PNG : IDR_SPLASH_PNG;
 }
 
-// Decoded once, kept for the run.
+// Decoded once, kept while GDI+ runs.
+Gdiplus::GpBitmap *loaded[2] = {};
+
 Gdiplus::GpBitmap *Load(Picture picture) {
-    static Gdiplus::GpBitmap *loaded[2] = {};
     Gdiplus::GpBitmap *&bitmap = loaded[picture == Picture::Program ? 0 : 1];
     if (bitmap) return bitmap;
     HMODULE module = ::GetModuleHandleW(nullptr);
@@ -104,6 +105,10 @@ PictureSupport::PictureSupport() {
 }
 
 PictureSupport::~PictureSupport() {
+    for (Gdiplus::GpBitmap *&bitmap : loaded) {
+        if (bitmap) gp::GdipDisposeImage(bitmap);
+        bitmap = nullptr;
+    }
     if (token_) Gdiplus::GdiplusShutdown(token_);
 }
 

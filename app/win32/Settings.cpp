@@ -6,22 +6,11 @@
 #include <shlobj.h>
 
 #include "app/SettingsPath.h"
+#include "app/win32/ProgramFile.h"
 #include "app/win32/WideText.h"
 
 namespace ktr::app::win32 {
 namespace {
-
-std::wstring ProgramPathWide() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(path.size() * 2); // a long path: cut off, ask again
-    }
-}
 
 std::string PerUserFolder() {
     PWSTR folder = nullptr;
@@ -33,15 +22,6 @@ std::string PerUserFolder() {
 }
 
 } // namespace
-
-std::string ProgramPath() {
-    return Utf8(ProgramPathWide());
-}
-
-std::string ProgramFolder() {
-    const std::wstring path = ProgramPathWide();
-    return Utf8(path.substr(0, path.find_last_of(L"\\/:") + 1));
-}
 
 std::string SettingsFilePath() {
     return SettingsFilePathFor(ProgramPath(), {"", PerUserFolder()});

@@ -5,10 +5,6 @@
 
 namespace ktr::app::win32 {
 
-// The program file's full path (UTF-8).
-std::string ProgramPath();
-// Its folder, ending in a backslash: the file-open dialog's folder when none is stored.
-std::string ProgramFolder();
 std::string SettingsFilePath();
 
 } // namespace ktr::app::win32

@@ -97,10 +97,17 @@ TEST(Win32Dispatcher, WorkKeepsRunningInsideANestedLoop) {
 
 TEST(Win32Dispatcher, DestroyingItReleasesASenderAndDropsQueuedWork) {
     auto dispatcher = std::make_unique<Win32Dispatcher>();
+    std::atomic<bool> senderStarted{false};
     std::atomic<int> result{-1};
     bool ran = false;
-    std::thread sender([&] { result = dispatcher->send([&] { ran = true; }) ? 1 : 0; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the sender waits
+    std::thread sender([&, &owner = *dispatcher] {
+        senderStarted = true;
+        result = owner.send([&] { ran = true; }) ? 1 : 0;
+    });
+    // The owner runs no message loop meanwhile: nobody serves the send.
+    while (!senderStarted)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     dispatcher.reset();
     sender.join();
     EXPECT_EQ(result, 0);
