@@ -185,7 +185,7 @@ manual() {
   choose_com5 || return 1
   press Return
   local round
-  for round in 1 2; do
+  for _ in 1 2; do
     await "$main_title" 'class=Edit' 10 || return 1
     menu a s
     await Information "text=\"$completed\"" 120 || return 1

@@ -11,6 +11,9 @@
 # windows (Wine's desktop process starts with the first program and keeps that display).
 
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
+# Wine puts its server's folder under TMPDIR and leaves it there: ours goes with $work.
+export TMPDIR=$work/tmp
+mkdir -p "$TMPDIR"
 # No Mono or Gecko installer, no menu entries or file associations on the host.
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 prefix_shim=$work/modem_shim.so
