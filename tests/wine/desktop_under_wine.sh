@@ -33,7 +33,10 @@ python=/usr/bin/python3
 version=$(sed -n 's/^project(ktr_ldr VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
 main_title="KTR_LDR Firmware Update Loader Ver.$version"
 open_title='Select the Scanner firmware file (*.scn)'
+# Texts as the probe lists them: \n for a line break, \" for a quote.
 completed='Update was completed.\nPlease turn off the power and remove the cable.'
+confirm='text="Press \"OK\" to start updating."'
+welcome="text=\"$main_title\\n\\n  Press \\\"OK\\\" and select the Scanner firmware file (*.scn) .\""
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ktr-desktop.XXXXXX")
 # shellcheck source=prefix.sh
@@ -116,7 +119,7 @@ PY
 guided_to_start() {
   local instruction=$1
   start_app
-  await KTR_LDR 'Press \"OK\" and select the Scanner firmware file' 20 || return 1
+  await KTR_LDR "$welcome" 20 || return 1
   press Return
   await "$open_title" 'File &name:' 10 || return 1
   xdotool type --delay 5 "$(winpath "$firmware")"
@@ -146,7 +149,7 @@ guided() {
     fail "the rate box is shown for family $family"
   fi
   press Return
-  await Information 'Press \"OK\" to start updating.' 10 || return 1
+  await Information "$confirm" 10 || return 1
   press Return
   await Information "text=\"$completed\"" 120 || return 1
   press Return
@@ -210,7 +213,7 @@ silent() {
   start_sim --family 880 --model KTN42 --silent || { fail "bootsim"; return 1; }
   guided_to_start "'L/O' and '6'" || return 1
   press Return
-  await Information 'Press \"OK\" to start updating.' 10 || return 1
+  await Information "$confirm" 10 || return 1
   press Return
   await Error 'Communication Error!!\nCheck the following :' 30 || return 1
   press Return
@@ -248,7 +251,7 @@ cancel() {
   start_sim --family 880 --model KLR880V --pace || { fail "bootsim"; return 1; }
   guided_to_start "'L/O' and '6' at the same time." || return 1
   press Return
-  await Information 'Press \"OK\" to start updating.' 10 || return 1
+  await Information "$confirm" 10 || return 1
   press Return
   # The progress bar's range becomes the number of lines when the data phase begins.
   local deadline=$(($(now_ms) + 30000))
