@@ -18,6 +18,12 @@ win=$(realpath "$1")
 linux=$(realpath "$2")
 shift 2
 only=" $* "
+for name in "$@"; do
+  case $name in
+  guided410 | guided880 | guided640 | manual | silent | cancel) ;;
+  *) echo "no scenario $name" >&2 && exit 64 ;;
+  esac
+done
 app_exe=$win/app/win32/ktr_ldr.exe
 [ -x "$app_exe" ] || app_exe=$(find "$win" -name ktr_ldr.exe -print -quit 2>/dev/null)
 probe_exe=$win/tests/wine/probe/wine_probe.exe
