@@ -25,54 +25,21 @@ done
 python=/usr/bin/python3
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ktr-wine.XXXXXX")
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
-export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
-sim_pid=""
+# shellcheck source=prefix.sh
+. "$here/prefix.sh"
 cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-  wineserver -k >/dev/null 2>&1 </dev/null
+  prefix_cleanup
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# Seconds since a now_ms value, with one decimal.
-since() {
-  local ms=$(($(now_ms) - $1))
-  printf '%d.%d' $((ms / 1000)) $((ms % 1000 / 100))
-}
-
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-cc -shared -fPIC -O2 -o "$work/modem_shim.so" "$here/modem_shim.c" -ldl || exit 2
 started=$(now_ms)
-wineboot --init >"$work/wineboot.log" 2>&1 </dev/null
-wineserver --wait
-[ -d "$WINEPREFIX/drive_c" ] || { echo "could not make the Wine prefix" >&2; exit 2; }
-# One Wine session for every run: a session that starts anew also starts Wine's device
-# manager again, which rewrites the COM links of dosdevices while a run may be opening COM5.
-wineserver -p >/dev/null 2>&1 </dev/null
-wine cmd /c exit >/dev/null 2>&1 </dev/null
+prefix_make
 echo "prefix made in $(since "$started") s"
-com5=$WINEPREFIX/dosdevices/com5
-
-# start_sim ARGS...: bootsim on a new pty linked as COM5, reporting to $work/report.json.
-start_sim() {
-  rm -f "$work/report.json" "$com5"
-  "$bootsim" --link "$com5" --report "$work/report.json" --verbose --idle-timeout 5000 "$@" \
-    >"$work/sim.out" 2>"$work/sim.err" &
-  sim_pid=$!
-  for _ in $(seq 100); do [ -L "$com5" ] && return 0; sleep 0.05; done
-  echo "bootsim did not start" >&2
-  return 1
-}
-stop_sim() {
-  kill -TERM "$sim_pid" 2>/dev/null
-  wait "$sim_pid" 2>/dev/null
-  sim_pid=""
-}
 
 # wine_run LIMIT_S EXE ARGS...: runs a Windows program, output to $work/out and $work/err (files:
 # Wine's helpers keep a pipe open); sets rc (124 when it had to be killed) and secs.
@@ -81,7 +48,7 @@ wine_run() {
   shift
   local t0
   t0=$(now_ms)
-  LD_PRELOAD=$work/modem_shim.so timeout -k 5 "$limit" wine "$@" >"$work/out" 2>"$work/err" </dev/null
+  LD_PRELOAD=$prefix_shim timeout -k 5 "$limit" wine "$@" >"$work/out" 2>"$work/err" </dev/null
   rc=$?
   secs=$(since "$t0")
 }
@@ -187,7 +154,7 @@ mkdir -p "$dir"
 firmware=$("$mkfirmware" --model MX-QK52 --bytes 32768 -d "$dir")
 start_sim --family 640 --model MX-QK52 --pace
 t0=$(now_ms)
-LD_PRELOAD=$work/modem_shim.so wine "$cli_exe" update "Z:$firmware" --port COM5 --yes \
+LD_PRELOAD=$prefix_shim wine "$cli_exe" update "Z:$firmware" --port COM5 --yes \
   --trace "Z:$dir/trace.log" >"$work/out" 2>"$work/err" </dev/null &
 loader=$!
 # The trace has a temporary name of its own until the update ends.

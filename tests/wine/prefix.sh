@@ -1,0 +1,97 @@
+# Sourced by the Wine test scripts: a throw-away Wine prefix with one long-lived wineserver, the
+# modem-control shim, and COM5 of the prefix linked to bootsim's pseudo-terminal.
+#
+#   work=$(mktemp -d ...)        the caller's scratch folder; everything below goes inside it
+#   prefix_make                  creates $work/prefix and starts its wineserver (exit 2 on failure)
+#   prefix_desktop [DPI]         settings for the desktop program (call after prefix_make)
+#   start_sim ARGS... / stop_sim bootsim on a new pty linked as COM5, reporting to $work/report.json
+#   prefix_cleanup               ends bootsim and every process of the prefix
+#
+# DISPLAY is taken as the caller leaves it: unset for console programs, an Xvfb display for
+# windows (Wine's desktop process starts with the first program and keeps that display).
+
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
+# Wine puts its server's folder under TMPDIR and leaves it there: ours goes with $work.
+export TMPDIR=$work/tmp
+mkdir -p "$TMPDIR"
+# No Mono or Gecko installer, no menu entries or file associations on the host.
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+prefix_shim=$work/modem_shim.so
+com5=$WINEPREFIX/dosdevices/com5
+sim_pid=""
+sim_idle_ms=5000
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Seconds since a now_ms value, with one decimal.
+since() {
+  local ms=$(($(now_ms) - $1))
+  printf '%d.%d' $((ms / 1000)) $((ms % 1000 / 100))
+}
+
+prefix_make() {
+  local here
+  here=$(dirname "${BASH_SOURCE[0]}")
+  cc -shared -fPIC -O2 -o "$prefix_shim" "$here/modem_shim.c" -ldl || exit 2
+  wineboot --init >"$work/wineboot.log" 2>&1 </dev/null
+  wineserver --wait
+  [ -d "$WINEPREFIX/drive_c" ] || { echo "could not make the Wine prefix" >&2; exit 2; }
+  # One Wine session for every run: a session that starts anew also starts Wine's device
+  # manager again, which rewrites the COM links of dosdevices while a run may be opening COM5.
+  wineserver -p >/dev/null 2>&1 </dev/null
+  wine cmd /c exit >/dev/null 2>&1 </dev/null
+}
+
+# The desktop program's needs: windows that Wine places itself (there is no window manager;
+# without this there are no title bars and every close waits about 2 s), Wine's own fonts (Tahoma,
+# Marlett: Debian's Wine does not find them where they are installed), a Japanese font behind the
+# dialog fonts, and the screen's density (96 by default, 192 for double density). The settings
+# are read by each program when it starts.
+prefix_desktop() {
+  local dpi=${1:-96}
+  cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null
+  local link='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+  local cjk='ipag.ttf,IPAGothic'
+  [ -e /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf ] || cjk='NotoSansCJK-Regular.ttc,Noto Sans CJK JP'
+  prefix_reg 'HKCU\Software\Wine\X11 Driver' Managed REG_SZ N
+  prefix_reg "$link" Tahoma REG_MULTI_SZ "$cjk"
+  prefix_reg "$link" 'MS Shell Dlg' REG_MULTI_SZ "$cjk"
+  prefix_reg "$link" 'MS Shell Dlg 2' REG_MULTI_SZ "$cjk"
+  prefix_dpi "$dpi"
+}
+
+prefix_dpi() {
+  prefix_reg 'HKCU\Control Panel\Desktop' LogPixels REG_DWORD "$1"
+  prefix_reg 'HKCC\Software\Fonts' LogPixels REG_DWORD "$1"
+}
+
+# prefix_reg KEY NAME TYPE DATA
+prefix_reg() {
+  wine reg add "$1" /v "$2" /t "$3" /d "$4" /f >/dev/null 2>&1 </dev/null ||
+    echo "could not set $1\\$2" >&2
+}
+
+# start_sim ARGS...: bootsim on a new pty linked as COM5, its log in $work/sim.out and sim.err.
+# It ends after $sim_idle_ms ms without a byte, also before the first.
+start_sim() {
+  local bootsim=${bootsim:?}
+  rm -f "$work/report.json" "$com5"
+  "$bootsim" --link "$com5" --report "$work/report.json" --verbose --idle-timeout "$sim_idle_ms" "$@" \
+    >"$work/sim.out" 2>"$work/sim.err" &
+  sim_pid=$!
+  for _ in $(seq 100); do [ -L "$com5" ] && return 0; sleep 0.05; done
+  echo "bootsim did not start" >&2
+  return 1
+}
+
+stop_sim() {
+  [ -n "$sim_pid" ] || return 0
+  kill -TERM "$sim_pid" 2>/dev/null
+  wait "$sim_pid" 2>/dev/null
+  sim_pid=""
+}
+
+prefix_cleanup() {
+  stop_sim
+  wineserver -k >/dev/null 2>&1 </dev/null
+  wineserver --wait >/dev/null 2>&1 </dev/null
+}
