@@ -20,11 +20,11 @@ INT_PTR RunCodeDialog(HWND owner, DWORD style, const wchar_t *caption, DLGPROC p
 }
 
 HWND AddControl(HWND dialog, const wchar_t *className, const wchar_t *text, DWORD style, int id,
-                HFONT font) {
-    HWND control = ::CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
-                                     dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                     ::GetModuleHandleW(nullptr), nullptr);
-    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+                HFONT font, DWORD exStyle) {
+    HWND control = ::CreateWindowExW(
+        exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, dialog,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
+    if (font) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return control;
 }
 
@@ -33,13 +33,17 @@ void PlaceControl(HWND control, const Box96 &box, UINT dpi) {
                    Scale(box.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void SizeDialog(HWND dialog, int width96, int height96, UINT dpi, bool centre) {
-    RECT frame{0, 0, Scale(width96, dpi), Scale(height96, dpi)};
+void SetClientPixels(HWND dialog, int width, int height, UINT dpi) {
+    RECT frame{0, 0, width, height};
     const auto style = static_cast<DWORD>(::GetWindowLongPtrW(dialog, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(dialog, GWL_EXSTYLE));
     ::AdjustWindowRectExForDpi(&frame, style, FALSE, exStyle, dpi);
     ::SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void SizeDialog(HWND dialog, int width96, int height96, UINT dpi, bool centre) {
+    SetClientPixels(dialog, Scale(width96, dpi), Scale(height96, dpi), dpi);
     if (centre) CentreOnOwner(dialog, ::GetWindow(dialog, GW_OWNER));
 }
 

@@ -17,10 +17,13 @@ struct Box96 {
 // dialog procedure gets `param` with WM_INITDIALOG. Returns what EndDialog was given.
 INT_PTR RunCodeDialog(HWND owner, DWORD style, const wchar_t *caption, DLGPROC proc, LPARAM param);
 
-// A child control, placed later by PlaceControl.
+// A child control, placed later by PlaceControl; without a font it has the dialog's.
 HWND AddControl(HWND dialog, const wchar_t *className, const wchar_t *text, DWORD style, int id,
-                HFONT font);
+                HFONT font, DWORD exStyle = 0);
 void PlaceControl(HWND control, const Box96 &box, UINT dpi);
+
+// Gives the dialog a client area of width x height pixels at this DPI.
+void SetClientPixels(HWND dialog, int width, int height, UINT dpi);
 
 // Gives the dialog a client area of width x height (96-DPI pixels) and, when `centre`, puts it
 // at the centre of its owner (of the screen without one), kept on that monitor.

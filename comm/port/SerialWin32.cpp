@@ -42,7 +42,11 @@ std::string LastErrorText(const std::string &device, DWORD error) {
     char text[256] = {};
     ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
                      text, sizeof text, nullptr);
-    return device + ": " + text;
+    // The system's text ends in a line break, which a box would show as an empty line.
+    std::string words = text;
+    while (!words.empty() && (words.back() == '\r' || words.back() == '\n' || words.back() == ' '))
+        words.pop_back();
+    return device + ": " + words;
 }
 
 bool Gone(DWORD error) {

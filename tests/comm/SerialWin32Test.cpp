@@ -21,6 +21,17 @@ long long MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
 }
 
+// Needs no port: the system's words for a missing device end without a line break, so that a
+// box adding its "." does not put it on a line of its own.
+TEST(SerialWin32Open, MissingDeviceIsNotFoundInOneLine) {
+    const auto port = MakeSystemSerialPort();
+    const OpenResult result = port->Open("\\\\.\\COM254");
+    EXPECT_EQ(result.error, OpenError::NotFound);
+    EXPECT_NE(result.detail.find("COM254: "), std::string::npos) << result.detail;
+    ASSERT_FALSE(result.detail.empty());
+    EXPECT_EQ(result.detail.find_first_of("\r\n"), std::string::npos) << result.detail;
+}
+
 class SerialWin32 : public ::testing::Test {
 protected:
     void SetUp() override {
