@@ -49,114 +49,92 @@ ComPortDialog::~ComPortDialog() {
 }
 
 bool ComPortDialog::Run(HWND owner) {
-    const DWORD style =
-        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND | WS_VISIBLE;
-    return RunCodeDialog(owner, style, L"COM Port", &DialogProc, reinterpret_cast<LPARAM>(this)) ==
-           IDOK;
+    return ModalDialog::Run(owner, L"COM Port") == IDOK;
 }
 
-INT_PTR CALLBACK ComPortDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam,
-                                           LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        reinterpret_cast<ComPortDialog *>(lParam)->dialog_ = dialog;
-    }
-    auto *self = reinterpret_cast<ComPortDialog *>(::GetWindowLongPtrW(dialog, DWLP_USER));
-    return self ? self->Handle(message, wParam, lParam) : FALSE;
+void ComPortDialog::OnCommand(int id, int code) {
+    if (id == kComPortList && code == CBN_SELCHANGE)
+        ShowChosenDetails();
+    else if (id == IDOK)
+        Button1Click();
+    else if (id == IDCANCEL)
+        End(IDCANCEL);
 }
 
-INT_PTR ComPortDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+bool ComPortDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR &result) {
     switch (message) {
-    case WM_INITDIALOG:
-        FormCreate();
-        ::SetFocus(ComboBox1); // the template has no controls to give the focus to
-        return FALSE;
     case WM_MEASUREITEM:
         reinterpret_cast<MEASUREITEMSTRUCT *>(lParam)->itemHeight = ItemHeight();
-        return TRUE;
+        break;
     case WM_DRAWITEM:
-        if (wParam != kComPortList) return FALSE;
+        if (wParam != kComPortList) return false;
         DrawPortItem(*reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
-        return TRUE;
+        break;
     case WM_PAINT:
         Paint();
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == kComPortList && HIWORD(wParam) == CBN_SELCHANGE) {
-            ShowChosenDetails();
-        } else if (LOWORD(wParam) == IDOK) {
-            Button1Click();
-        } else if (LOWORD(wParam) == IDCANCEL) {
-            ::EndDialog(dialog_, IDCANCEL);
-        }
-        return TRUE;
+        break;
     case WM_TIMER:
-        if (wParam == kSettleTimer) ::KillTimer(dialog_, kSettleTimer);
+        if (wParam == kSettleTimer) ::KillTimer(Window(), kSettleTimer);
         PollPorts();
-        return TRUE;
+        break;
     case WM_DEVICECHANGE:
         // A plugged adapter brings several notices: look once they have settled.
         if (wParam == DBT_DEVNODES_CHANGED || wParam == DBT_DEVICEARRIVAL ||
             wParam == DBT_DEVICEREMOVECOMPLETE)
-            ::SetTimer(dialog_, kSettleTimer, kSettleMs, nullptr);
-        return TRUE;
-    case WM_DPICHANGED: {
-        const RECT &suggested = *reinterpret_cast<const RECT *>(lParam);
-        ::SetWindowPos(dialog_, nullptr, suggested.left, suggested.top, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        Layout(HIWORD(wParam));
-        SizeDialog(dialog_, kClientWidth, kClientHeight, dpi_, false);
-        return TRUE;
-    }
+            ::SetTimer(Window(), kSettleTimer, kSettleMs, nullptr);
+        break;
     case WM_DESTROY:
-        ::KillTimer(dialog_, kPollTimer);
-        ::KillTimer(dialog_, kSettleTimer);
-        dialog_ = nullptr;
-        return FALSE;
+        ::KillTimer(Window(), kPollTimer);
+        ::KillTimer(Window(), kSettleTimer);
+        return false;
     default:
-        return FALSE;
+        return false;
     }
+    result = TRUE;
+    return true;
 }
 
-void ComPortDialog::FormCreate() {
-    dpi_ = DpiOf(dialog_);
+void ComPortDialog::Create() {
+    dpi_ = DpiOf(Window());
     font_ = CreateArial(12, dpi_);
-    GroupBox1 =
-        AddControl(dialog_, L"BUTTON", L"Select COM port", BS_GROUPBOX, kComPortGroup, font_);
-    ComboBox1 = AddControl(dialog_, L"COMBOBOX", L"",
-                           CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL |
-                               WS_TABSTOP | WS_GROUP,
-                           kComPortList, font_);
-    GroupBox2 = AddControl(dialog_, L"BUTTON", L"Select Baudrate", BS_GROUPBOX, kRateGroup, font_);
-    ComboBox2 = AddControl(dialog_, L"COMBOBOX", L"",
-                           CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, kRateList, font_);
+    GroupBox1 = win32::AddControl(Window(), L"BUTTON", L"Select COM port", BS_GROUPBOX,
+                                  kComPortGroup, font_);
+    ComboBox1 = win32::AddControl(Window(), L"COMBOBOX", L"",
+                                  CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS |
+                                      WS_VSCROLL | WS_TABSTOP | WS_GROUP,
+                                  kComPortList, font_);
+    GroupBox2 =
+        win32::AddControl(Window(), L"BUTTON", L"Select Baudrate", BS_GROUPBOX, kRateGroup, font_);
+    ComboBox2 =
+        win32::AddControl(Window(), L"COMBOBOX", L"",
+                          CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, kRateList, font_);
     for (const std::string &rate : ComPortPresenter::RateChoices())
         ::SendMessageW(ComboBox2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(rate).c_str()));
-    Button1 = AddControl(dialog_, L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK,
-                         font_);
-    Button2 =
-        AddControl(dialog_, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, font_);
+    Button1 = win32::AddControl(Window(), L"BUTTON", L"OK",
+                                BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, font_);
+    Button2 = win32::AddControl(Window(), L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP,
+                                IDCANCEL, font_);
     toolTip_ =
         ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX, 0, 0, 0,
-                          0, dialog_, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+                          0, Window(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = dialog_;
+    tool.hwnd = Window();
     tool.uId = reinterpret_cast<UINT_PTR>(ComboBox1);
     tool.lpszText = toolTipText_.data();
     ::SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    Layout(dpi_);
-    SizeDialog(dialog_, kClientWidth, kClientHeight, dpi_, true);
+}
 
+void ComPortDialog::Started() {
     // Nothing may throw through the system's dialog code: a failed probe leaves the list empty.
     try {
         presenter_.Start();
     } catch (const std::exception &e) {
-        ShowBox(dialog_, BoxType::Exception, BoxButtons::Ok, ExceptionText(e.what()));
+        ShowBox(Window(), BoxType::Exception, BoxButtons::Ok, ExceptionText(e.what()));
     }
     ShowChosenDetails();
-    ::SetTimer(dialog_, kPollTimer, kPollIntervalMs, nullptr);
+    ::SetTimer(Window(), kPollTimer, kPollIntervalMs, nullptr);
 }
 
 void ComPortDialog::Layout(UINT dpi) {
@@ -179,16 +157,17 @@ void ComPortDialog::Layout(UINT dpi) {
     PortRowsChanged();
     // The tip's lines (one each for device, description, maker and USB ids) wrap at its width.
     ::SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, Scale(400, dpi_));
-    ::InvalidateRect(dialog_, nullptr, TRUE);
+    SizeDialog(Window(), kClientWidth, kClientHeight, dpi_, false);
+    ::InvalidateRect(Window(), nullptr, TRUE);
 }
 
 // Panel1: a raised panel behind the group boxes.
 void ComPortDialog::Paint() {
     PAINTSTRUCT paint;
-    HDC dc = ::BeginPaint(dialog_, &paint);
+    HDC dc = ::BeginPaint(Window(), &paint);
     RECT panel{0, 0, Scale(kPanel1.width, dpi_), Scale(kPanel1.height, dpi_)};
     ::DrawEdge(dc, &panel, BDR_RAISEDINNER, BF_RECT);
-    ::EndPaint(dialog_, &paint);
+    ::EndPaint(Window(), &paint);
 }
 
 int ComPortDialog::ItemHeight() const {
@@ -228,9 +207,9 @@ void ComPortDialog::Button1Click() {
     try {
         presenter_.Button1Click();
     } catch (const std::exception &e) {
-        ShowBox(dialog_, BoxType::Exception, BoxButtons::Ok, ExceptionText(e.what()));
+        ShowBox(Window(), BoxType::Exception, BoxButtons::Ok, ExceptionText(e.what()));
     }
-    if (dialog_) ::EndDialog(dialog_, IDOK);
+    if (Window()) ::EndDialog(Window(), IDOK);
 }
 
 void ComPortDialog::PollPorts() {
@@ -266,7 +245,7 @@ void ComPortDialog::ShowChosenDetails() {
                        : std::wstring();
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
-    tool.hwnd = dialog_;
+    tool.hwnd = Window();
     tool.uId = reinterpret_cast<UINT_PTR>(ComboBox1);
     tool.lpszText = toolTipText_.data();
     ::SendMessageW(toolTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));

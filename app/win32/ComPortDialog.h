@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "app/ComPortPresenter.h"
+#include "app/win32/ModalDialog.h"
 #include "comm/port/PortWatch.h"
 #include "comm/port/SerialPort.h"
 
 namespace ktr::app::win32 {
 
-class ComPortDialog final : private ComPortView {
+class ComPortDialog final : private ModalDialog, private ComPortView {
 public:
     ComPortDialog(MainState &state, comm::PortWatch::PortFactory makePort,
                   PortDetailsSource details);
@@ -27,10 +28,13 @@ public:
     bool Run(HWND owner);
 
 private:
-    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    void FormCreate();
-    void Layout(UINT dpi);
+    // ModalDialog.
+    void Create() override;
+    void Layout(UINT dpi) override;
+    void Started() override;
+    void OnCommand(int id, int code) override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR &result) override;
+
     void Button1Click();
     void PollPorts();
     void Paint();
@@ -54,7 +58,6 @@ private:
     int columns_[2] = {0, 0};   // where the open list's device and description begin
     UINT dpi_ = 96;
     HFONT font_ = nullptr;
-    HWND dialog_ = nullptr;
     HWND GroupBox1 = nullptr, ComboBox1 = nullptr;
     HWND GroupBox2 = nullptr, ComboBox2 = nullptr;
     HWND Button1 = nullptr, Button2 = nullptr;

@@ -6,10 +6,11 @@
 namespace ktr::app::win32 {
 
 // Visible from the start, so that it shows before anything its start posts (a box) can.
-INT_PTR ModalDialog::Run(HWND owner, const std::wstring &caption) {
+INT_PTR ModalDialog::Run(HWND owner, const std::wstring &caption, DWORD moreStyle) {
     owner_ = owner;
-    return RunCodeDialog(owner, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME,
-                         caption.c_str(), Procedure, reinterpret_cast<LPARAM>(this));
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME |
+                        DS_SETFOREGROUND | moreStyle;
+    return RunCodeDialog(owner, style, caption.c_str(), Procedure, reinterpret_cast<LPARAM>(this));
 }
 
 INT_PTR CALLBACK ModalDialog::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -23,12 +24,15 @@ INT_PTR CALLBACK ModalDialog::Procedure(HWND window, UINT message, WPARAM wParam
 
 INT_PTR ModalDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     INT_PTR result = FALSE;
-    if (OnMessage(message, wParam, lParam, result)) return result;
+    const bool handled = OnMessage(message, wParam, lParam, result);
+    if (message == WM_DESTROY) window_ = nullptr;
+    if (handled) return result;
     switch (message) {
     case WM_INITDIALOG:
         Create();
         Layout(DpiOf(window_));
         CentreOnOwner(window_, owner_);
+        Started();
         return TRUE; // the focus goes to the first control with a tab stop
     case WM_DPICHANGED: {
         Layout(HIWORD(wParam));

@@ -14,9 +14,11 @@ public:
     virtual ~ModalDialog() = default;
 
     // Shows the dialog over `owner` (disabled meanwhile) until End; returns End's result.
-    INT_PTR Run(HWND owner, const std::wstring &caption);
+    // `moreStyle`: border icons and the like beyond a plain dialog's.
+    INT_PTR Run(HWND owner, const std::wstring &caption, DWORD moreStyle = 0);
 
 protected:
+    // The dialog's window; null before it starts and once it is destroyed.
     HWND Window() const { return window_; }
     HWND Owner() const { return owner_; }
     void End(INT_PTR result) { ::EndDialog(window_, result); }
@@ -25,10 +27,13 @@ protected:
     virtual void Create() = 0;
     // Fonts, positions and the client size for this DPI; centring is done after the first one.
     virtual void Layout(UINT dpi) = 0;
+    // Once the dialog is laid out and centred, before it is first shown.
+    virtual void Started() {}
     virtual void OnCommand(int id, int code) = 0;
     // The close button (or Alt+F4).
     virtual void OnClose() { End(IDCANCEL); }
-    // Other messages: return true when handled, with the dialog procedure's result in `result`.
+    // Any message, before the handling above: return true when handled, with the dialog
+    // procedure's result in `result`.
     virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR &result);
 
     // A child control at 0, 0 (Layout places it).

@@ -55,20 +55,9 @@ UpdateDialog::~UpdateDialog() {
 }
 
 void UpdateDialog::Run(HWND owner) {
-    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME |
-                  DS_SETFOREGROUND | WS_VISIBLE;
-    if (family_ == update::Family::F880) style |= WS_MAXIMIZEBOX;
-    RunCodeDialog(owner, style, Wide(ApplicationTitle()).c_str(), &DialogProc,
-                  reinterpret_cast<LPARAM>(this));
-}
-
-INT_PTR CALLBACK UpdateDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        ::SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        reinterpret_cast<UpdateDialog *>(lParam)->dialog_ = dialog;
-    }
-    auto *self = reinterpret_cast<UpdateDialog *>(::GetWindowLongPtrW(dialog, DWLP_USER));
-    return self ? self->Handle(message, wParam, lParam) : FALSE;
+    DWORD border = WS_MINIMIZEBOX;
+    if (family_ == update::Family::F880) border |= WS_MAXIMIZEBOX;
+    ModalDialog::Run(owner, Wide(ApplicationTitle()), border);
 }
 
 // What reaches the window from the presenter and the session must not throw through the
@@ -81,51 +70,41 @@ template <typename F> void UpdateDialog::Guarded(F &&step) {
     }
 }
 
-INT_PTR UpdateDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+// Escape (IDCANCEL) and Enter do nothing, not even on the focused button: a key slip must not
+// leave the scanner half written. A click, or Space on the button, cancels.
+void UpdateDialog::OnCommand(int id, int code) {
+    if (id == kUpdateCancel && code == BN_CLICKED && ::GetKeyState(VK_RETURN) >= 0)
+        Guarded([this] { presenter_.CloseRequested(false); });
+}
+
+// Alt+F4 and the like: refused while the worker runs.
+void UpdateDialog::OnClose() {
+    if (presenter_.MayClose()) Guarded([this] { presenter_.CloseRequested(false); });
+}
+
+bool UpdateDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR &result) {
     switch (message) {
-    case WM_INITDIALOG:
-        FormCreate();
-        ::SetFocus(Button1); // the template has no controls to give the focus to
-        return FALSE;
     case WM_SHOWWINDOW:
-        if (wParam && presenter_.Shown()) ::PostMessageW(dialog_, kStartUpdate, 0, 0);
-        return FALSE;
+        if (wParam && presenter_.Shown()) ::PostMessageW(Window(), kStartUpdate, 0, 0);
+        return false;
     case kStartUpdate:
         Guarded([this] { presenter_.StartUpdate(); });
-        return TRUE;
+        break;
     case WM_PAINT:
         Paint();
-        return TRUE;
-    case WM_COMMAND:
-        // Escape (IDCANCEL) and Enter do nothing, not even on the focused button: a key slip
-        // must not leave the scanner half written. A click, or Space on the button, cancels.
-        if (LOWORD(wParam) == kUpdateCancel && HIWORD(wParam) == BN_CLICKED &&
-            ::GetKeyState(VK_RETURN) >= 0)
-            Guarded([this] { presenter_.CloseRequested(false); });
-        return TRUE;
-    case WM_CLOSE:
-        // Alt+F4 and the like: refused while the worker runs.
-        if (presenter_.MayClose()) Guarded([this] { presenter_.CloseRequested(false); });
-        return TRUE;
+        break;
     case WM_TIMER:
         OnTimer(wParam);
-        return TRUE;
-    case WM_DPICHANGED: {
-        const RECT &suggested = *reinterpret_cast<const RECT *>(lParam);
-        ::SetWindowPos(dialog_, nullptr, suggested.left, suggested.top, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        Layout(HIWORD(wParam));
-        SizeDialog(dialog_, kClientWidth, kClientHeight, dpi_, false);
-        return TRUE;
-    }
+        break;
     case WM_DESTROY:
         for (UINT_PTR id : {kTimer1, kTimer2, kLeaveTimer})
-            ::KillTimer(dialog_, id);
-        dialog_ = nullptr;
-        return FALSE;
+            ::KillTimer(Window(), id);
+        return false;
     default:
-        return FALSE;
+        return false;
     }
+    result = TRUE;
+    return true;
 }
 
 void UpdateDialog::OnTimer(UINT_PTR id) {
@@ -134,7 +113,7 @@ void UpdateDialog::OnTimer(UINT_PTR id) {
         Timer1Timer();
         break;
     case kTimer2:
-        ::KillTimer(dialog_, kTimer2);
+        ::KillTimer(Window(), kTimer2);
         Guarded([this] { presenter_.Timer2Timer(); });
         break;
     case kLeaveTimer:
@@ -145,28 +124,22 @@ void UpdateDialog::OnTimer(UINT_PTR id) {
     }
 }
 
-void UpdateDialog::FormCreate() {
+void UpdateDialog::Create() {
     // No close button: only "Cancel" stops a transfer.
-    HMENU system = ::GetSystemMenu(dialog_, FALSE);
+    HMENU system = ::GetSystemMenu(Window(), FALSE);
     ::DeleteMenu(system, SC_CLOSE, MF_BYCOMMAND);
     ::DeleteMenu(system, SC_SIZE, MF_BYCOMMAND);
 
     INITCOMMONCONTROLSEX classes{sizeof classes, ICC_PROGRESS_CLASS};
     ::InitCommonControlsEx(&classes);
-    Label1 =
-        AddControl(dialog_, L"STATIC", kLabel1Text, SS_LEFT | SS_NOPREFIX, kUpdateLabel1, nullptr);
+    Label1 = AddControl(L"STATIC", kLabel1Text, SS_LEFT | SS_NOPREFIX, kUpdateLabel1);
     ::ShowWindow(Label1, SW_HIDE);
-    Label2 =
-        AddControl(dialog_, L"STATIC", kLabel2Text, SS_LEFT | SS_NOPREFIX, kUpdateLabel2, nullptr);
-    ProgressBar1 = AddControl(dialog_, PROGRESS_CLASSW, L"", 0, kUpdateProgress, nullptr);
+    Label2 = AddControl(L"STATIC", kLabel2Text, SS_LEFT | SS_NOPREFIX, kUpdateLabel2);
+    ProgressBar1 = AddControl(PROGRESS_CLASSW, L"", 0, kUpdateProgress);
     ::SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, 100);
     ::SendMessageW(ProgressBar1, PBM_SETSTEP, 1, 0);
-    StatusLine =
-        AddControl(dialog_, L"STATIC", L"", SS_CENTER | SS_NOPREFIX, kUpdateStatus, nullptr);
-    Button1 = AddControl(dialog_, L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, kUpdateCancel,
-                         nullptr);
-    Layout(DpiOf(dialog_));
-    SizeDialog(dialog_, kClientWidth, kClientHeight, dpi_, true);
+    StatusLine = AddControl(L"STATIC", L"", SS_CENTER | SS_NOPREFIX, kUpdateStatus);
+    Button1 = AddControl(L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, kUpdateCancel);
 }
 
 void UpdateDialog::Layout(UINT dpi) {
@@ -185,16 +158,17 @@ void UpdateDialog::Layout(UINT dpi) {
     PlaceControl(ProgressBar1, kProgressBar1, dpi_);
     PlaceControl(StatusLine, kStatusLine, dpi_);
     PlaceControl(Button1, kButton1, dpi_);
-    ::InvalidateRect(dialog_, nullptr, TRUE);
+    SizeDialog(Window(), kClientWidth, kClientHeight, dpi_, false);
+    ::InvalidateRect(Window(), nullptr, TRUE);
 }
 
 // Panel1: a raised panel behind the labels and the bar.
 void UpdateDialog::Paint() {
     PAINTSTRUCT paint;
-    HDC dc = ::BeginPaint(dialog_, &paint);
+    HDC dc = ::BeginPaint(Window(), &paint);
     RECT panel{0, 0, Scale(kPanel1.width, dpi_), Scale(kPanel1.height, dpi_)};
     ::DrawEdge(dc, &panel, BDR_RAISEDINNER, BF_RECT);
-    ::EndPaint(dialog_, &paint);
+    ::EndPaint(Window(), &paint);
 }
 
 void UpdateDialog::Timer1Timer() {
@@ -202,27 +176,27 @@ void UpdateDialog::Timer1Timer() {
 }
 
 void UpdateDialog::ShowProgressRange(int minimum, int maximum) {
-    if (dialog_) ::SendMessageW(ProgressBar1, PBM_SETRANGE32, minimum, maximum);
+    if (Window()) ::SendMessageW(ProgressBar1, PBM_SETRANGE32, minimum, maximum);
 }
 
 void UpdateDialog::ShowProgressPosition(int position) {
-    if (dialog_) ::SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    if (Window()) ::SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
 void UpdateDialog::SetStatusText(const std::string &text) {
-    if (dialog_) ::SetWindowTextW(StatusLine, Wide(text).c_str());
+    if (Window()) ::SetWindowTextW(StatusLine, Wide(text).c_str());
 }
 
 void UpdateDialog::SetBlinking(bool enabled) {
-    if (!dialog_) return;
+    if (!Window()) return;
     if (enabled)
-        ::SetTimer(dialog_, kTimer1, kBlinkMs, nullptr);
+        ::SetTimer(Window(), kTimer1, kBlinkMs, nullptr);
     else
-        ::KillTimer(dialog_, kTimer1);
+        ::KillTimer(Window(), kTimer1);
 }
 
 void UpdateDialog::HideLabel1() {
-    if (dialog_) ::ShowWindow(Label1, SW_HIDE);
+    if (Window()) ::ShowWindow(Label1, SW_HIDE);
 }
 
 void UpdateDialog::Beep() {
@@ -230,31 +204,31 @@ void UpdateDialog::Beep() {
 }
 
 void UpdateDialog::StartCloseTimer() {
-    if (dialog_) ::SetTimer(dialog_, kTimer2, kCloseMs, nullptr);
+    if (Window()) ::SetTimer(Window(), kTimer2, kCloseMs, nullptr);
 }
 
 void UpdateDialog::StopCloseTimer() {
-    if (dialog_) ::KillTimer(dialog_, kTimer2);
+    if (Window()) ::KillTimer(Window(), kTimer2);
 }
 
 void UpdateDialog::StartLeaveTimer() {
-    if (dialog_) ::SetTimer(dialog_, kLeaveTimer, kLeaveRetryMs, nullptr);
+    if (Window()) ::SetTimer(Window(), kLeaveTimer, kLeaveRetryMs, nullptr);
 }
 
 void UpdateDialog::StopLeaveTimer() {
-    if (dialog_) ::KillTimer(dialog_, kLeaveTimer);
+    if (Window()) ::KillTimer(Window(), kLeaveTimer);
 }
 
 void UpdateDialog::DisableCancel() {
-    if (dialog_) ::EnableWindow(Button1, FALSE);
+    if (Window()) ::EnableWindow(Button1, FALSE);
 }
 
 void UpdateDialog::ShowBox(BoxType type, const std::string &text) {
-    win32::ShowBox(dialog_, type, BoxButtons::Ok, text);
+    win32::ShowBox(Window(), type, BoxButtons::Ok, text);
 }
 
 void UpdateDialog::Finish(bool accepted) {
-    if (dialog_) ::EndDialog(dialog_, accepted ? IDOK : IDCANCEL);
+    if (Window()) ::EndDialog(Window(), accepted ? IDOK : IDCANCEL);
 }
 
 } // namespace ktr::app::win32

@@ -13,6 +13,7 @@
 
 #include "app/MainState.h"
 #include "app/UpdatePresenter.h"
+#include "app/win32/ModalDialog.h"
 #include "app/win32/Win32Dispatcher.h"
 #include "base/Clock.h"
 #include "comm/CommX.h"
@@ -21,7 +22,7 @@
 
 namespace ktr::app::win32 {
 
-class UpdateDialog final : private UpdateDialogView {
+class UpdateDialog final : private ModalDialog, private UpdateDialogView {
 public:
     // `firmwareFile`: the state's FirmwarePath as the system's narrow file functions take it.
     // `state` must outlive the dialog: the family 880 worker reads its BitRate while it runs.
@@ -38,10 +39,13 @@ public:
     update::Outcome Result() const { return session_.Result(); }
 
 private:
-    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    void FormCreate();
-    void Layout(UINT dpi);
+    // ModalDialog.
+    void Create() override;
+    void Layout(UINT dpi) override;
+    void OnCommand(int id, int code) override;
+    void OnClose() override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR &result) override;
+
     void Paint();
     void Timer1Timer();
     void OnTimer(UINT_PTR id);
@@ -71,7 +75,6 @@ private:
     UINT dpi_ = 96;
     HFONT font_ = nullptr;       // Arial 12
     HFONT statusFont_ = nullptr; // Arial 11, the status line
-    HWND dialog_ = nullptr;
     HWND Label1 = nullptr, Label2 = nullptr, ProgressBar1 = nullptr, StatusLine = nullptr;
     HWND Button1 = nullptr;
 };
