@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 
+#include "comm/PostAndWait.h"
+
 namespace ktr::comm {
 
-// One send() in flight: the caller waits on `done`; the loop sets it after the task ran or when
-// it drops the task.
+// One SendGate::send() in flight: the caller waits until the task ran, was dropped or the gate
+// closed.
 struct Completion {
     bool finished = false;
     bool ran = false;
@@ -52,20 +54,7 @@ bool EventLoop::send(Task fn) {
         fn();
         return true;
     }
-    auto completion = std::make_shared<Completion>();
-    auto shared = shared_;
-    post([shared, completion, fn = std::move(fn)] {
-        fn();
-        {
-            std::lock_guard lock(shared->mutex);
-            completion->ran = true;
-            completion->finished = true;
-        }
-        shared->completed.notify_all();
-    });
-    std::unique_lock lock(shared->mutex);
-    shared->completed.wait(lock, [&] { return completion->finished || shared->closed; });
-    return completion->ran;
+    return PostAndWait(*this, shared_, std::move(fn));
 }
 
 // Runs the first queued task, with the lock released while it runs. False when none was queued.

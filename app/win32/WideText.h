@@ -1,29 +1,12 @@
 #pragma once
-// The presenters speak UTF-8; the Win32 views convert at their edge, here.
+// The presenters speak UTF-8; the Win32 views convert at their edge with base/WideText.h.
 #include <windows.h>
 
 #include <string>
 
+#include "base/WideText.h"
+
 namespace ktr::app::win32 {
-
-inline std::wstring Wide(const std::string &utf8) {
-    if (utf8.empty()) return {};
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                        nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
-
-inline std::string Utf8(const std::wstring &wide) {
-    if (wide.empty()) return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                        nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n,
-                          nullptr, nullptr);
-    return utf8;
-}
 
 // A window's text.
 inline std::wstring WindowText(HWND window) {

@@ -4,6 +4,8 @@
 #include <deque>
 #include <mutex>
 
+#include "comm/PostAndWait.h"
+
 namespace ktr::app::win32 {
 namespace {
 
@@ -101,24 +103,7 @@ bool Win32Dispatcher::send(Task fn) {
         fn();
         return true;
     }
-    struct Completion {
-        bool finished = false;
-        bool ran = false;
-    };
-    auto completion = std::make_shared<Completion>();
-    auto shared = shared_;
-    post([shared, completion, fn = std::move(fn)] {
-        fn();
-        {
-            std::lock_guard lock(shared->mutex);
-            completion->ran = true;
-            completion->finished = true;
-        }
-        shared->completed.notify_all();
-    });
-    std::unique_lock lock(shared->mutex);
-    shared->completed.wait(lock, [&] { return completion->finished || shared->closed; });
-    return completion->ran;
+    return comm::PostAndWait(*this, shared_, std::move(fn));
 }
 
 void Win32Dispatcher::processPending() {

@@ -22,7 +22,7 @@ std::vector<std::string> Arguments() {
     int count = 0;
     if (LPWSTR *words = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
         for (int i = 1; i < count; ++i)
-            arguments.push_back(ktr::app::win32::Utf8(words[i]));
+            arguments.push_back(ktr::Utf8(words[i]));
         ::LocalFree(words);
     }
     return arguments;

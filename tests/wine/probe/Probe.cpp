@@ -23,17 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "base/WideText.h"
+
 namespace {
 
-std::string Utf8(const std::wstring &wide) {
-    if (wide.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                        nullptr, nullptr);
-    return out;
-}
+using ktr::Utf8;
 
 std::string Quoted(const std::wstring &text) {
     std::string out = "\"";
