@@ -18,6 +18,8 @@ constexpr UINT_PTR kLeaveTimer = 3; // retries closing while a cancelled worker 
 constexpr UINT kBlinkMs = 500;
 constexpr UINT kCloseMs = 300;
 constexpr UINT kLeaveRetryMs = 20;
+// How long a log-off or shut-down waits for the worker (the system allows about five seconds).
+constexpr std::uint32_t kSessionEndWaitMs = 3000;
 // Starts the update once the dialog shows, from its own message loop.
 constexpr UINT kStartUpdate = WM_APP + 1;
 
@@ -96,6 +98,9 @@ bool UpdateDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR &resul
     case WM_TIMER:
         OnTimer(wParam);
         break;
+    case WM_ENDSESSION:
+        if (wParam) EndForSession();
+        break;
     case WM_DESTROY:
         for (UINT_PTR id : {kTimer1, kTimer2, kLeaveTimer})
             ::KillTimer(Window(), id);
@@ -105,6 +110,14 @@ bool UpdateDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR &resul
     }
     result = TRUE;
     return true;
+}
+
+// The user logs off or the system shuts down, and the process ends soon after this returns:
+// the update ends first, as "Cancel" ends it (nothing more is sent, the worker has left and the
+// port is closed).
+void UpdateDialog::EndForSession() {
+    Guarded([this] { presenter_.CloseRequested(false); });
+    if (run_.Cancel(kSessionEndWaitMs)) session_.CommX1().PortClose();
 }
 
 void UpdateDialog::OnTimer(UINT_PTR id) {

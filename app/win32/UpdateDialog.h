@@ -5,8 +5,9 @@
 //
 // It shows the bar, the blinking label, the status line and Cancel, and forwards Cancel, its
 // timers and every way of closing to the presenter. It has no close button, Escape does
-// nothing, and a close request (Alt+F4) is refused while the worker runs. The session's port is
-// closed and its worker joined when the object is destroyed.
+// nothing, and a close request (Alt+F4) is refused while the worker runs; a log-off or shut-down
+// cancels the update. The session's port is closed and its worker joined when the object is
+// destroyed.
 #include <windows.h>
 
 #include <string>
@@ -49,6 +50,7 @@ private:
     void Paint();
     void Timer1Timer();
     void OnTimer(UINT_PTR id);
+    void EndForSession();
     template <typename F> void Guarded(F &&step);
 
     // UpdateDialogView.
