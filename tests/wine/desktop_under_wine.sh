@@ -121,6 +121,19 @@ PY
   fi
 }
 
+# OK in the COM port dialog, then OK in the confirmation box: the update starts.
+confirm_start() {
+  press Return
+  await Information "$confirm" 10 || return 1
+  press Return
+}
+
+# The program ends by itself within 10 s, with exit code 0.
+ends_normally() {
+  app_ends 10 || return 1
+  [ "$app_rc" -eq 0 ] || fail "exit code $app_rc"
+}
+
 # The guided sequence up to the confirmation: welcome, file, instructions, port, and OK.
 guided_to_start() {
   local instruction=$1
@@ -154,13 +167,10 @@ guided() {
   elif grep -q 'class=ComboBox visible=1 .*items=" 38400' "$work/window"; then
     fail "the rate box is shown for family $family"
   fi
-  press Return
-  await Information "$confirm" 10 || return 1
-  press Return
+  confirm_start || return 1
   await Information "text=\"$completed\"" 120 || return 1
   press Return
-  app_ends 10 || return 1
-  [ "$app_rc" -eq 0 ] || fail "exit code $app_rc"
+  ends_normally || return 1
   local folder
   folder=$(winpath "$(dirname "$firmware")/")
   grep -qixF "INIFOLDER=$folder" <(settings_text) ||
@@ -202,8 +212,7 @@ manual() {
   done
   await "$main_title" 'class=Edit' 10 || return 1
   menu f e
-  app_ends 10 || return 1
-  [ "$app_rc" -eq 0 ] || fail "exit code $app_rc"
+  ends_normally || return 1
   rm -f "$WINEPREFIX/dosdevices/com3"
   sim_sessions 2 || return 1
   echo "ok   $scenario: COM5 chosen by keys from ${ports_listed//|/ }, two updates from the menu, Exit, $sim_lines, $(since "$t0") s"
@@ -218,13 +227,10 @@ silent() {
   firmware silent KTN42 || return 1
   start_sim --family 880 --model KTN42 --silent || { fail "bootsim"; return 1; }
   guided_to_start "'L/O' and '6'" || return 1
-  press Return
-  await Information "$confirm" 10 || return 1
-  press Return
+  confirm_start || return 1
   await Error 'Communication Error!!\nCheck the following :' 30 || return 1
   press Return
-  app_ends 10 || return 1
-  [ "$app_rc" -eq 0 ] || fail "exit code $app_rc"
+  ends_normally || return 1
   stop_sim
   echo "ok   $scenario: \"Communication Error!!\" read back, the program ended, $(since "$t0") s"
 }
@@ -256,9 +262,7 @@ cancel() {
   firmware cancel KLR880V --bytes 32768 || return 1
   start_sim --family 880 --model KLR880V --pace || { fail "bootsim"; return 1; }
   guided_to_start "'L/O' and '6' at the same time." || return 1
-  press Return
-  await Information "$confirm" 10 || return 1
-  press Return
+  confirm_start || return 1
   # The progress bar's range becomes the number of lines when the data phase begins.
   local deadline=$(($(now_ms) + 30000))
   while :; do
@@ -277,8 +281,7 @@ cancel() {
   t1=$(now_ms)
   probe gone KTR_LDR 5000 >/dev/null || { stuck "the dialog did not close after Cancel"; return 1; }
   closed_after=$(since "$t1")
-  app_ends 10 || return 1
-  [ "$app_rc" -eq 0 ] || fail "exit code $app_rc"
+  ends_normally || return 1
   quiet 8 || fail "bootsim still receiving 8 s after the cancel"
   local at_cancel later
   at_cancel=$(lines_received)
