@@ -4,6 +4,7 @@
 
 #include "base/PathText.h"
 #include "comm/CommX.h"
+#include "update/Messages.h"
 
 namespace ktr::app {
 namespace {
@@ -101,7 +102,13 @@ void UpdatePresenter::ShowStatus() {
     if (f.bytesPerSecond > 0)
         text += "   " + std::to_string(std::llround(f.bytesPerSecond)) + " B/s";
     if (f.secondsLeft >= 0) text += "   " + update::MinutesSeconds(f.secondsLeft) + " left";
+    if (notAwake_) text += "   (" + std::string(update::msg::kNotKeptAwake) + ")";
     view_.SetStatusText(text);
+}
+
+void UpdatePresenter::AwakeNotHeld(const std::string &) {
+    notAwake_ = true;
+    ShowStatus();
 }
 
 } // namespace ktr::app

@@ -74,6 +74,8 @@ public:
     void ShowInfoBox(const std::string &text) override {
         view_.ShowBox(BoxType::Information, text);
     }
+    // A note in the status line for the rest of the update, never a box.
+    void AwakeNotHeld(const std::string &problem) override;
 
 private:
     void LeaveWhenWorkerEnded();
@@ -95,6 +97,7 @@ private:
     bool pendingAccepted_ = false;
     int minimum_ = 0, maximum_ = 100, position_ = 0; // as ProgressBar1 holds them
     long inFlight_ = 0;            // bytes before the position not yet on the line
+    bool notAwake_ = false;        // the system could not be kept awake
     std::uint32_t phaseStart_ = 0; // clock ms when the data phase began
 };
 

@@ -32,6 +32,7 @@
 #include "comm/Dispatcher.h"
 #include "comm/port/SerialPort.h"
 #include "tools/mkfirmware/Generator.h"
+#include "update/Messages.h"
 #include "update/TransferProgress.h"
 #include "update/UpdateSession.h"
 
@@ -224,6 +225,9 @@ struct TimingView : ktr::update::UpdateView, ktr::update::UpdateEndListener {
     void ArmCloseTimer() override {}
     void ShowErrorBox(const std::string &text) override { std::cerr << "Error:\n" << text << "\n"; }
     void ShowInfoBox(const std::string &) override {}
+    void AwakeNotHeld(const std::string &problem) override {
+        std::cerr << ktr::update::msg::AwakeNotHeld(problem) << "\n";
+    }
     void WorkerEnded(ktr::update::Outcome o) override { outcome = o; }
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "update/Messages.h"
+
 namespace ktr::cli {
 
 using update::MinutesSeconds;
@@ -68,6 +70,12 @@ void ConsoleView::ShowBox(const char *title, const std::string &text) {
     out_ << title << ":\n" << shown;
     if (shown.empty() || shown.back() != '\n') out_ << '\n';
     out_ << std::flush;
+}
+
+// One line, whether progress is shown or not: the update goes on.
+void ConsoleView::AwakeNotHeld(const std::string &problem) {
+    FinishProgress();
+    err_ << update::msg::AwakeNotHeld(problem) << '\n' << std::flush;
 }
 
 void ConsoleView::ShowErrorBox(const std::string &text) {

@@ -30,6 +30,7 @@ public:
     void ArmCloseTimer() override {}
     void ShowErrorBox(const std::string &text) override;
     void ShowInfoBox(const std::string &text) override;
+    void AwakeNotHeld(const std::string &problem) override;
     void WorkerEnded(update::Outcome outcome) override { ended_ = outcome; }
 
     std::optional<update::Outcome> Ended() const { return ended_; }

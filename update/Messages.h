@@ -41,6 +41,14 @@ inline std::string WrongModel(std::string_view modelName) {
 // Family 508 when the boot loader's sum differs (two carriage returns after the first line).
 inline constexpr std::string_view kChecksumError508 = "Communication Error!!!\r\rCHECKSUM ERROR !!";
 
+// The system could not be kept awake for the update; it goes on.
+inline std::string AwakeNotHeld(std::string_view problem) {
+    return "This computer is not kept awake during the update (" + std::string(problem) +
+           "): do not let it sleep or shut down until the update has ended.";
+}
+// The same in an update dialog's status line.
+inline constexpr std::string_view kNotKeptAwake = "not kept awake: do not let it sleep";
+
 // The successful end of every family.
 inline constexpr std::string_view kCompleted =
     "Update was completed.\nPlease turn off the power and remove the cable.";

@@ -23,9 +23,9 @@ std::string &UpdateSession::PartialLine(Family family) {
 }
 
 UpdateSession::UpdateSession(Family family, comm::Dispatcher &owner, UpdateView &view, Clock &clock,
-                             comm::PortFactory makePort)
-    : family_(family), view_(view), clock_(clock), commX1_(owner, std::move(makePort), clock),
-      gate_(owner) {
+                             comm::PortFactory makePort, AwakeHoldFactory makeHold)
+    : family_(family), view_(view), clock_(clock), makeHold_(std::move(makeHold)),
+      commX1_(owner, std::move(makePort), clock), gate_(owner) {
     commX1_.SetFlowCtrl(comm::cfcNone);
     commX1_.SetOnReceive([this](comm::TCustomCommX &sender, int receiveSize) {
         CommX1Receive(sender, receiveSize);
@@ -65,7 +65,12 @@ void UpdateSession::OpenPort() {
 }
 
 void UpdateSession::RunWorker() {
-    worker_->Run();
+    {
+        std::string problem;
+        const auto awake = makeHold_(problem);
+        if (!awake) AwakeNotHeld(problem);
+        worker_->Run();
+    } // the system is let go before anyone hears that the worker has ended
     const Outcome outcome = worker_->Result();
     {
         std::lock_guard lock(endMutex_);
@@ -168,6 +173,10 @@ bool UpdateSession::SetPortBitRate(int bitRate, std::string &reason) {
 void UpdateSession::Post(std::function<void()> change) {
     FlushProgress();
     gate_.post(std::move(change));
+}
+
+void UpdateSession::AwakeNotHeld(const std::string &problem) {
+    Post([this, problem] { view_.AwakeNotHeld(problem); });
 }
 
 void UpdateSession::SetProgressRange(int minimum, int maximum) {

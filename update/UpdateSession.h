@@ -18,6 +18,7 @@
 #include "base/Clock.h"
 #include "comm/CommX.h"
 #include "comm/Dispatcher.h"
+#include "update/AwakeHold.h"
 #include "update/LineTrace.h"
 #include "update/Outcome.h"
 #include "update/ReplyLines.h"
@@ -43,7 +44,8 @@ public:
     // The clock times the worker's waits and the port's own pauses.
     UpdateSession(Family family, comm::Dispatcher &owner, UpdateView &view,
                   Clock &clock = SystemClock(),
-                  comm::PortFactory makePort = comm::MakeSystemSerialPort);
+                  comm::PortFactory makePort = comm::MakeSystemSerialPort,
+                  AwakeHoldFactory makeHold = HoldSystemAwake);
     ~UpdateSession() override;
     UpdateSession(const UpdateSession &) = delete;
     UpdateSession &operator=(const UpdateSession &) = delete;
@@ -98,10 +100,12 @@ private:
     void ArmCloseTimer() override;
     void ShowErrorBox(const std::string &text) override;
     void ShowInfoBox(const std::string &text) override;
+    void AwakeNotHeld(const std::string &problem) override;
 
     const Family family_;
     UpdateView &view_;
     Clock &clock_;
+    const AwakeHoldFactory makeHold_;
     UpdateRequest request_;
     LineTrace *trace_ = nullptr;
     UpdateEndListener *endListener_ = nullptr;

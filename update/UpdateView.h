@@ -28,6 +28,9 @@ public:
     // once the user has pressed OK.
     virtual void ShowErrorBox(const std::string &text) = 0;
     virtual void ShowInfoBox(const std::string &text) = 0;
+    // The system could not be asked to stay awake (`problem`: what it said); the update goes on.
+    // Told once, before the worker's first change; never a box that would stop the transfer.
+    virtual void AwakeNotHeld(const std::string &problem) = 0;
 };
 
 // Told, on the owner thread, when the worker has left (not after Cancel).

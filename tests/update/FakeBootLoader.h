@@ -93,6 +93,7 @@ public:
     void ArmCloseTimer() override { view.push_back("close"); }
     void ShowErrorBox(const std::string &text) override { boxes.push_back("error: " + text); }
     void ShowInfoBox(const std::string &text) override { boxes.push_back("info: " + text); }
+    void AwakeNotHeld(const std::string &) override {} // the session's, never the worker's
 
 private:
     void Respond(const std::string &text, std::uint32_t heard);

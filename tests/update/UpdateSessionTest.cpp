@@ -8,6 +8,7 @@
 
 #include "LineResponder.h"
 #include "TestFiles.h"
+#include "base/PathText.h"
 #include "comm/port/FakeSerialPort.h"
 #include "update/Messages.h"
 #include "update/UpdateSession.h"
@@ -56,7 +57,34 @@ struct RecordingView : UpdateView, UpdateEndListener {
     void ArmCloseTimer() override { Note("close"); }
     void ShowErrorBox(const std::string &t) override { Note("error: " + t); }
     void ShowInfoBox(const std::string &t) override { Note("info: " + t); }
-    void WorkerEnded(Outcome o) override { Note(std::string("ended: ") + OutcomeName(o)); }
+    void AwakeNotHeld(const std::string &p) override { Note("not awake: " + p); }
+    void WorkerEnded(Outcome o) override {
+        if (whenEnded) whenEnded();
+        Note(std::string("ended: ") + OutcomeName(o));
+    }
+    std::function<void()> whenEnded;
+};
+
+// The system held awake: how often a hold was taken and let go, or the system's refusal.
+struct AwakeLog {
+    struct Hold final : AwakeHold {
+        explicit Hold(AwakeLog &l) : log(l) {}
+        ~Hold() override { ++log.released; }
+        AwakeLog &log;
+    };
+    AwakeHoldFactory Factory() {
+        return [this](std::string &problem) -> std::unique_ptr<AwakeHold> {
+            if (!refusal.empty()) {
+                problem = refusal;
+                return nullptr;
+            }
+            ++taken;
+            return std::make_unique<Hold>(*this);
+        };
+    }
+    bool Held() const { return taken == 1 && released == 0; }
+    std::atomic<int> taken{0}, released{0};
+    std::string refusal; // set: the system says this instead
 };
 
 class Session : public testing::Test {
@@ -87,7 +115,8 @@ protected:
     FastClock clock;
     std::ostringstream traceText;
     LineTrace trace{traceText, clock};
-    UpdateSession session{Family::F880, loop, view, clock, line->Factory()};
+    AwakeLog awake;
+    UpdateSession session{Family::F880, loop, view, clock, line->Factory(), awake.Factory()};
 };
 
 TEST_F(Session, RunsAWholeUpdateThroughTheComponent) {
@@ -213,6 +242,66 @@ INSTANTIATE_TEST_SUITE_P(Faults, LostLink,
                                                       [](comm::FakeLine &l) { l.Unplug(); }}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The system is held awake from the worker's start until it has left, and let go before the
+// end is told, however the update ends; a port that never opened never takes it.
+struct AwakeCase {
+    const char *name;
+    const char *silentCommand; // draws no reply (nullptr: none)
+    const char *wrongModel;    // the *MDL reply (nullptr: the right one)
+    bool missingFile;
+    const char *ended;
+};
+
+class HeldAwake : public Session, public testing::WithParamInterface<AwakeCase> {};
+
+TEST_P(HeldAwake, FromTheWorkersStartToItsEnd) {
+    const AwakeCase &c = GetParam();
+    if (c.silentCommand) responder.answers.erase(c.silentCommand);
+    if (c.wrongModel) responder.answers["*MDL"] = std::string(c.wrongModel) + "\r\n";
+    bool heldAtProbe = false, heldWhenTold = true;
+    responder.after = [&](const std::string &command) {
+        if (command.empty()) heldAtProbe = awake.Held();
+    };
+    view.whenEnded = [&] { heldWhenTold = awake.taken != awake.released; };
+    session.SetEndListener(&view);
+    const std::string file = c.missingFile ? PathString(dir.path() / "KLR880V_V9.scn")
+                                           : dir.WriteLines("KLR880V_V1.scn", kSampleLines);
+    EXPECT_EQ(awake.taken, 0);
+    session.StartUpdate({ToPath(file), "KLR880V", 3, "", [] { return 57600; }});
+    ASSERT_TRUE(RunUntil([&] { return Saw(std::string("ended: ") + c.ended); }));
+    EXPECT_EQ(heldAtProbe, !c.missingFile);
+    EXPECT_FALSE(heldWhenTold);
+    EXPECT_EQ(awake.taken, 1);
+    EXPECT_EQ(awake.released, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, HeldAwake,
+    testing::Values(AwakeCase{"completed", nullptr, nullptr, false, "completed"},
+                    AwakeCase{"silent", "", nullptr, false, "communication error"},
+                    AwakeCase{"wrong_model", nullptr, "KLR880X", false, "wrong model"},
+                    AwakeCase{"missing_file", nullptr, nullptr, true, "file problem"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Session, CancelLetsTheSystemGo) {
+    responder.after = [&](const std::string &command) {
+        if (command == "*PRG") line->HoldWrites(true);
+    };
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Saw("blink on"); }));
+    EXPECT_TRUE(awake.Held());
+    EXPECT_TRUE(session.Cancel(2000));
+    EXPECT_EQ(awake.released, 1);
+}
+
+// A system that cannot be asked: the update goes on, and the user hears of it once.
+TEST_F(Session, ASystemThatWillNotStayAwakeIsToldOnceAndTheUpdateGoesOn) {
+    awake.refusal = "no logind";
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Saw("ended: completed"); }));
+    EXPECT_EQ(std::count(view.events.begin(), view.events.end(), "not awake: no logind"), 1);
+}
+
 TEST(SessionLifetime, DestroyingASessionWhoseWorkerWaitsEndsItPromptly) {
     TestDir dir;
     comm::EventLoop loop;
@@ -220,8 +309,9 @@ TEST(SessionLifetime, DestroyingASessionWhoseWorkerWaitsEndsItPromptly) {
     LineResponder responder{line};
     responder.answers.erase("*MDL"); // the worker waits 5000 ms of the real clock
     RecordingView view;
-    auto session =
-        std::make_unique<UpdateSession>(Family::F880, loop, view, SystemClock(), line->Factory());
+    AwakeLog awake;
+    auto session = std::make_unique<UpdateSession>(Family::F880, loop, view, SystemClock(),
+                                                   line->Factory(), awake.Factory());
     session->StartUpdate({dir.WriteLines("KLR880V_V1.scn", kSampleLines), "KLR880V", 3, "", {}});
     ASSERT_TRUE(loop.runUntil(
         [&] {
@@ -233,6 +323,8 @@ TEST(SessionLifetime, DestroyingASessionWhoseWorkerWaitsEndsItPromptly) {
     session.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_FALSE(line->IsOpen());
+    EXPECT_EQ(awake.taken, 1);
+    EXPECT_EQ(awake.released, 1);
 }
 
 TEST_F(Session, PortThatCannotBeOpenedRaisesAndStartsNoWorker) {
@@ -241,6 +333,7 @@ TEST_F(Session, PortThatCannotBeOpenedRaisesAndStartsNoWorker) {
     EXPECT_FALSE(session.WorkerRunning());
     EXPECT_EQ(session.Result(), Outcome::PortProblem);
     EXPECT_TRUE(session.Cancel());
+    EXPECT_EQ(awake.taken, 0); // the system was never asked
 }
 
 TEST_F(Session, RateTheDriverRefusesIsReported) {

@@ -73,6 +73,7 @@ struct EndView : UpdateView, UpdateEndListener {
     void ArmCloseTimer() override {}
     void ShowErrorBox(const std::string &) override {}
     void ShowInfoBox(const std::string &) override {}
+    void AwakeNotHeld(const std::string &) override {}
     void WorkerEnded(Outcome o) override { outcome = o; }
 };
 
