@@ -23,7 +23,7 @@ std::wstring ListingSample() {
 }
 
 UniqueFont CreateFace(const wchar_t *face, UINT dpi) {
-    int height = Scale(12, dpi);
+    int height = Scale(14, dpi);
     height += height % 2; // a full-width character exactly two half-width ones
     LOGFONTW font{};
     font.lfHeight = -height;

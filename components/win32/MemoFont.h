@@ -17,7 +17,8 @@ struct FontDeleter {
 };
 using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
 
-// Characters 12 pixels high at 96 DPI (FixedSys's size), scaled to `dpi`.
+// Characters 14 pixels high at 96 DPI, so lines 15 pixels apart as FixedSys's, scaled to `dpi`.
+// (At 12 pixels a Japanese face loses its underscores under Wine.)
 UniqueFont CreateMemoFont(UINT dpi);
 
 // Every character of `text` has a glyph in `font`, and the text is as wide as its columns: one
