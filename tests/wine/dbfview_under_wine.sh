@@ -86,10 +86,17 @@ run_locale() {
   scenario="$1"
   t0=$(now_ms)
   failed_before=$failures
-  export LANG=$1 LC_ALL=$1
+  export LANG=$1
+  unset LC_ALL "${!LC_@}"
   export WINEPREFIX=$work/prefix-$1
   prefix_make
   prefix_desktop 96
+  # The title bar's bold Tahoma is a face of its own for Wine's font links: without its own link
+  # a Japanese title shows as boxes in an English locale.
+  local cjk='ipag.ttf,IPAGothic'
+  [ -e /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf ] || cjk='NotoSansCJK-Regular.ttc,Noto Sans CJK JP'
+  prefix_reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' 'Tahoma Bold' \
+    REG_MULTI_SZ "$cjk"
   # The table with its memo file in the folder, on drive C: so that the path is the same in
   # every run (and in the screenshot).
   mkdir -p "$WINEPREFIX/drive_c/$folder"
