@@ -3,11 +3,14 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "base/ConsoleText.h"
 #include "tools/dbfview/StructureWindow.h"
 #include "tools/dbfview/View.h"
 
 int main(int argc, char **argv) {
     using namespace ktr::dbfview;
+    ktr::UseConsoleText();
+    ktr::CommandLine arguments(argc, argv);
     Options o;
     CLI::App app{"dbfview - show a dBase table with its memo and NDX index files"};
     app.add_option("table", o.table, "table file (.DBF added when the name has no extension)")
@@ -27,7 +30,7 @@ int main(int argc, char **argv) {
         ->excludes(seek)
         ->excludes(memo);
     try {
-        app.parse(argc, argv);
+        app.parse(arguments.Count(), arguments.Values());
     } catch (const CLI::ParseError &e) {
         return app.exit(e) == 0 ? kOk : kUsage;
     }
