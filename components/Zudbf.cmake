@@ -1,4 +1,4 @@
-# The dBase table reader: toolkit-free core (ktr_dbf) and its Qt structure window.
+# The dBase table reader: toolkit-free core (ktr_dbf) and its structure window, in Qt and Win32.
 if(WIN32)
   set(KTR_DBF_FILEIO dbf/FileIoWin32.cpp)
 else()
@@ -16,4 +16,14 @@ if(KTR_WITH_QT)
   add_library(ktr_dbf_qt STATIC DispStru.cpp DispStru.h)
   target_include_directories(ktr_dbf_qt PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(ktr_dbf_qt PUBLIC ktr_dbf Qt6::Widgets)
+endif()
+
+if(WIN32)
+  add_library(ktr_dbf_win32 STATIC
+    win32/DispStru.cpp win32/DbfDialogs.cpp win32/MemoFont.cpp win32/CodeDialog.cpp)
+  target_include_directories(ktr_dbf_win32 PUBLIC ${PROJECT_SOURCE_DIR})
+  # Windows 10's per-monitor DPI functions.
+  target_compile_definitions(ktr_dbf_win32 PRIVATE UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00
+    WINVER=0x0A00)
+  target_link_libraries(ktr_dbf_win32 PUBLIC ktr_dbf user32 gdi32)
 endif()

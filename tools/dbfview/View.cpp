@@ -60,7 +60,7 @@ std::string RecordLine(TZuDbf &table) {
     return line;
 }
 
-int Run(const Options &o, std::ostream &out, std::ostream &err) {
+int Run(const Options &o, std::ostream &out, std::ostream &err, dbf::DbfDialogs *windows) {
     TZuDbf table;
     bool failed = false;
     ReportTo(table, err, failed);
@@ -72,6 +72,11 @@ int Run(const Options &o, std::ostream &out, std::ostream &err) {
     if (o.structure)
         for (const auto &line : components::StructureLines(table))
             out << line << "\n";
+    if (o.structureWindow) {
+        table.SetDialogs(windows);
+        table.DispStru();
+        return kOk;
+    }
     if (o.hasSeek) {
         if (!table.Seek(dbf::Variant(o.seek)))
             return failed && table.Use() ? kNotFound : kFileError;

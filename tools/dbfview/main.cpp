@@ -1,9 +1,10 @@
 // dbfview: prints a dBase table's structure and records (natural or index order) or the record
-// found by a key, through the TZuDbf reader.
+// found by a key, through the TZuDbf reader; or shows its structure window.
 #include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "base/ConsoleText.h"
+#include "tools/dbfview/StructureWindow.h"
 #include "tools/dbfview/View.h"
 
 int main(int argc, char **argv) {
@@ -21,12 +22,27 @@ int main(int argc, char **argv) {
     app.add_flag("--exact", o.exact, "--seek compares over the whole key length");
     auto *seek = app.add_option("--seek", o.seek, "print the record with this key");
     app.add_flag("--structure", o.structure, "print the structure listing first");
-    app.add_option("--memo", o.memo, "print this memo field's lines under each record");
+    auto *memo =
+        app.add_option("--memo", o.memo, "print this memo field's lines under each record");
+    app.add_flag("--structure-window", o.structureWindow,
+                 "show the structure listing in a window instead of the records; ends when the "
+                 "window is closed")
+        ->excludes(seek)
+        ->excludes(memo);
     try {
         app.parse(arguments.Count(), arguments.Values());
     } catch (const CLI::ParseError &e) {
         return app.exit(e) == 0 ? kOk : kUsage;
     }
     o.hasSeek = seek->count() > 0;
-    return Run(o, std::cout, std::cerr);
+    std::unique_ptr<ktr::dbf::DbfDialogs> windows;
+    if (o.structureWindow) {
+        std::string whyNot;
+        windows = OpenWindows(whyNot);
+        if (!windows) {
+            std::cerr << "dbfview: --structure-window: " << whyNot << "\n";
+            return kUsage;
+        }
+    }
+    return Run(o, std::cout, std::cerr, windows.get());
 }

@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "components/DispStruText.h"
 #include "tests/components/dbf/DbfTestUtil.h"
 #include "tools/dbfview/View.h"
 
@@ -80,6 +81,27 @@ TEST(Dbfview, FileErrors) {
     r = RunView(o);
     EXPECT_EQ(r.code, kFileError);
     EXPECT_TRUE(r.lines.empty());
+}
+
+// The window shows what --structure prints, and no records follow; a table that cannot be
+// opened shows none.
+TEST(Dbfview, StructureWindowInsteadOfRecords) {
+    Options o;
+    o.table = Fixture("RADIO");
+    o.structureWindow = true;
+    Reports windows;
+    std::ostringstream out, err;
+    EXPECT_EQ(ktr::dbfview::Run(o, out, err, &windows), kOk) << err.str();
+    EXPECT_EQ(out.str(), "");
+    ktr::components::TZuDbf table;
+    ASSERT_TRUE(table.UseDbase(Fixture("RADIO"), "", false));
+    ASSERT_EQ(windows.structures.size(), 1u);
+    EXPECT_EQ(windows.structures[0], ktr::components::StructureLines(table));
+
+    TempDir dir;
+    o.table = dir / "none";
+    EXPECT_EQ(ktr::dbfview::Run(o, out, err, &windows), kFileError);
+    EXPECT_EQ(windows.structures.size(), 1u);
 }
 
 } // namespace
