@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The system kept awake by ktr_ldr_cli update, against a logind of its own: a private system bus
+# with python3-dbusmock's logind, bootsim on COM7. While the data phase runs, logind lists our
+# inhibitor with its reason; after completion, Ctrl-C, an error and SIGTERM it is gone. With no
+# logind on the bus the update completes and says once that the computer is not kept awake.
+# usage: awake_dbus_test.sh KTR_LDR_CLI BOOTSIM MKFIRMWARE
+set -euo pipefail
+cli=$1 bootsim=$2 mkfirmware=$3
+work=$(mktemp -d)
+bus_pid="" mock_pid="" sim_pid=""
+cleanup() {
+  for p in $sim_pid $mock_pid $bus_pid; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  for f in cli.out cli.err sim.out mock.log; do
+    [ -s "$work/$f" ] && { echo "--- $f" >&2; tail -15 "$work/$f" >&2; }
+  done
+  exit 1
+}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+cat >"$work/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:tmpdir=$work</listen>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+EOF
+bus=$(dbus-daemon --config-file="$work/bus.conf" --fork --print-address=1 --print-pid=1)
+export DBUS_SYSTEM_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+bus_pid=$(sed -n 2p <<<"$bus")
+
+start_logind() {
+  /usr/bin/python3 -m dbusmock --system -t logind >"$work/mock.log" 2>&1 &
+  mock_pid=$!
+  for _ in $(seq 100); do inhibitors >/dev/null 2>&1 && return 0; sleep 0.05; done
+  fail "the mock logind did not start"
+}
+inhibitors() {
+  dbus-send --system --print-reply --reply-timeout=2000 --dest=org.freedesktop.login1 \
+    /org/freedesktop/login1 \
+    org.freedesktop.login1.Manager.ListInhibitors
+}
+held() { inhibitors 2>/dev/null | grep -q 'Updating scanner firmware: do not turn off the computer'; }
+# Logind drops an inhibitor when its descriptor closes, a moment later.
+wait_until() {
+  for _ in $(seq 60); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+not() { ! "$@"; }
+
+mkdir -p "$work/ports" "$work/fw"
+export KTR_LDR_PORTS=$work/ports
+small=$("$mkfirmware" --model MX410K --bytes 2000 -d "$work/fw")
+large=$("$mkfirmware" --model MX410K --bytes 60000 --seed 2 -o "$work/fw/MX410K_V2_00.scn")
+
+# run SIM_ARGS... : bootsim on COM7 and ktr_ldr_cli update in the background (cli_pid).
+run() {
+  local file=$1; shift
+  "$bootsim" --family 410 --model MX410K --link "$work/ports/com7" --pace "$@" >"$work/sim.out" 2>&1 &
+  sim_pid=$!
+  wait_until test -e "$work/ports/com7" || fail "bootsim made no COM7"
+  "$cli" update "$file" --port COM7 --yes >"$work/cli.out" 2>"$work/cli.err" &
+  cli_pid=$!
+}
+# Waits for the update; rc is its exit code.
+finish() {
+  rc=0
+  wait "$cli_pid" || rc=$?
+  kill "$sim_pid" 2>/dev/null || true
+  wait "$sim_pid" 2>/dev/null || true
+  sim_pid=""
+}
+
+start_logind
+held && fail "an inhibitor before any update"
+
+# Completion: held while the data go out, let go after.
+run "$small"
+wait_until held || fail "completion: no inhibitor listed during the update"
+inhibitors | grep -q '"sleep:shutdown:idle"' || fail "completion: not sleep, shut-down and idle"
+inhibitors | grep -q '"KTR_LDR"' || fail "completion: not ours"
+echo "     listed: $(inhibitors | grep -E '^ *(string|uint32)' | awk '{$1=""; print}' | paste -sd ' ')"
+finish
+[ "$rc" = 0 ] || fail "completion: the update failed (exit $rc)"
+wait_until not held || fail "completion: the inhibitor outlived the update"
+echo "ok   completed: held during the update, gone after"
+
+# Ctrl-C and SIGTERM in the data phase.
+for signal in INT TERM; do
+  run "$large"
+  wait_until held || fail "SIG$signal: no inhibitor listed"
+  sleep 0.5
+  kill -"$signal" "$cli_pid"
+  finish
+  case $signal in INT) [ "$rc" = 130 ] ;; TERM) [ "$rc" = 143 ] ;; esac ||
+    fail "SIG$signal: exit $rc"
+  wait_until not held || fail "SIG$signal: the inhibitor outlived the cancelled update"
+  echo "ok   SIG$signal: exit $rc, gone after"
+done
+
+# An error: a scanner of another model.
+run "$small" --wrong-model
+finish
+[ "$rc" = 4 ] || fail "wrong model: exit $rc"
+wait_until not held || fail "wrong model: the inhibitor outlived the failed update"
+echo "ok   wrong model: exit 4, gone after"
+
+# No logind: the update goes on, and says so once.
+kill "$mock_pid"
+wait "$mock_pid" 2>/dev/null || true
+mock_pid=""
+run "$small"
+finish
+[ "$rc" = 0 ] || fail "no logind: the update failed (exit $rc)"
+[ "$(grep -c 'not kept awake during the update' "$work/cli.err")" = 1 ] ||
+  fail "no logind: the warning is not there once"
+echo "ok   no logind: completed, warned once"
