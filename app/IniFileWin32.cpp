@@ -15,6 +15,31 @@
 #include "base/WideText.h"
 
 namespace ktr {
+namespace {
+
+constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+
+// A profile file's bytes as UTF-16 with its mark; one in the ANSI code page is read as the
+// system's functions read it.
+std::string AsUtf16File(const std::string &bytes) {
+    if (bytes.starts_with(kUtf16Mark)) return bytes;
+    std::wstring text;
+    if (!bytes.empty()) {
+        const int size = static_cast<int>(bytes.size());
+        text.resize(static_cast<std::size_t>(
+            ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0)));
+        ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, text.data(),
+                              static_cast<int>(text.size()));
+    }
+    std::string out(kUtf16Mark);
+    for (const wchar_t c : text) {
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>((c >> 8) & 0xFF);
+    }
+    return out;
+}
+
+} // namespace
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {
@@ -47,9 +72,9 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     if (old.status != ReadStatus::Ok && old.status != ReadStatus::Missing) fail();
 
     OutputFile copy(target.file);
-    // A file the system creates itself is in the ANSI code page, where a folder name outside it
-    // turns into "?": a new file starts as UTF-16 (its byte-order mark), which the functions keep.
-    copy.Stream() << (old.status == ReadStatus::Ok ? old.bytes : std::string("\xFF\xFE", 2));
+    // The functions keep a file in the ANSI code page, where a folder name outside it turns into
+    // "?": the copy is UTF-16 (with its byte-order mark), which they keep.
+    copy.Stream() << AsUtf16File(old.status == ReadStatus::Ok ? old.bytes : std::string());
     if (!copy.Stream().flush()) fail();
     // Never a bare name: the functions would look for that in the Windows folder.
     const std::wstring temp = std::filesystem::absolute(copy.TempPath()).wstring();

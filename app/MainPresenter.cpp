@@ -5,6 +5,7 @@
 
 #include "app/FileDrop.h"
 #include "app/Version.h"
+#include "base/PathText.h"
 #include "base/Text.h"
 
 namespace ktr::app {
@@ -19,11 +20,10 @@ std::string WelcomeText(const std::string &versionText) {
            "\n\n  Press \"OK\" and select the Scanner firmware file (*.scn) .";
 }
 
-// A regular file (or a link to one); the text is UTF-8 on every system.
+// A regular file (or a link to one), as the file box shows it.
 bool IsFile(const std::string &path) {
     std::error_code error;
-    const std::u8string u8(path.begin(), path.end());
-    return !path.empty() && std::filesystem::is_regular_file(std::filesystem::path(u8), error);
+    return !path.empty() && std::filesystem::is_regular_file(PathFromShown(path), error);
 }
 
 } // namespace

@@ -5,19 +5,12 @@
 #include <random>
 #include <system_error>
 
+#include "base/PathText.h"
+
 namespace ktr::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path PathOf(const std::string &utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8Of(const fs::path &path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 // Tried, not inferred from permission bits: those say nothing for root, a read-only mount or
 // Windows' access lists.
@@ -45,26 +38,26 @@ bool IsSameFolder(const fs::path &a, const fs::path &b) {
 } // namespace
 
 std::string SettingsFileName(const std::string &programPath) {
-    const fs::path name = PathOf(programPath).filename();
-    const std::string text = Utf8Of(name);
+    const fs::path name = ToPath(programPath).filename();
+    const std::string text = PathString(name);
     const auto dot = text.rfind('.');
     return (dot == std::string::npos ? text : text.substr(0, dot)) + ".ini";
 }
 
 std::string SettingsFilePathFor(const std::string &programPath, const SettingsPlaces &places) {
     std::error_code error;
-    const fs::path program = fs::absolute(PathOf(programPath), error);
+    const fs::path program = fs::absolute(ToPath(programPath), error);
     const fs::path besideProgram = program.parent_path();
     fs::path folder = besideProgram;
     const bool installed = !places.installedProgramFolder.empty() &&
-                           IsSameFolder(besideProgram, PathOf(places.installedProgramFolder));
+                           IsSameFolder(besideProgram, ToPath(places.installedProgramFolder));
     if (installed || !CanCreateFilesIn(besideProgram)) {
-        const fs::path perUser = PathOf(places.perUserFolder);
+        const fs::path perUser = ToPath(places.perUserFolder);
         if (!places.perUserFolder.empty() &&
             (fs::create_directories(perUser, error), fs::is_directory(perUser, error)))
             folder = perUser;
     }
-    return Utf8Of((folder / PathOf(SettingsFileName(programPath))).make_preferred());
+    return PathString((folder / ToPath(SettingsFileName(programPath))).make_preferred());
 }
 
 } // namespace ktr::app

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/PathText.h"
 #include "comm/CommX.h"
 
 namespace ktr::app {
@@ -13,8 +14,8 @@ constexpr std::uint32_t kLeaveWaitMs = 300;
 } // namespace
 
 UpdatePresenter::UpdatePresenter(UpdateDialogView &view, update::Family family, MainState &state,
-                                 std::string firmwareFile, Clock &clock)
-    : view_(view), state_(state), clock_(clock), firmwareFile_(std::move(firmwareFile)),
+                                 Clock &clock)
+    : view_(view), state_(state), clock_(clock), firmwareFile_(PathFromShown(state.FirmwarePath)),
       modelName_(state.ModelName), portNo_(state.PortNo),
       progress_(update::TransferProgress::ForFile(firmwareFile_, family, modelName_)) {}
 

@@ -7,6 +7,7 @@
 // UpdateDialogView, the update an UpdateRun (an UpdateSession, which calls this presenter as its
 // update::UpdateView).
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "app/MainState.h"
@@ -44,10 +45,8 @@ private:
 
 class UpdatePresenter final : public update::UpdateView {
 public:
-    // `firmwareFile`: the state's FirmwarePath as the system's file functions take it. `state`
-    // must outlive the presenter: the family 880 worker reads its BitRate while it runs.
-    UpdatePresenter(UpdateDialogView &view, update::Family family, MainState &state,
-                    std::string firmwareFile, Clock &clock);
+    // `state` must outlive the presenter: the family 880 worker reads its BitRate while it runs.
+    UpdatePresenter(UpdateDialogView &view, update::Family family, MainState &state, Clock &clock);
     // Before the dialog is shown.
     void SetRun(UpdateRun &run) { run_ = &run; }
 
@@ -85,7 +84,7 @@ private:
     Clock &clock_;
     UpdateRun *run_ = nullptr;
     // Copies made at creation.
-    const std::string firmwareFile_;
+    const std::filesystem::path firmwareFile_; // the file the state's FirmwarePath shows
     const std::string modelName_;
     const int portNo_;
     const update::TransferProgress progress_;

@@ -19,6 +19,7 @@
 #include <unistd.h>
 #endif
 
+#include "base/PathText.h"
 #include "base/SignalCleanup.h"
 #include "base/TempName.h"
 
@@ -114,7 +115,7 @@ OutputProblem FollowLinks(const fs::path &path, fs::path &file, std::error_code 
 } // namespace
 
 OutputTarget CheckOutput(const fs::path &path, const OutputRules &rules) {
-    const std::string name = path.string();
+    const std::string name = ShownPath(path);
     std::error_code ec;
     fs::path file;
     switch (FollowLinks(path, file, ec)) {
@@ -139,7 +140,7 @@ OutputTarget CheckOutput(const fs::path &path, const OutputRules &rules) {
     if (exists && !rules.replace) return Refused(OutputProblem::Exists, name + " exists");
     if (!exists && file != path && !rules.createThroughLink)
         return Refused(OutputProblem::DanglingLink,
-                       name + " is a link to " + file.string() + ", which does not exist");
+                       name + " is a link to " + ShownPath(file) + ", which does not exist");
     return {OutputProblem::None, file.lexically_normal(), {}};
 }
 
@@ -195,7 +196,7 @@ private:
 
 OutputFile::OutputFile(const fs::path &target) : target_(target) {
     std::string stem = "."; // hidden where dot files are
-    stem += target.filename().string();
+    stem += PathString(target.filename());
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temp_ = target.parent_path() / FittingTempName(stem, ".ktr-" + RandomTag() + ".tmp");

@@ -26,4 +26,18 @@ inline std::string Utf8(std::wstring_view wide) {
     return utf8;
 }
 
+// The system's text for an error code, in the user's language, without its closing line break
+// (a box would show it as an empty line).
+inline std::string SystemErrorText(DWORD code) {
+    wchar_t *text = nullptr;
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+    std::string words = n && text ? Utf8(std::wstring_view(text, n)) : std::string();
+    if (text) ::LocalFree(text);
+    while (!words.empty() && (words.back() == '\r' || words.back() == '\n' || words.back() == ' '))
+        words.pop_back();
+    return words;
+}
+
 } // namespace ktr

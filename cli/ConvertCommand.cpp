@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/OutputFile.h"
+#include "base/PathText.h"
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
 #include "cli/FirmwareFileErrors.h"
@@ -29,7 +30,7 @@ struct ConvertOptions {
 };
 
 // Each line followed by CR LF, as it is read: the file is never held whole.
-update::FirmwareInputResult WriteLines(const std::string &file, std::ostream &out) {
+update::FirmwareInputResult WriteLines(const fs::path &file, std::ostream &out) {
     return update::ScanFirmwareInput(file, [&](std::string_view, std::string_view sent) {
         out.write(sent.data(), static_cast<std::streamsize>(sent.size()));
         out.write("\r\n", 2);
@@ -38,7 +39,7 @@ update::FirmwareInputResult WriteLines(const std::string &file, std::ostream &ou
 
 // Standard output cannot be taken back: the file is checked in a first pass and written in a
 // second.
-int WriteToStdout(const std::string &file) {
+int WriteToStdout(const fs::path &file) {
     const auto checked = update::ScanFirmwareInput(file, [](std::string_view, std::string_view) {});
     if (!Loaded(checked)) return ExitCodeFor(checked.error);
 #ifdef _WIN32
@@ -55,9 +56,9 @@ int WriteToStdout(const std::string &file) {
 bool OutputAllowed(const ConvertOptions &options, OutputTarget &target) {
     OutputRules rules;
     rules.replace = rules.createThroughLink = options.force;
-    rules.input = options.file;
+    rules.input = ToPath(options.file);
     rules.inputName = "the firmware file";
-    target = CheckOutput(options.out, rules);
+    target = CheckOutput(ToPath(options.out), rules);
     if (target.ok()) return true;
     std::cerr << "ktr_ldr_cli: " << target.message;
     if (target.problem == OutputProblem::Exists) std::cerr << "; use --force to replace it";
@@ -68,7 +69,7 @@ bool OutputAllowed(const ConvertOptions &options, OutputTarget &target) {
 
 // Written beside OUT as the file is read, and renamed into place only when every line could be
 // sent: a failure leaves the old OUT as it was.
-int WriteToFile(const std::string &input, const fs::path &file, const std::string &shown) {
+int WriteToFile(const fs::path &input, const fs::path &file, const std::string &shown) {
     OutputFile out(file);
     const auto written = WriteLines(input, out.Stream());
     if (!Loaded(written)) return ExitCodeFor(written.error);
@@ -80,8 +81,8 @@ int WriteToFile(const std::string &input, const fs::path &file, const std::strin
 int RunConvert(const ConvertOptions &options) {
     OutputTarget target;
     if (!options.out.empty() && !OutputAllowed(options, target)) return kUsage;
-    if (options.out.empty()) return WriteToStdout(options.file);
-    return WriteToFile(options.file, target.file, options.out);
+    if (options.out.empty()) return WriteToStdout(ToPath(options.file));
+    return WriteToFile(ToPath(options.file), target.file, ValidUtf8(options.out));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "base/PathText.h"
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
 #include "cli/FirmwareFileErrors.h"
@@ -30,7 +31,7 @@ int RunInfo(const std::filesystem::path &file) {
     if (!Loaded(scanned)) return ExitCodeFor(scanned.error);
     const update::FirmwareInput *input = &scanned.input;
 
-    std::cout << "File:          " << input->path.string() << "\n"
+    std::cout << "File:          " << ShownPath(input->path) << "\n"
               << "Model name:    " << (input->modelName.empty() ? "(none)" : input->modelName)
               << "\n"
               << "Family:        " << update::FamilyName(input->route.family) << "\n"
@@ -52,7 +53,7 @@ void AddInfoCommand(CLI::App &app, int &exitCode) {
         "info", "Show model, family, handling, sum and wire time of a firmware file");
     auto file = std::make_shared<std::string>();
     cmd->add_option("FILE", *file, "firmware file (.scn or .mot)")->required();
-    cmd->callback([file, &exitCode] { exitCode = RunInfo(*file); });
+    cmd->callback([file, &exitCode] { exitCode = RunInfo(ToPath(*file)); });
 }
 
 } // namespace ktr::cli

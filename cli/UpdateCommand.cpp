@@ -18,6 +18,7 @@
 #endif
 
 #include "base/OutputFile.h"
+#include "base/PathText.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleView.h"
 #include "cli/ExitCodes.h"
@@ -192,8 +193,8 @@ int Transfer(const update::FirmwareInput &input, update::TransferProgress progre
     session.SetTrace(trace);
     const int baud = options.baud;
     try {
-        session.StartUpdate({input.path.string(), input.modelName, port.portNo, port.device,
-                             [baud] { return baud; }});
+        session.StartUpdate(
+            {input.path, input.modelName, port.portNo, port.device, [baud] { return baud; }});
     } catch (const comm::ECommError &e) {
         std::cout << "Error:\n" << e.what() << "\n";
         if (!e.Hint().empty()) std::cout << e.Hint() << "\n";
@@ -221,9 +222,9 @@ std::optional<OutputTarget> CheckTrace(const UpdateOptions &options) {
     if (options.trace.empty()) return OutputTarget{};
     OutputRules rules;
     rules.replace = true;
-    rules.input = options.file;
+    rules.input = ToPath(options.file);
     rules.inputName = "the firmware file";
-    auto target = CheckOutput(options.trace, rules);
+    auto target = CheckOutput(ToPath(options.trace), rules);
     if (target.ok()) return target;
     std::cerr << "ktr_ldr_cli: --trace " << target.message << "\n";
     return std::nullopt;
@@ -240,10 +241,9 @@ int RunUpdate(const UpdateOptions &options) {
     // Checked and measured here, line by line; the worker reads the file again for itself, so
     // that its lines are held only once.
     update::TransferProgress progress;
-    const auto loaded =
-        update::ScanFirmwareInput(options.file, [&](std::string_view line, std::string_view sent) {
-            progress.AddSentLine(line, sent);
-        });
+    const auto loaded = update::ScanFirmwareInput(
+        ToPath(options.file),
+        [&](std::string_view line, std::string_view sent) { progress.AddSentLine(line, sent); });
     if (!Loaded(loaded)) return kFileProblem;
     const update::FirmwareInput *input = &loaded.input;
 
@@ -257,7 +257,7 @@ int RunUpdate(const UpdateOptions &options) {
 
     OutputFile traceFile(traceTarget->file);
     if (!traceFile.IsOpen()) {
-        std::cerr << "ktr_ldr_cli: cannot write the trace file " << options.trace << ": "
+        std::cerr << "ktr_ldr_cli: cannot write the trace file " << ValidUtf8(options.trace) << ": "
                   << traceFile.Error() << "\n";
         return kOutputFailed;
     }
@@ -266,7 +266,7 @@ int RunUpdate(const UpdateOptions &options) {
     // The update's own result counts first; a lost trace is said and fails an update that
     // went well.
     if (traceFile.Commit()) return rc;
-    std::cerr << "ktr_ldr_cli: cannot write the trace file " << options.trace << ": "
+    std::cerr << "ktr_ldr_cli: cannot write the trace file " << ValidUtf8(options.trace) << ": "
               << traceFile.Error() << "\n";
     return rc == kOk ? kOutputFailed : rc;
 }

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/ConsoleText.h"
 #include "base/SignalCleanup.h"
 #include "cli/Commands.h"
 #include "cli/ExitCodes.h"
@@ -32,8 +33,13 @@ int main(int argc, char **argv) {
     // A signal that ends the program takes its temporary files with it (an update turns the
     // signals into Cancel instead, while it runs).
     ktr::InstallSignalCleanup("ktr_ldr_cli");
+    ktr::UseConsoleText();
+    ktr::CommandLine arguments(argc, argv);
     CLI::App app{"ktr_ldr_cli - firmware update loader for radio scanners (command line)"};
     app.require_subcommand(1);
+    app.footer("File names and texts are Unicode: any name the system allows works. On Windows a\n"
+               "console shows every text as written, whatever its code page; output redirected to\n"
+               "a file or a pipe is UTF-8.");
     int exitCode = kOk;
 
     AddInfoCommand(app, exitCode);
@@ -42,7 +48,7 @@ int main(int argc, char **argv) {
     AddUpdateCommand(app, exitCode);
 
     try {
-        app.parse(argc, argv);
+        app.parse(arguments.Count(), arguments.Values());
     } catch (const CLI::ParseError &e) {
         int rc = app.exit(e);
         return CheckStandardOutput(rc == 0 ? kOk : kUsage);

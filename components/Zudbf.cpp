@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "base/PathText.h"
 #include "base/Text.h"
 #include "components/DispStruText.h"
 #include "components/dbf/Messages.h"
@@ -84,7 +85,7 @@ void TZuDbf::OpenDbase() {
     std::unique_ptr<RandomFile> file;
     if (!OpenTable(file)) return;
     FTable = std::move(file);
-    FDbfPath = std::filesystem::absolute(FSearchDir + FDbase).string();
+    FDbfPath = PathString(std::filesystem::absolute(ToPath(FSearchDir + FDbase)));
     switch (ReadTableHeader(*FTable, FHeader)) {
     case TableProblem::None:
         break;

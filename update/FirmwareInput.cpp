@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/PathText.h"
 #include "codec/FirmwareFile.h"
 #include "codec/SRecord.h"
 #include "update/Messages.h"
@@ -22,7 +23,7 @@ namespace {
 
 // Reads the file as the family its name routes to does: `read` is one of the two readers below.
 template <typename Read> FirmwareInputResult Routed(const std::filesystem::path &path, Read read) {
-    const std::string modelName = ModelNameFromPath(path.string());
+    const std::string modelName = ModelNameFromPath(ShownPath(path));
     const Route route = RouteModel(modelName);
     auto result = read(PlanFor(route.family, modelName, path));
     result.input.modelName = modelName;
@@ -44,7 +45,7 @@ FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path) {
 
 FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path, const FirmwarePlan &plan,
                                       const FirmwareLineSink &line) {
-    const std::string name = path.string();
+    const std::string name = ShownPath(path);
     std::size_t lines = 0, malformed = 0, firstMalformed = 0;
     bool anyData = false;
     std::string converted;

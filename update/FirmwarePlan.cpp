@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/PathText.h"
 #include "base/Text.h"
 #include "codec/Scramble.h"
 
@@ -9,7 +10,7 @@ namespace ktr::update {
 namespace {
 
 bool IsMotFile(const std::filesystem::path &file) {
-    return UpperAscii(file.extension().string()) == ".MOT";
+    return UpperAscii(PathString(file.extension())) == ".MOT";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/PathText.h"
 #include "codec/FirmwareFile.h"
 #include "update/FirmwareInput.h"
 #include "update/Messages.h"
@@ -37,10 +38,9 @@ FirmwareLoad Loaded(codec::LineStore lines) {
 
 // Converts the file line by line into a fresh temporary file and reads that back, as the plain
 // file the scanner receives.
-FirmwareLoad ThroughTempFile(const std::string &firmwarePath, const FirmwarePlan &plan) {
+FirmwareLoad ThroughTempFile(const std::filesystem::path &firmwarePath, const FirmwarePlan &plan) {
     TempFile temp(firmwarePath, plan.tempExtension);
-    const std::string tempName =
-        temp.path().empty() ? firmwarePath + plan.tempExtension : temp.path().string();
+    const std::string tempName = ShownPath(temp.tried()); // the name really tried
     if (temp.path().empty()) return Failed(msg::TempFileFailed(tempName, temp.error()));
     std::ofstream out(temp.path(), std::ios::binary | std::ios::trunc);
     const auto input =
@@ -57,13 +57,14 @@ FirmwareLoad ThroughTempFile(const std::string &firmwarePath, const FirmwarePlan
         codec::ForEachTextLine(temp.path(), [&](std::string &line) { lines.Append(line); });
     if (readBack.error != codec::LoadError::None)
         return Failed(msg::TempFileFailed(tempName, "it cannot be read back: " + readBack.detail));
-    if (lines.empty()) return Failed(msg::FileEmpty(firmwarePath));
+    if (lines.empty()) return Failed(msg::FileEmpty(ShownPath(firmwarePath)));
     return Loaded(std::move(lines));
 }
 
 } // namespace
 
-FirmwareLoad LoadFirmwareLines(const FirmwarePlan &plan, const std::string &firmwarePath) {
+FirmwareLoad LoadFirmwareLines(const FirmwarePlan &plan,
+                               const std::filesystem::path &firmwarePath) {
     if (plan.convert) return ThroughTempFile(firmwarePath, plan);
     codec::LineStore lines;
     lines.Reserve(FileBytes(firmwarePath));

@@ -16,6 +16,6 @@ struct FirmwareLoad {
 };
 
 // Never writes to or removes firmwarePath; no temporary file is left on any path.
-FirmwareLoad LoadFirmwareLines(const FirmwarePlan &plan, const std::string &firmwarePath);
+FirmwareLoad LoadFirmwareLines(const FirmwarePlan &plan, const std::filesystem::path &firmwarePath);
 
 } // namespace ktr::update

@@ -5,6 +5,7 @@
 //
 // Threads: every call comes from the worker. The view calls are carried over to the owner
 // thread in the order they are made and return at once; the two boxes return once dismissed.
+#include <filesystem>
 #include <string>
 
 #include "base/Clock.h"
@@ -15,7 +16,7 @@ namespace ktr::update {
 class SessionLink : public UpdateView {
 public:
     // Copies made when the session started.
-    virtual const std::string &FirmwarePath() const = 0;
+    virtual const std::filesystem::path &FirmwarePath() const = 0;
     virtual const std::string &ModelName() const = 0;
     // The transfer rate the user chose (family 880), read when the speed change is reached.
     virtual int BitRate() const = 0;

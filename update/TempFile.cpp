@@ -1,5 +1,6 @@
 #include "update/TempFile.h"
 
+#include "base/PathText.h"
 #include "base/SignalCleanup.h"
 #include "base/TempName.h"
 
@@ -36,12 +37,12 @@ bool CreateExclusive(const std::filesystem::path &path) {
 
 TempFile::TempFile(const std::filesystem::path &besideFile, const std::string &extension) {
     const auto folder = besideFile.parent_path();
-    const auto stem = besideFile.stem().string();
+    const auto stem = PathString(besideFile.stem());
     for (int attempt = 0; attempt < 100; ++attempt) {
         // A stem near the name limit gives way, not the tag or the extension.
-        auto candidate = folder / FittingTempName(stem, ".ktr-" + RandomTag() + extension);
-        if (CreateExclusive(candidate)) {
-            path_ = std::move(candidate);
+        tried_ = folder / ToPath(FittingTempName(stem, ".ktr-" + RandomTag() + extension));
+        if (CreateExclusive(tried_)) {
+            path_ = tried_;
             cleanup_ = std::make_unique<RemovedOnSignal>(path_);
             return;
         }

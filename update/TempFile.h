@@ -21,9 +21,11 @@ public:
 
     const std::filesystem::path &path() const { return path_; }
     const std::string &error() const { return error_; }
+    // The last name tried: the file's own, or the one that failed.
+    const std::filesystem::path &tried() const { return tried_; }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path path_, tried_;
     std::string error_;
     std::unique_ptr<RemovedOnSignal> cleanup_; // a signal that ends the process removes it too
 };

@@ -29,7 +29,7 @@
 namespace ktr::update {
 
 struct UpdateRequest {
-    std::string firmwarePath;
+    std::filesystem::path firmwarePath;
     std::string modelName;
     int portNo = 1;
     std::string portDevice; // a device to open instead of COM<portNo> (empty: none)
@@ -80,7 +80,7 @@ private:
     bool JoinWithin(std::uint32_t waitMs);
 
     // SessionLink, for the worker.
-    const std::string &FirmwarePath() const override { return request_.firmwarePath; }
+    const std::filesystem::path &FirmwarePath() const override { return request_.firmwarePath; }
     const std::string &ModelName() const override { return request_.modelName; }
     int BitRate() const override;
     void SendText(const std::string &text) override;

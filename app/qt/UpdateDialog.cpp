@@ -27,7 +27,7 @@ constexpr int kLeaveRetryMs = 20;
 UpdateDialog::UpdateDialog(update::Family family, MainState &state, QWidget *centreOn,
                            UpdateDialogOptions options)
     : QDialog(centreOn), family_(family), clock_(options.clock ? *options.clock : SystemClock()),
-      presenter_(*this, family, state, SystemPath(FromStd(state.FirmwarePath)), clock_),
+      presenter_(*this, family, state, clock_),
       session_(family, dispatcher_, presenter_, clock_,
                options.makePort ? std::move(options.makePort)
                                 : comm::PortFactory(comm::MakeSystemSerialPort)) {

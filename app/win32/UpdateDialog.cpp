@@ -44,9 +44,8 @@ void PlaceLabel(HWND label, HFONT font, const wchar_t *text, POINT at, UINT dpi)
 
 } // namespace
 
-UpdateDialog::UpdateDialog(update::Family family, MainState &state, std::string firmwareFile,
-                           comm::PortFactory makePort)
-    : family_(family), presenter_(*this, family, state, std::move(firmwareFile), SystemClock()),
+UpdateDialog::UpdateDialog(update::Family family, MainState &state, comm::PortFactory makePort)
+    : family_(family), presenter_(*this, family, state, SystemClock()),
       session_(family, dispatcher_, presenter_, SystemClock(), std::move(makePort)) {
     presenter_.SetRun(run_);
 }

@@ -25,9 +25,8 @@ namespace ktr::app::win32 {
 
 class UpdateDialog final : private ModalDialog, private UpdateDialogView {
 public:
-    // `firmwareFile`: the state's FirmwarePath as the system's narrow file functions take it.
     // `state` must outlive the dialog: the family 880 worker reads its BitRate while it runs.
-    UpdateDialog(update::Family family, MainState &state, std::string firmwareFile,
+    UpdateDialog(update::Family family, MainState &state,
                  comm::PortFactory makePort = comm::MakeSystemSerialPort);
     ~UpdateDialog() override;
     UpdateDialog(const UpdateDialog &) = delete;

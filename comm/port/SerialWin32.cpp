@@ -17,6 +17,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/WideText.h"
 #include "comm/port/SerialPort.h"
 
 namespace ktr::comm {
@@ -39,14 +40,7 @@ private:
 };
 
 std::string LastErrorText(const std::string &device, DWORD error) {
-    char text[256] = {};
-    ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                     text, sizeof text, nullptr);
-    // The system's text ends in a line break, which a box would show as an empty line.
-    std::string words = text;
-    while (!words.empty() && (words.back() == '\r' || words.back() == '\n' || words.back() == ' '))
-        words.pop_back();
-    return device + ": " + words;
+    return device + ": " + SystemErrorText(error);
 }
 
 bool Gone(DWORD error) {

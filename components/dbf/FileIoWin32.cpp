@@ -4,22 +4,12 @@
 
 #include <windows.h>
 
+#include "base/WideText.h"
+
 #include <algorithm>
 
 namespace ktr::dbf {
 namespace {
-
-std::string SystemText(DWORD code) {
-    char *text = nullptr;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<char *>(&text), 0, nullptr);
-    std::string s = n && text ? std::string(text, n) : std::string();
-    if (text) LocalFree(text);
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n'))
-        s.pop_back();
-    return s;
-}
 
 class Win32File final : public RandomFile {
 public:
@@ -46,7 +36,7 @@ public:
                 const DWORD code = GetLastError();
                 // The end came early (the file became shorter since it was opened).
                 if (code != ERROR_HANDLE_EOF)
-                    readError_ = {static_cast<int>(code), SystemText(code)};
+                    readError_ = {static_cast<int>(code), SystemErrorText(code)};
                 return false;
             }
             if (got == 0) return false;
@@ -65,7 +55,7 @@ class Win32FileSystem final : public FileSystem {
 public:
     std::unique_ptr<RandomFile> Open(const std::string &path, bool exclusive,
                                      OsError &error) override {
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_READ,
+        HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ,
                                exclusive ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         LARGE_INTEGER size{};
@@ -77,7 +67,7 @@ public:
         }
         if (h == INVALID_HANDLE_VALUE) {
             DWORD code = GetLastError();
-            error = {static_cast<int>(code), SystemText(code)};
+            error = {static_cast<int>(code), SystemErrorText(code)};
             return nullptr;
         }
         return std::make_unique<Win32File>(h, static_cast<std::uint64_t>(size.QuadPart));

@@ -2,12 +2,14 @@
 // reads back as written (also outside the ANSI code page), an existing file keeps its other
 // sections, keys and comments, and writes that cannot be stored fail with the program's message
 // and leave the file as it was.
+#include <cstring>
 #include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "app/IniFile.h"
 #include "base/Exception.h"
+#include "base/WideText.h"
 #include "tests/update/TestFiles.h"
 
 namespace {
@@ -46,6 +48,8 @@ TEST_F(IniFilesWin32, RoundTripKeepsPathsAsTheyAre) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1); // no temporary file
 }
 
+// A file in the ANSI code page (written by hand, or by an older version) becomes UTF-16 when the
+// folder is stored, so a Japanese folder is kept on an English system too.
 TEST_F(IniFilesWin32, ExistingFileKeepsEverythingElse) {
     const std::string path =
         dir.Write("ktr_ldr.ini", "; written by hand\r\n[View]\r\nZoom=2\r\n\r\n"
@@ -53,12 +57,18 @@ TEST_F(IniFilesWin32, ExistingFileKeepsEverythingElse) {
     IniFile ini(path);
     EXPECT_EQ(ini.ReadString("file", "inifolder", "default"), "D:\\old\\");
 
-    ini.WriteString("file", "inifolder", "C:\\fw\\");
+    const std::string japanese =
+        "C:\\\xE3\x83\x80\xE3\x82\xA6\xE3\x83\xB3\xE3\x83\xAD\xE3\x83\xBC\xE3\x83\x89\\";
+    ini.WriteString("file", "inifolder", japanese);
 
-    EXPECT_EQ(ini.ReadString("FILE", "INIFOLDER", "default"), "C:\\fw\\");
+    EXPECT_EQ(ini.ReadString("FILE", "INIFOLDER", "default"), japanese);
     EXPECT_EQ(ini.ReadString("View", "Zoom", "default"), "2");
     EXPECT_EQ(ini.ReadString("FILE", "Extra", "default"), "yes");
-    EXPECT_NE(ReadFile(path).find("; written by hand"), std::string::npos);
+    const std::string bytes = ReadFile(path);
+    ASSERT_EQ(bytes.rfind("\xFF\xFE", 0), 0u);
+    std::wstring text((bytes.size() - 2) / 2, L'\0');
+    std::memcpy(text.data(), bytes.data() + 2, text.size() * 2);
+    EXPECT_EQ(ktr::Utf8(text).rfind("; written by hand\r\n[View]\r\nZoom=2\r\n", 0), 0u);
 }
 
 TEST_F(IniFilesWin32, WritesThatCannotBeStoredFailAndLoseNothing) {

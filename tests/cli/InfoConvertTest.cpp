@@ -80,6 +80,24 @@ TEST_F(CliFiles, ConvertToAFileAndItsRefusals) {
     EXPECT_NE(r.err.find("--force"), std::string::npos);
 }
 
+// A name from an old archive, not UTF-8: opened by its bytes, shown with U+FFFD, and never
+// taken for the file whose name really is what is shown.
+TEST_F(CliFiles, ANameThatIsNotUtf8IsOpenedAndShownWithReplacements) {
+    const fs::path file = dir / "MX410K_\x83\x84.scn";
+    fs::rename(Write("MX410K"), file);
+    auto r = RunCli("info " + Quoted(file), dir);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find("MX410K_\xEF\xBF\xBD\xEF\xBF\xBD.scn\n"), std::string::npos) << r.out;
+
+    const fs::path out = dir / "plain_\xE9.mot";
+    r = RunCli("convert " + Quoted(file) + " -o " + Quoted(out), dir);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(ReadFile(out), CrLf(sample.plainLines));
+
+    r = RunCli("info " + Quoted(dir / "MX410K_\xEF\xBF\xBD\xEF\xBF\xBD.scn"), dir);
+    EXPECT_EQ(r.rc, ktr::cli::kFileProblem) << r.out;
+}
+
 TEST_F(CliFiles, InfoDescribesTheFile) {
     const fs::path file = Write("MX410K");
     const auto r = RunCli("info " + Quoted(file), dir);

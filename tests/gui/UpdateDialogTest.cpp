@@ -93,7 +93,11 @@ struct Rig {
     explicit Rig(Family family = Family::F880, const std::string &model = "KLR880V",
                  const std::vector<std::string> &lines = kSampleLines, bool realClock = false,
                  const std::string &extension = ".scn") {
-        state.FirmwarePath = dir.WriteLines(model + "_V1" + extension, lines);
+        // As a file dialog or a drop hands it over: the system's name decoded as Qt decodes it.
+        state.FirmwarePath =
+            QFile::decodeName(
+                QByteArray::fromStdString(dir.WriteLines(model + "_V1" + extension, lines)))
+                .toStdString();
         state.ModelName = model;
         state.PortNo = 3;
         state.BitRate = 57600;
@@ -181,6 +185,7 @@ private slots:
     void blinkTimerTogglesLabel1();
     void quittingCancelsARunningUpdate();
     void statusLineTellsBytesAndTimeLeft();
+    void aNameThatIsNotUtf8IsSentAsItsOwnFile();
 #ifdef KTR_GUI_BOOTSIM
     void wholeUpdateAgainstBootsim();
     void guidedUpdateWithTheCablePluggedInLate();
@@ -646,4 +651,18 @@ void UpdateDialogTest::guidedUpdateWithTheCablePluggedInLate() {
 #endif
 
 QTEST_MAIN(UpdateDialogTest)
+// A name from an old archive reaches the dialog with U+FFFD in place of its odd bytes: the file
+// it stands for is sent, not refused, and no other file is taken for it.
+void UpdateDialogTest::aNameThatIsNotUtf8IsSentAsItsOwnFile() {
+    Rig rig(Family::F880, "KLR880V", kSampleLines, false, "\x83\x84.scn");
+    QVERIFY(rig.state.FirmwarePath.find("\xEF\xBF\xBD") != std::string::npos);
+    rig.dir.Write("KLR880V_V1\xEF\xBF\xBD.scn", "S00600004844521B\r\nS9030000FC\r\n");
+    rig.dialogs.AnswerBox(BoxAnswer::Ok);
+    Watchdog(rig.dialog.get());
+    rig.dialog->exec();
+    QCOMPARE(rig.dialogs.boxes.size(), std::size_t(1));
+    QCOMPARE(rig.dialogs.boxes[0].text, QString::fromUtf8(update::msg::kCompleted.data()));
+    QVERIFY(rig.AfterPrg().find(kSampleLines[2]) != std::string::npos);
+}
+
 #include "UpdateDialogTest.moc"

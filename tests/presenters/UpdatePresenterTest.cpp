@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/UpdatePresenter.h"
+#include "base/PathText.h"
 #include "comm/CommX.h"
 #include "tests/update/TestFiles.h"
 
@@ -80,7 +81,7 @@ struct Rig {
         state.ModelName = "KLR880V";
         state.PortNo = 3;
         state.BitRate = 57600;
-        presenter.emplace(view, Family::F880, state, state.FirmwarePath, clock);
+        presenter.emplace(view, Family::F880, state, clock);
         presenter->SetRun(run);
     }
     TestDir dir;
@@ -103,7 +104,7 @@ TEST(UpdatePresenter, StartsOnceWithTheCopiesMadeAtCreation) {
     rig.presenter->StartUpdate();
     ASSERT_EQ(rig.run.started.size(), 1u);
     const auto &request = rig.run.started[0];
-    EXPECT_EQ(request.firmwarePath, path);
+    EXPECT_EQ(request.firmwarePath, ktr::ToPath(path));
     EXPECT_EQ(request.modelName, "KLR880V");
     EXPECT_EQ(request.portNo, 3);
     rig.state.BitRate = 38400;

@@ -7,6 +7,8 @@
 #include <random>
 #include <string>
 
+#include "base/PathText.h"
+
 namespace ktr::testsupport {
 
 // The file's bytes; empty when it cannot be read.
@@ -19,7 +21,7 @@ inline std::string ReadFile(const std::filesystem::path &path) {
 inline std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path &dir) {
     std::map<std::string, std::string> files;
     for (const auto &entry : std::filesystem::directory_iterator(dir))
-        files[entry.path().filename().string()] = ReadFile(entry.path());
+        files[PathString(entry.path().filename())] = ReadFile(entry.path());
     return files;
 }
 

@@ -4,7 +4,7 @@
 
 namespace ktr::update::test {
 
-FakeBootLoader::FakeBootLoader(std::string path_, std::string model_)
+FakeBootLoader::FakeBootLoader(std::filesystem::path path_, std::string model_)
     : path(std::move(path_)), model(std::move(model_)) {
     answers[""] = Answer{"BOOT"};
     answers["*MDL"] = Answer{model};

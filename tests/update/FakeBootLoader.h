@@ -32,11 +32,12 @@ struct SentLine {
 class FakeBootLoader : public SessionLink {
 public:
     // The usual answers of a healthy boot loader of any family.
-    FakeBootLoader(std::string path, std::string model);
+    FakeBootLoader(std::filesystem::path path, std::string model);
 
     VirtualClock clock{5000};
     Wakeup activity;
-    std::string path, model;
+    std::filesystem::path path;
+    std::string model;
     int bitRate = 115200;                                 // the user's transfer rate (family 880)
     int portRate = 9600;                                  // what the worker set last
     int loaderRate = 9600;                                // what the boot loader listens at
@@ -72,7 +73,7 @@ public:
     // The sum line "CHECKSUM: " + sum (its characters 11 to 14 are the sum).
     static std::string SumLine(const std::string &sum) { return "CHECKSUM: " + sum; }
 
-    const std::string &FirmwarePath() const override { return path; }
+    const std::filesystem::path &FirmwarePath() const override { return path; }
     const std::string &ModelName() const override { return model; }
     int BitRate() const override { return bitRate; }
     void SendText(const std::string &text) override;

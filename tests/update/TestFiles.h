@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/PathText.h"
 #include "tests/support/Files.h"
 
 namespace ktr::update::test {
@@ -33,8 +34,8 @@ public:
     const std::filesystem::path &path() const { return path_; }
 
     std::string Write(const std::string &name, const std::string &bytes) const {
-        std::ofstream(path_ / name, std::ios::binary) << bytes;
-        return (path_ / name).string();
+        std::ofstream(path_ / ToPath(name), std::ios::binary) << bytes;
+        return PathString(path_ / ToPath(name));
     }
     std::string WriteLines(const std::string &name, const std::vector<std::string> &lines) const {
         std::string bytes;

@@ -1,11 +1,13 @@
 // Firmware files that cannot be sent are reported before anything goes to the scanner, and the
 // temporary plain file never replaces, or outlives, anything.
+#include <fstream>
 #include <optional>
 
 #include <gtest/gtest.h>
 
 #include "FakeBootLoader.h"
 #include "TestFiles.h"
+#include "base/PathText.h"
 #include "update/Messages.h"
 #include "update/TempFile.h"
 #include "update/Workers.h"
@@ -90,6 +92,9 @@ TEST(TempFile, AFolderThatCannotTakeItIsReported) {
     TempFile t("/nonexistent-folder-ktr/MX410K_1.scn", ".mot");
     EXPECT_TRUE(t.path().empty());
     EXPECT_FALSE(t.error().empty());
+    // The message names the file that was tried, not one that never was.
+    EXPECT_EQ(t.tried().parent_path(), std::filesystem::path("/nonexistent-folder-ktr"));
+    EXPECT_EQ(PathString(t.tried().filename()).rfind("MX410K_1.ktr-", 0), 0u);
 }
 
 // A firmware name near the limit of 255 bytes: the temporary name gives way, not the update.
@@ -124,6 +129,38 @@ TEST(TempFile, FilesUnderTheOldTemporaryNamesAreLeftAlone) {
         worker->Run();
         EXPECT_EQ(worker->Result(), Outcome::CommError);
         EXPECT_EQ(dir.Snapshot(), before) << FamilyName(family);
+    }
+}
+
+// Folder names as users have them, on every system (the Windows build runs this under Wine,
+// where a name outside the ANSI code page once read as "not found"): the file is read and
+// converted beside itself, nothing is left behind, and a message names the folder as it is.
+TEST(FirmwareFolder, AnyNameTheSystemAllows) {
+    for (const char *folder :
+         {"\xE3\x83\x80\xE3\x82\xA6\xE3\x83\xB3\xE3\x83\xAD\xE3\x83\xBC\xE3"
+          "\x83\x89", // ダウンロード
+          "Bob\xE2\x80\x99s files", "caf\xC3\xA9", "\xF0\x9F\x93\xA1 firmware"}) {
+        TestDir dir;
+        const std::filesystem::path inside = dir.path() / ToPath(folder);
+        std::filesystem::create_directory(inside);
+        std::ofstream out(inside / "MX410K_1.scn", std::ios::binary);
+        for (const auto &line : kSampleLines)
+            out << line << "\r\n";
+        out.close();
+        for (Family family : {Family::F410, Family::F880}) {
+            FakeBootLoader fake(inside / "MX410K_1.scn", "MX410K");
+            fake.answers[""] = std::nullopt; // ends after the file is loaded, at the probe
+            auto worker = MakeWorker(family, fake, fake.clock);
+            worker->Run();
+            EXPECT_EQ(worker->Result(), Outcome::CommError)
+                << folder << ": " << (fake.boxes.empty() ? "" : fake.boxes[0]);
+            EXPECT_EQ(ktr::testsupport::FolderSnapshot(inside).size(), 1u) << folder;
+        }
+        FakeBootLoader missing(inside / "MX410K_2.scn", "MX410K");
+        MakeWorker(Family::F410, missing, missing.clock)->Run();
+        ASSERT_EQ(missing.boxes.size(), 1u);
+        EXPECT_NE(missing.boxes[0].find(PathString(inside / "MX410K_2.scn")), std::string::npos)
+            << missing.boxes[0];
     }
 }
 

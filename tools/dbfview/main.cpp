@@ -3,10 +3,13 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "base/ConsoleText.h"
 #include "tools/dbfview/View.h"
 
 int main(int argc, char **argv) {
     using namespace ktr::dbfview;
+    ktr::UseConsoleText();
+    ktr::CommandLine arguments(argc, argv);
     Options o;
     CLI::App app{"dbfview - show a dBase table with its memo and NDX index files"};
     app.add_option("table", o.table, "table file (.DBF added when the name has no extension)")
@@ -20,7 +23,7 @@ int main(int argc, char **argv) {
     app.add_flag("--structure", o.structure, "print the structure listing first");
     app.add_option("--memo", o.memo, "print this memo field's lines under each record");
     try {
-        app.parse(argc, argv);
+        app.parse(arguments.Count(), arguments.Values());
     } catch (const CLI::ParseError &e) {
         return app.exit(e) == 0 ? kOk : kUsage;
     }

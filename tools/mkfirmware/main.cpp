@@ -3,12 +3,16 @@
 #include <filesystem>
 #include <iostream>
 
+#include "base/ConsoleText.h"
+#include "base/PathText.h"
 #include "codec/FirmwareFile.h"
 #include "tools/mkfirmware/Generator.h"
 
 int main(int argc, char **argv) {
+    ktr::UseConsoleText();
+    ktr::CommandLine arguments(argc, argv);
     ktr::mkfirmware::Options options;
-    std::filesystem::path out, dir = ".";
+    std::string outText, dirText = ".";
     bool mot = false;
 
     CLI::App app{"mkfirmware - synthetic scanner firmware files for tests and demos"};
@@ -21,21 +25,22 @@ int main(int argc, char **argv) {
     app.add_option("--width", options.addressWidth, "0: mixed S1/S2/S3, or only 1, 2 or 3")
         ->check(CLI::Range(0, 3));
     app.add_flag("--mot", mot, "write a .mot file instead of .scn");
-    app.add_option("-o,--output", out, "output file (default: DIR/<model>_V1_00.scn|.mot)");
-    app.add_option("-d,--dir", dir, "output folder when -o is not given");
-    CLI11_PARSE(app, argc, argv);
+    app.add_option("-o,--output", outText, "output file (default: DIR/<model>_V1_00.scn|.mot)");
+    app.add_option("-d,--dir", dirText, "output folder when -o is not given");
+    CLI11_PARSE(app, arguments.Count(), arguments.Values());
+    std::filesystem::path out = ktr::ToPath(outText);
 
     options.scrambled = !mot;
-    if (out.empty()) out = dir / ktr::mkfirmware::SampleFileName(options);
+    if (out.empty()) out = ktr::ToPath(dirText) / ktr::mkfirmware::SampleFileName(options);
     if (std::filesystem::exists(out)) {
-        std::cerr << "mkfirmware: " << out.string() << " exists; not overwritten\n";
+        std::cerr << "mkfirmware: " << ktr::ShownPath(out) << " exists; not overwritten\n";
         return 1;
     }
     try {
         const auto sample = ktr::mkfirmware::Generate(options);
         std::string why;
         if (!ktr::codec::SaveCrLfLines(out, sample.lines, &why)) {
-            std::cerr << "mkfirmware: cannot write " << out.string() << ": " << why << "\n";
+            std::cerr << "mkfirmware: cannot write " << ktr::ShownPath(out) << ": " << why << "\n";
             std::filesystem::remove(out);
             return 1;
         }
@@ -43,6 +48,6 @@ int main(int argc, char **argv) {
         std::cerr << "mkfirmware: " << e.what() << "\n";
         return 64;
     }
-    std::cout << out.string() << "\n";
+    std::cout << ktr::PathString(out) << "\n"; // as given: scripts read it
     return 0;
 }

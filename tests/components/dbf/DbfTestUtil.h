@@ -9,6 +9,8 @@
 #include <vector>
 #ifdef _WIN32
 #include <windows.h>
+
+#include "base/WideText.h"
 #endif
 
 #include "components/Zudbf.h"
@@ -24,13 +26,7 @@ inline std::string Fixture(const std::string &name) {
 // own (Wine words some differently), elsewhere the reader's copies of the Windows texts.
 inline std::string SystemText(unsigned code) {
 #ifdef _WIN32
-    char text[512] = {};
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             code, 0, text, sizeof text, nullptr);
-    std::string s(text, n);
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n'))
-        s.pop_back();
-    return s;
+    return ktr::SystemErrorText(code);
 #else
     switch (code) {
     case 2:
