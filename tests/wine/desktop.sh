@@ -1,18 +1,21 @@
 # Sourced after prefix.sh by the scripts that drive the Windows desktop program: a private Xvfb
 # screen, the program started under a time limit, keys through xdotool, and its windows read
-# back with wine_probe ($probe_exe). The program runs from $work/app/ktr_ldr.exe, so that its
-# settings file is written there.
+# back with wine_probe ($probe_exe). The program runs from $app_dir/ktr_ldr.exe ($work/app unless
+# the caller chose another folder before sourcing), so that its settings file is written there.
 #
 #   desktop_screen              starts Xvfb on a free display and exports DISPLAY (before
 #                               prefix_make: Wine's desktop process keeps the display it starts on)
 #   start_app ARGS / app_ends S / stop_app
-#   await TITLE TEXT S          waits for a window and a control text; listing in $work/window
+#   await TITLE TEXT S [OTHER]  waits for a window and a control text; listing in $work/window
 #   press KEYS...               keys to the window that has the focus
+#   type_into TITLE TEXT        types TEXT into the focused box of window TITLE, and reads it back
 #   choose_com5                 in the COM port dialog just awaited, COM5 chosen by keys
+#   winpath PATH                the Windows path of a host path (C: inside the prefix, else Z:)
 #   desktop_cleanup             ends the program and the screen
 #
 # A step that does not come in time calls `stuck`, which reports it through the caller's `fail`
 # with the listing of every visible window.
+app_dir=${app_dir:-$work/app}
 xvfb_pid=""
 app_pid=""
 
@@ -32,8 +35,12 @@ desktop_cleanup() {
   xvfb_pid=""
 }
 
-# Windows paths of host paths (Wine's drive Z: is the host's root).
-winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+# Windows paths of host paths: drive C: is the prefix's drive_c, drive Z: the host's root.
+winpath() {
+  local p=$1 c=$WINEPREFIX/drive_c
+  [[ $p == "$c" || $p == "$c"/* ]] && p=C:${p#"$c"} || p=Z:$p
+  echo "${p//\//\\}"
+}
 
 # probe ARGS...: wine_probe's output, without carriage returns.
 probe() {
@@ -51,11 +58,12 @@ stuck() {
   return 1
 }
 
-# await TITLE TEXT SECONDS: waits for a window titled TITLE that takes input (no modal window
-# over it) and shows a control whose listing holds TEXT (as the probe escapes it, line breaks as
-# \n alone, since a static control shows CR LF); the listing is left in $work/window.
+# await TITLE TEXT SECONDS [OTHER]: waits for a window titled TITLE that takes input (no modal
+# window over it) and shows a control whose listing holds TEXT (as the probe escapes it, line
+# breaks as \n alone, since a static control shows CR LF); the listing is left in $work/window.
+# A window titled OTHER (an error box in place of the one awaited) ends the wait at once.
 await() {
-  local title=$1 text=$2 limit=$3 t0
+  local title=$1 text=$2 limit=$3 other=${4:-} t0 came=""
   t0=$(now_ms)
   while [ $(($(now_ms) - t0)) -lt $((limit * 1000)) ]; do
     if probe list "$title" 1000 | sed 's/\\r\\n/\\n/g' >"$work/window" &&
@@ -64,16 +72,38 @@ await() {
       return 0
     fi
     app_running || break
+    if [ -n "$other" ] && probe find "$other" 0 >/dev/null; then
+      came=" (\"$other\" came instead)"
+      break
+    fi
     sleep 0.1
   done
-  stuck "\"$title\" showing \"$text\" not reached within $limit s$(app_running || echo ' (the program had ended)')"
+  [ -n "$came" ] || came=" within $limit s$(app_running || echo ' (the program had ended)')"
+  stuck "\"$title\" showing \"$text\" not reached$came"
 }
 
 press() { xdotool key --clearmodifiers "$@"; }
 
+# type_into TITLE TEXT: TEXT typed into the box that has the focus in window TITLE, read back
+# and typed anew (up to three times) when the box does not hold it. xdotool types a character
+# that no key gives (Japanese, accents) by remapping a spare key for it, and a program that
+# reads that key after the mapping has gone back gets nothing: such text goes slowly.
+type_into() {
+  local title=$1 text=$2 delay=5 want
+  [ -n "$(printf %s "$text" | LC_ALL=C tr -d '\000-\177')" ] && delay=80
+  want="text=\"$(sed 's/\\/\\\\/g; s/"/\\"/g' <<<"$text")\""
+  for _ in 1 2 3; do
+    press End shift+Home BackSpace
+    xdotool type --delay "$delay" "$text"
+    sleep 0.2
+    probe list "$title" 1000 | grep -F ' focus=1' | grep -qF -- "$want" && return 0
+  done
+  stuck "\"$title\" does not take the text \"$text\" by keys"
+}
+
 # Launches the program with ARGS under a time limit; the limit's own exit code is 124.
 start_app() {
-  LD_PRELOAD=$prefix_shim timeout -k 5 150 wine "$work/app/ktr_ldr.exe" "$@" \
+  LD_PRELOAD=$prefix_shim timeout -k 5 150 wine "$(winpath "$app_dir/ktr_ldr.exe")" "$@" \
     >"$work/app.out" 2>&1 </dev/null &
   app_pid=$!
 }

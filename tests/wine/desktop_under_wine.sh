@@ -36,19 +36,14 @@ for tool in Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "missing: $tool (scripts/install-deps)" >&2; exit 2; }
 done
 python=/usr/bin/python3
-version=$(sed -n 's/^project(ktr_ldr VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
-main_title="KTR_LDR Firmware Update Loader Ver.$version"
-open_title='Select the Scanner firmware file (*.scn)'
-# Texts as the probe lists them: \n for a line break, \" for a quote.
-completed='Update was completed.\nPlease turn off the power and remove the cable.'
-confirm='text="Press \"OK\" to start updating."'
-welcome="text=\"$main_title\\n\\n  Press \\\"OK\\\" and select the Scanner firmware file (*.scn) .\""
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ktr-desktop.XXXXXX")
 # shellcheck source=prefix.sh
 . "$here/prefix.sh"
 # shellcheck source=desktop.sh
 . "$here/desktop.sh"
+# shellcheck source=desktop_updates.sh
+. "$here/desktop_updates.sh"
 cleanup() {
   stop_app
   prefix_cleanup
@@ -63,6 +58,7 @@ fail() {
   echo "FAIL: $scenario: $*"
   failures=$((failures + 1))
 }
+pass() { echo "ok   $scenario: $*"; }
 
 started=$(now_ms)
 desktop_screen || exit 2
@@ -74,149 +70,6 @@ echo "prefix and screen :${DISPLAY#:} made in $(since "$started") s"
 # The program in a folder of its own: its settings file is written beside it.
 mkdir -p "$work/app"
 cp "$app_exe" "$work/app/ktr_ldr.exe"
-settings=$work/app/ktr_ldr.ini
-
-# The settings file's lines, in whichever encoding the profile functions chose (a new file is
-# UTF-16 under Wine).
-settings_text() {
-  "$python" -c '
-import sys
-data = open(sys.argv[1], "rb").read()
-text = data.decode("utf-16") if data[:2] in (b"\xff\xfe", b"\xfe\xff") else data.decode("latin-1")
-print(text.replace("\r", ""))' "$settings" 2>/dev/null
-}
-
-# menu LETTER ITEM: opens a menu of the menu bar with Alt and its letter, then picks an item.
-menu() {
-  press "alt+$1"
-  sleep 0.3
-  press "$2"
-}
-
-# firmware NAME MODEL MKFIRMWARE_ARGS...: makes a firmware file in $work/NAME, path in $firmware.
-firmware() {
-  local dir=$work/$1 model=$2
-  shift 2
-  mkdir -p "$dir"
-  firmware=$("$mkfirmware" --model "$model" "$@" -d "$dir") || { fail "mkfirmware"; return 1; }
-}
-
-# sim_sessions N: bootsim (stopped) saw N sessions, each a whole and correct update; the count
-# of data lines is left in $sim_lines.
-sim_sessions() {
-  stop_sim
-  if ! sim_lines=$("$python" - "$work/report.json" "$1" 2>&1 <<'PY'
-import json, sys
-sessions = json.load(open(sys.argv[1]))["sessions"]
-want = int(sys.argv[2])
-bad = [s for s in sessions if not (s["complete"] and s["correct"] and not s["corrupt_lines"]
-                                   and s["image_sum"] == s["header_sum"])]
-if len(sessions) != want or bad:
-    sys.exit(f"{len(sessions)} sessions, want {want}; not whole: {[s['problems'] for s in bad]}")
-print(f"{sum(s['data_lines'] for s in sessions)} data lines")
-PY
-  ); then
-    fail "bootsim's report: $sim_lines"
-    return 1
-  fi
-}
-
-# OK in the COM port dialog, then OK in the confirmation box: the update starts.
-confirm_start() {
-  press Return
-  await Information "$confirm" 10 || return 1
-  press Return
-}
-
-# The program ends by itself within 10 s, with exit code 0.
-ends_normally() {
-  app_ends 10 || return 1
-  [ "$app_rc" -eq 0 ] || fail "exit code $app_rc"
-}
-
-# The guided sequence up to the confirmation: welcome, file, instructions, port, and OK.
-guided_to_start() {
-  local instruction=$1
-  start_app
-  await KTR_LDR "$welcome" 20 || return 1
-  press Return
-  await "$open_title" 'File &name:' 10 || return 1
-  xdotool type --delay 5 "$(winpath "$firmware")"
-  press Return
-  await Information "$instruction" 10 || return 1
-  grep -qF 'WARNING!!' "$work/window" || fail "no warning under the instructions"
-  press Return
-  await "COM Port" 'Select COM port' 10 || return 1
-  choose_com5 || return 1
-}
-
-# guided FAMILY MODEL INSTRUCTION_TEXT BAUD_BOX: the whole sequence by keys to "Update was
-# completed.", after which the program ends by itself with exit code 0 and the settings file
-# holds the firmware's folder. BAUD_BOX: whether the port dialog shows the rate box (57600).
-guided() {
-  local family=$1 model=$2 instruction=$3 baud=$4 t0
-  scenario="guided $family"
-  t0=$(now_ms)
-  firmware "guided$family" "$model" || return 1
-  start_sim --family "$family" --model "$model" || { fail "bootsim"; return 1; }
-  rm -f "$settings"
-  guided_to_start "$instruction" || return 1
-  if [ "$baud" = yes ]; then
-    grep -q 'class=ComboBox visible=1 .*items=" 38400| 57600|115200" selected=1' "$work/window" ||
-      fail "the rate box is not shown with \" 57600\" chosen"
-  elif grep -q 'class=ComboBox visible=1 .*items=" 38400' "$work/window"; then
-    fail "the rate box is shown for family $family"
-  fi
-  confirm_start || return 1
-  await Information "text=\"$completed\"" 120 || return 1
-  press Return
-  ends_normally || return 1
-  local folder
-  folder=$(winpath "$(dirname "$firmware")/")
-  grep -qixF "INIFOLDER=$folder" <(settings_text) ||
-    fail "the settings file does not hold INIFOLDER=$folder: $(settings_text | tr '\n' ' ')"
-  sim_sessions 1 || return 1
-  echo "ok   $scenario: keys to \"Update was completed.\", exit 0, settings written, $sim_lines, $(since "$t0") s"
-}
-
-# Manual mode: Open (Ctrl+O), COM Port (menu by keys), Start twice, each to its completed box,
-# then Exit from the menu; the program ends.
-manual() {
-  local t0
-  scenario="manual 508"
-  t0=$(now_ms)
-  firmware manual LTX-508 || return 1
-  start_sim --family 508 --model LTX-508 --repeat || { fail "bootsim"; return 1; }
-  # Another port ahead of COM5 in the list (each open makes a new pseudo-terminal), so that
-  # COM5 has to be chosen by keys.
-  ln -sfn /dev/ptmx "$WINEPREFIX/dosdevices/com3"
-  start_app -MAN
-  await "$main_title" 'class=Edit' 20 || return 1
-  press ctrl+o
-  await "$open_title" 'File &name:' 10 || return 1
-  xdotool type --delay 5 "$(winpath "$firmware")"
-  press Return
-  await "$main_title" "text=\"$(winpath "$firmware" | sed 's/\\/\\\\/g')\"" 10 || return 1
-  menu o c
-  await "COM Port" 'Select COM port' 10 || return 1
-  grep -q 'class=ComboBox visible=1 .*items=" 38400| 57600|115200" selected=2' "$work/window" ||
-    fail "the rate box is not shown with \"115200\" chosen"
-  choose_com5 || return 1
-  press Return
-  local round
-  for _ in 1 2; do
-    await "$main_title" 'class=Edit' 10 || return 1
-    menu a s
-    await Information "text=\"$completed\"" 120 || return 1
-    press Return
-  done
-  await "$main_title" 'class=Edit' 10 || return 1
-  menu f e
-  ends_normally || return 1
-  rm -f "$WINEPREFIX/dosdevices/com3"
-  sim_sessions 2 || return 1
-  echo "ok   $scenario: COM5 chosen by keys from ${ports_listed//|/ }, two updates from the menu, Exit, $sim_lines, $(since "$t0") s"
-}
 
 # A scanner that answers nothing: the error box names the communication error, and after it the
 # guided program ends by itself.
@@ -224,7 +77,7 @@ silent() {
   local t0
   scenario="silent scanner"
   t0=$(now_ms)
-  firmware silent KTN42 || return 1
+  firmware "$work/silent" KTN42 || return 1
   start_sim --family 880 --model KTN42 --silent || { fail "bootsim"; return 1; }
   guided_to_start "'L/O' and '6'" || return 1
   confirm_start || return 1
@@ -232,7 +85,7 @@ silent() {
   press Return
   ends_normally || return 1
   stop_sim
-  echo "ok   $scenario: \"Communication Error!!\" read back, the program ended, $(since "$t0") s"
+  pass "\"Communication Error!!\" read back, the program ended, $(since "$t0") s"
 }
 
 # lines_received: how many lines bootsim has logged so far.
@@ -259,7 +112,7 @@ cancel() {
   local t0 pos
   scenario="cancel in the data phase"
   t0=$(now_ms)
-  firmware cancel KLR880V --bytes 32768 || return 1
+  firmware "$work/cancel" KLR880V --bytes 32768 || return 1
   start_sim --family 880 --model KLR880V --pace || { fail "bootsim"; return 1; }
   guided_to_start "'L/O' and '6' at the same time." || return 1
   confirm_start || return 1
@@ -295,7 +148,7 @@ import json, sys
 s = json.load(open(sys.argv[1]))["sessions"][0]
 sys.exit(s["complete"] or s["data_lines"] >= int(sys.argv[2]))' "$work/report.json" "${pos#* }" ||
     fail "bootsim saw the whole update"
-  echo "ok   $scenario: at line ${pos% *} of ${pos#* }, closed $closed_after s after Cancel, $at_cancel lines then and 1 s later, $(since "$t0") s"
+  pass "at line ${pos% *} of ${pos#* }, closed $closed_after s after Cancel, $at_cancel lines then and 1 s later, $(since "$t0") s"
 }
 
 # run NAME FUNCTION ARGS...

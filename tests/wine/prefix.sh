@@ -2,15 +2,24 @@
 # modem-control shim, and COM5 of the prefix linked to bootsim's pseudo-terminal.
 #
 #   work=$(mktemp -d ...)        the caller's scratch folder; everything below goes inside it
-#   prefix_make                  creates $work/prefix and starts its wineserver (exit 2 on failure)
+#   prefix_make [NAME=TARGET...] creates $work/prefix and starts its wineserver (exit 2 on failure),
+#                                with dosdevices/NAME links to TARGET made before the session starts
+#                                (such as a COM port that cannot be opened); prefix_acp is then the
+#                                prefix's ANSI code page
 #   prefix_desktop [DPI]         settings for the desktop program (call after prefix_make)
-#   start_sim ARGS... / stop_sim bootsim on a new pty linked as COM5, reporting to $work/report.json
+#   start_sim ARGS... / stop_sim bootsim on a new pty linked as COM5, reporting to $work/report.json;
+#                                stop_sim leaves bootsim's exit code in sim_rc (0: every session whole)
 #   prefix_cleanup               ends bootsim and every process of the prefix
 #
 # DISPLAY is taken as the caller leaves it: unset for console programs, an Xvfb display for
 # windows (Wine's desktop process starts with the first program and keeps that display).
+# So is LANG, from which Wine takes the ANSI and OEM code pages (ja_JP.UTF-8: 932, en_US.UTF-8:
+# 1252): the prefix is made, and every program in it runs, in that one locale.
 
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
+# One locale for the whole prefix: a stray LC_* would give some programs other code pages.
+export LANG=${LANG:-C.UTF-8}
+unset LC_ALL "${!LC_@}"
 # Wine puts its server's folder under TMPDIR and leaves it there: ours goes with $work.
 export TMPDIR=$work/tmp
 mkdir -p "$TMPDIR"
@@ -32,13 +41,23 @@ prefix_make() {
   local here
   here=$(dirname "${BASH_SOURCE[0]}")
   cc -shared -fPIC -O2 -o "$prefix_shim" "$here/modem_shim.c" -ldl || exit 2
+  # Without the C library's locale Wine reads every name as ASCII and mangles it.
+  if [ -n "$(LC_ALL=$LANG locale 2>&1 >/dev/null)" ]; then
+    echo "the locale $LANG is not installed (scripts/install-deps)" >&2
+    exit 2
+  fi
   wineboot --init >"$work/wineboot.log" 2>&1 </dev/null
   wineserver --wait
   [ -d "$WINEPREFIX/drive_c" ] || { echo "could not make the Wine prefix" >&2; exit 2; }
+  # The session lists only the COM links that were there when it started.
+  local link
+  for link in "$@"; do ln -sfn "${link#*=}" "$WINEPREFIX/dosdevices/${link%%=*}"; done
   # One Wine session for every run: a session that starts anew also starts Wine's device
   # manager again, which rewrites the COM links of dosdevices while a run may be opening COM5.
   wineserver -p >/dev/null 2>&1 </dev/null
   wine cmd /c exit >/dev/null 2>&1 </dev/null
+  prefix_acp=$(wine reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP \
+    2>/dev/null </dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p')
 }
 
 # The desktop program's needs: windows that Wine places itself (there is no window manager;
@@ -87,6 +106,7 @@ stop_sim() {
   [ -n "$sim_pid" ] || return 0
   kill -TERM "$sim_pid" 2>/dev/null
   wait "$sim_pid" 2>/dev/null
+  sim_rc=$?
   sim_pid=""
 }
 

@@ -1,0 +1,344 @@
+#!/usr/bin/env bash
+# The Windows programs with files in folders whose names are not ASCII, under Wine, once in a
+# Japanese locale (ja_JP.UTF-8, code page 932) and once in an English one (en_US.UTF-8, 1252),
+# each in a prefix of its own:
+#
+#   tests/wine/names_under_wine.sh WIN_BUILD LINUX_BUILD
+#
+# WIN_BUILD holds ktr_ldr_cli.exe, dbfview.exe, ktr_ldr.exe and wine_probe.exe (the Windows
+# build with tests), LINUX_BUILD bootsim, mkfirmware, ktr_ldr_cli and dbfview. On drive C: of
+# each prefix, in folders named ダウンロード, Bob’s files (a typographic apostrophe), café,
+# 📡 firmware and one path of over 260 characters:
+#   - ktr_ldr_cli.exe info (the path printed back as given, in UTF-8), convert (the same file
+#     as the Linux build writes) and a whole update against bootsim with its trace in the folder
+#     (bootsim saw a whole, correct update; the trace is there and no temporary file is left);
+#     families 880 and 508 take turns;
+#   - dbfview.exe on a table with its memo (ダウンロード and the emoji folder): the records the
+#     Linux dbfview prints;
+# the console output read back: `ports` naming COM8, a port that cannot be opened (the system's
+# text, Japanese in the Japanese locale), into a file and on a terminal (tmux), where it writes to
+# a console, and `info` on the terminal; and the desktop program, run from C:\ツール\ktr_ldr.exe
+# and driven by keys on a private Xvfb screen: a guided update of a file whose path is typed into
+# the file-open dialog, in ダウンロード, and a manual one in ダウンロード\café, after which the
+# settings file beside the program holds that folder.
+#
+# Each case prints one PASS or FAIL line: the locale, the folder, the case and what was seen.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+[ $# -eq 2 ] || { echo "usage: $0 WIN_BUILD LINUX_BUILD" >&2; exit 64; }
+win=$(realpath "$1")
+linux=$(realpath "$2")
+cli_exe=$win/cli/ktr_ldr_cli.exe
+dbfview_exe=$win/tools/dbfview/dbfview.exe
+app_exe=$win/app/win32/ktr_ldr.exe
+probe_exe=$win/tests/wine/probe/wine_probe.exe
+bootsim=$linux/tools/bootsim/bootsim
+mkfirmware=$linux/tools/mkfirmware/mkfirmware
+cli=$linux/cli/ktr_ldr_cli
+dbfview=$linux/tools/dbfview/dbfview
+for f in "$cli_exe" "$dbfview_exe" "$app_exe" "$probe_exe" "$bootsim" "$mkfirmware" "$cli" "$dbfview"; do
+  [ -x "$f" ] || { echo "missing: $f" >&2; exit 2; }
+done
+for tool in Xvfb xdotool tmux; do
+  command -v $tool >/dev/null || { echo "missing: $tool (scripts/install-deps)" >&2; exit 2; }
+done
+python=/usr/bin/python3
+tables=$here/../data/dbf
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/ktr-names.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+started=$(date +%s%N)
+
+# What the Linux build makes of the same inputs, once for both locales.
+ref=$scratch/ref
+mkdir -p "$ref"
+for model in KLR880V LTX-508; do
+  if ! "$mkfirmware" --model "$model" --bytes 2048 -d "$ref" >/dev/null ||
+    ! "$cli" convert "$ref/${model}_V1_00.scn" -o "$ref/${model}_V1_00.txt" >/dev/null; then
+    echo "could not make the firmware files" >&2
+    exit 2
+  fi
+done
+"$dbfview" "$tables/RADIO.DBF" --structure --memo NOTES >"$ref/RADIO.out" ||
+  { echo "the Linux dbfview failed" >&2; exit 2; }
+
+# The folders on drive C:, as Windows names them. The long one nests plain and Japanese names
+# until the folder alone is over 260 characters.
+long='firmware archive'
+while [ ${#long} -lt 270 ]; do long+='\ダウンロードした更新ファイル\scanner updates'; done
+# shellcheck disable=SC1112 # the typographic apostrophe is meant
+folders=('ダウンロード' 'Bob’s files' 'café' '📡 firmware' "$long")
+
+# One locale: its prefix, folders and cases. Runs in a subshell; its count of failures is left
+# in $work/failures once every case has run.
+run_locale() {
+  export LANG=$1
+  local loc=${1%%.*} want_acp=$2
+  work=$scratch/$loc
+  mkdir -p "$work"
+  # The program in a folder with a Japanese name: its settings file is written beside it.
+  app_dir=$work/prefix/drive_c/ツール
+  # shellcheck source=prefix.sh
+  . "$here/prefix.sh"
+  # shellcheck source=desktop.sh
+  . "$here/desktop.sh"
+  # shellcheck source=desktop_updates.sh
+  . "$here/desktop_updates.sh"
+  trap 'stop_app; prefix_cleanup; desktop_cleanup; tmux -S "$work/tmux.sock" kill-server 2>/dev/null' EXIT
+
+  local failures=0 where="" t0
+  scenario=""
+  fail() {
+    echo "FAIL  $loc  $where  $scenario: $*"
+    failures=$((failures + 1))
+  }
+  pass() { echo "PASS  $loc  $where  $scenario: $*"; }
+
+  t0=$(now_ms)
+  desktop_screen || exit 2
+  # COM8 is a folder, which the system refuses to open as a port: `ports` names it with the
+  # system's reason.
+  prefix_make com8=/
+  prefix_desktop 96
+  where=prefix scenario="code page"
+  if [ "$prefix_acp" = "$want_acp" ]; then
+    pass "ANSI code page $prefix_acp, prefix and screen made in $(since "$t0") s"
+  else
+    fail "ANSI code page ${prefix_acp:-unknown}, want $want_acp: the locale did not take"
+  fi
+  mkdir -p "$app_dir"
+  cp "$app_exe" "$app_dir/ktr_ldr.exe"
+
+  local i name dir windir model family
+  for i in "${!folders[@]}"; do
+    name=${folders[i]}
+    dir=$WINEPREFIX/drive_c/${name//\\//}
+    windir="C:\\$name"
+    where=$name
+    [ ${#name} -gt 100 ] && where="long path (${#windir} characters)"
+    mkdir -p "$dir" || { fail "cannot make the folder"; continue; }
+    if [ $((i % 2)) -eq 0 ]; then model=KLR880V family=880; else model=LTX-508 family=508; fi
+    cp "$ref/${model}_V1_00.scn" "$dir/"
+    cli_cases "$windir" "$dir" "$model" "$family"
+  done
+
+  where='ダウンロード'
+  info_on_terminal "C:\\ダウンロード\\KLR880V_V1_00.scn"
+  where=COM8
+  ports_to_file
+  ports_on_terminal
+
+  for name in 'ダウンロード' '📡 firmware'; do
+    where=$name
+    dbfview_case "C:\\$name" "$WINEPREFIX/drive_c/$name"
+  done
+
+  # A person takes a while between starting the program and its first byte to the scanner.
+  sim_idle_ms=30000
+  where='ダウンロード'
+  guided 410 MX410K "'L/O' 'SCAN' and '6' (3 keys)" no "$WINEPREFIX/drive_c/ダウンロード"
+  stop_app
+  stop_sim
+  where='ダウンロード\café'
+  manual "$WINEPREFIX/drive_c/ダウンロード/café" 1 &&
+    where='ツール' && settings_case "C:\\ダウンロード\\café\\"
+  stop_app
+  stop_sim
+
+  echo "---   $loc (code page ${prefix_acp:-?}): $([ $failures -eq 0 ] && echo "all passed" ||
+    echo "$failures failed") in $(since "$t0") s"
+  echo "$failures" >"$work/failures"
+}
+
+# run_cli LIMIT_S ARGS...: ktr_ldr_cli.exe, its output in $work/out and $work/err (files: Wine's
+# helpers keep a pipe open); sets rc (124 when it had to be ended).
+run_cli() {
+  local limit=$1
+  shift
+  LD_PRELOAD=$prefix_shim timeout -k 5 "$limit" wine "$cli_exe" "$@" \
+    >"$work/out" 2>"$work/err" </dev/null
+  rc=$?
+}
+
+# has_lines FILE LINE...: FILE is UTF-8 and holds each LINE whole (carriage returns aside);
+# otherwise what it holds instead is printed and the result is false.
+has_lines() {
+  "$python" - "$@" <<'PY'
+import sys
+path, want = sys.argv[1], sys.argv[2:]
+data = open(path, "rb").read()
+try:
+    lines = data.decode("utf-8").replace("\r", "").split("\n")
+except UnicodeDecodeError as e:
+    sys.exit(f"not UTF-8 ({e.reason} at byte {e.start}): {data[:300]!r}")
+missing = [w for w in want if w not in lines]
+if missing:
+    sys.exit(f"no line {missing[0]!r} in {chr(10).join(l for l in lines if l)!r}")
+PY
+}
+
+# The first lines of the error output, on one line, for a FAIL.
+errors() { tr -d '\r' <"$work/err" | head -3 | tr '\n' ' '; }
+
+# cli_cases WINDIR DIR MODEL FAMILY: info, convert and an update with its trace, on the model's
+# file in the folder.
+cli_cases() {
+  local windir=$1 dir=$2 model=$3 family=$4
+  local file="$windir\\${model}_V1_00.scn" why before
+  scenario=info
+  run_cli 30 info "$file"
+  if [ "$rc" -ne 0 ]; then
+    fail "exit $rc: $(errors)"
+  elif why=$(has_lines "$work/out" "File:          $file" 2>&1); then
+    pass "exit 0, the path printed back as given, in UTF-8"
+  else
+    fail "$why"
+  fi
+
+  scenario=convert
+  run_cli 30 convert "$file" -o "$windir\\converted.txt"
+  if [ "$rc" -ne 0 ]; then
+    fail "exit $rc: $(errors)"
+  elif cmp -s "$ref/${model}_V1_00.txt" "$dir/converted.txt"; then
+    pass "exit 0, $(wc -l <"$dir/converted.txt") lines as the Linux build converts them"
+  else
+    fail "converted.txt differs from what the Linux build converts"
+  fi
+
+  scenario="update $family, trace"
+  before=$(ls -A "$dir")
+  start_sim --family "$family" --model "$model" || { fail "bootsim did not start"; return; }
+  run_cli 60 update "$file" --port COM5 --yes --trace "$windir\\trace.log"
+  stop_sim
+  local left
+  left=$(comm -13 <(echo "$before") <(ls -A "$dir") | grep -vx trace.log | tr '\n' ' ')
+  if [ "$rc" -ne 0 ]; then
+    fail "exit $rc$([ "$rc" -eq 124 ] && echo ' (did not end)'): $(errors)$(tr -d '\r' <"$work/out" |
+      sed -n '/^Error:/,$p' | tr '\n' ' ')"
+  elif ! grep -qx 'Update was completed\.' <(tr -d '\r' <"$work/out"); then
+    fail "no \"Update was completed.\""
+  elif [ "$sim_rc" -ne 0 ]; then
+    fail "bootsim's exit code $sim_rc: $(tail -2 "$work/sim.err" | tr '\n' ' ')"
+  elif ! sim_sessions 1; then
+    :
+  elif [ ! -s "$dir/trace.log" ]; then
+    fail "no trace.log in the folder"
+  elif [ -n "$left" ]; then
+    fail "left in the folder: $left"
+  else
+    pass "exit 0, bootsim: one whole and correct update, $sim_lines; trace.log written, nothing else left"
+  fi
+}
+
+# on_terminal ARGS...: ktr_ldr_cli.exe on a terminal (tmux, 250 columns), so that it writes to
+# a console; the text the terminal shows is left in $work/screen, the exit code in rc.
+on_terminal() {
+  local sock=$work/tmux.sock
+  rm -f "$work/term.rc"
+  {
+    printf '%q ' wine "$cli_exe" "$@"
+    printf '\necho $? >%q\nexec sleep 600\n' "$work/term.rc"
+  } >"$work/term.sh"
+  env -u TMUX tmux -u -S "$sock" -f /dev/null new-session -d -x 250 -y 50 "bash $(printf %q "$work/term.sh")"
+  for _ in $(seq 300); do [ -s "$work/term.rc" ] && break; sleep 0.1; done
+  tmux -S "$sock" capture-pane -p -J -S - >"$work/screen"
+  tmux -S "$sock" kill-server 2>/dev/null
+  rc=$(cat "$work/term.rc" 2>/dev/null || echo 124)
+}
+
+# The system's text for a port that refuses to be opened as a folder does, in each locale.
+refused_text() {
+  case $LANG in
+  ja_JP*) printf '%s\n' 'COM8: not available: \\.\COM8: アクセスが拒否されました。' ;;
+  *) printf '%s\n' 'COM8: not available: \\.\COM8: Access denied.' ;;
+  esac
+}
+
+# `ports` with its error output in a file: UTF-8, the refused port named with the system's text.
+ports_to_file() {
+  local why
+  scenario="console to a file: ports"
+  run_cli 30 ports
+  if [ "$rc" -ne 0 ]; then
+    fail "exit $rc: $(errors)"
+  elif why=$(has_lines "$work/err" "$(refused_text)" 2>&1); then
+    pass "the refused COM8 named in UTF-8: $(refused_text)"
+  else
+    fail "$why"
+  fi
+}
+
+# info_on_terminal FILE: the path as given, as the terminal shows it, whatever the code page.
+info_on_terminal() {
+  local file=$1 why
+  scenario="console on a terminal: info"
+  on_terminal info "$file"
+  if [ "$rc" -ne 0 ]; then
+    fail "exit $rc: $(tr '\n' ' ' <"$work/screen")"
+  elif why=$(has_lines "$work/screen" "File:          $file" 2>&1); then
+    pass "the terminal shows the path as given"
+  else
+    fail "$why"
+  fi
+}
+
+# The refused port's line as the terminal shows it.
+ports_on_terminal() {
+  local why
+  scenario="console on a terminal: ports"
+  on_terminal ports
+  if [ "$rc" -ne 0 ]; then
+    fail "exit $rc: $(tr '\n' ' ' <"$work/screen")"
+  elif why=$(has_lines "$work/screen" "$(refused_text)" 2>&1); then
+    pass "the terminal shows: $(refused_text)"
+  else
+    fail "$why"
+  fi
+}
+
+# settings_case FOLDER: the settings file beside C:\ツール\ktr_ldr.exe, after the program's
+# normal end, read as the system's profile functions read it, holds FOLDER with every character.
+settings_case() {
+  local want="INIFOLDER=$1"
+  scenario="settings file"
+  if [ ! -f "$settings" ]; then
+    fail "no ktr_ldr.ini beside the program"
+  elif grep -qxF -- "$want" <(settings_text); then
+    pass "ktr_ldr.ini beside the program holds $want"
+  else
+    fail "ktr_ldr.ini holds: $(settings_text | tr '\n' ' ')"
+  fi
+}
+
+# dbfview_case WINDIR DIR: the table and its memo in the folder; the records as the Linux
+# dbfview prints them, under the structure listing that names the table by its path.
+dbfview_case() {
+  local windir=$1 dir=$2 why
+  scenario="dbfview"
+  cp "$tables/RADIO.DBF" "$tables/RADIO.DBT" "$dir/"
+  LD_PRELOAD=$prefix_shim timeout -k 5 30 wine "$dbfview_exe" "$windir\\RADIO.DBF" --structure \
+    --memo NOTES >"$work/out" 2>"$work/err" </dev/null
+  rc=$?
+  tr -d '\r' <"$work/out" | tail -n +2 >"$work/records"
+  if [ "$rc" -ne 0 ]; then
+    fail "exit $rc: $(errors)"
+  elif ! why=$(has_lines "$work/out" "データベース: $windir\\RADIO.DBF" 2>&1); then
+    fail "$why"
+  elif ! cmp -s <(tail -n +2 "$ref/RADIO.out") "$work/records"; then
+    fail "the records differ from the Linux dbfview's: $(diff <(tail -n +2 "$ref/RADIO.out") "$work/records" | head -4 | tr '\n' ' ')"
+  else
+    pass "exit 0, $(grep -c '^[0-9]' "$work/records") records with their memos as on Linux, the table named by its path"
+  fi
+}
+
+failed=0
+for locale in ja_JP.UTF-8:932 en_US.UTF-8:1252; do
+  (run_locale "${locale%:*}" "${locale#*:}")
+  count=$(cat "$scratch/${locale%%.*}/failures" 2>/dev/null) ||
+    { echo "FAIL  ${locale%%.*}: the prefix or the screen could not be made" && count=1; }
+  failed=$((failed + count))
+done
+ms=$((($(date +%s%N) - started) / 1000000))
+printf '%s in %d.%d s\n' "$([ $failed -eq 0 ] && echo "all passed" || echo "$failed failed")" \
+  $((ms / 1000)) $((ms % 1000 / 100))
+[ $failed -eq 0 ]
