@@ -14,10 +14,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
+#include "base/WideText.h"
 #include "comm/port/SerialPort.h"
+#include "comm/port/Win32PortClaim.h"
 
 namespace ktr::comm {
 
@@ -38,15 +41,23 @@ private:
     HANDLE h_;
 };
 
-std::string LastErrorText(const std::string &device, DWORD error) {
-    char text[256] = {};
-    ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                     text, sizeof text, nullptr);
+// The system's words for an error, in UTF-8 whatever the code page.
+std::string SystemText(DWORD error) {
+    wchar_t text[512] = {};
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                         0, text, static_cast<DWORD>(std::size(text)), nullptr);
     // The system's text ends in a line break, which a box would show as an empty line.
-    std::string words = text;
-    while (!words.empty() && (words.back() == '\r' || words.back() == '\n' || words.back() == ' '))
+    std::wstring words(text, length);
+    while (!words.empty() &&
+           (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' '))
         words.pop_back();
-    return device + ": " + words;
+    return Utf8(words);
+}
+
+// Another program has the port: said plainly, with the system's words where there are some.
+OpenResult InUse(const std::string &device, const std::string &why) {
+    return {OpenError::Busy, device + ": in use by another program (" + why + ")"};
 }
 
 bool Gone(DWORD error) {
@@ -144,6 +155,7 @@ private:
     }
 
     HANDLE h_ = INVALID_HANDLE_VALUE;
+    PortClaim claim_; // from Open to Close
     Event interrupt_{true};
     Operation wait_, read_, write_;
     std::atomic<bool> gone_{false};
@@ -153,16 +165,19 @@ private:
 };
 
 OpenResult Win32SerialPort::Open(const std::string &device) {
-    HANDLE h = ::CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    if (claim_.Take(device) == PortClaim::Result::Held)
+        return InUse(device, "another copy of the loader has it open");
+    HANDLE h = ::CreateFileW(Wide(device).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
-        OpenError kind = OpenError::Other;
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            kind = OpenError::NotFound;
-        else if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
-            kind = OpenError::Busy; // a port held by another program reads as "access denied"
-        return {kind, LastErrorText(device, error)};
+        claim_.Release();
+        // A port held by another program reads as "access denied".
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+            return InUse(device, SystemText(error));
+        const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        return {missing ? OpenError::NotFound : OpenError::Other,
+                device + ": " + SystemText(error)};
     }
     h_ = h;
     gone_ = false;
@@ -182,6 +197,7 @@ void Win32SerialPort::Close() {
         if (op->abandoned) ::WaitForSingleObject(op->event.get(), kCancelWaitMs);
         op->abandoned = false;
     }
+    claim_.Release(); // once the device is closed, so that the next program finds it free
 }
 
 bool Win32SerialPort::GetCommState(Dcb &dcb) {
