@@ -209,7 +209,7 @@ void ComPortDialog::Button1Click() {
     } catch (const std::exception &e) {
         ShowBox(Window(), BoxType::Exception, BoxButtons::Ok, ExceptionText(e.what()));
     }
-    if (Window()) ::EndDialog(Window(), IDOK);
+    if (Window()) End(IDOK);
 }
 
 void ComPortDialog::PollPorts() {

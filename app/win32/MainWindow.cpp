@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <stdexcept>
 #include <tuple>
 
 #include "app/IniFolder.h"
@@ -14,6 +15,7 @@
 #include "app/win32/ProgramFile.h"
 #include "app/win32/Resources.h"
 #include "app/win32/Settings.h"
+#include "app/win32/SystemError.h"
 #include "app/win32/ToolBarImages.h"
 #include "app/win32/WideText.h"
 
@@ -75,7 +77,7 @@ TMainForm::~TMainForm() {
         if (icon) ::DestroyIcon(icon);
 }
 
-bool TMainForm::Create() {
+void TMainForm::Create() {
     static const bool registered = [] {
         WNDCLASSEXW c{};
         c.cbSize = sizeof c;
@@ -87,13 +89,17 @@ bool TMainForm::Create() {
         c.lpszClassName = kWindowClass;
         return ::RegisterClassExW(&c) != 0;
     }();
-    if (!registered) return false;
+    if (!registered)
+        throw std::runtime_error("The main window's class could not be registered: " +
+                                 SystemErrorText(::GetLastError()));
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     accelerators_ = ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     window_ = ::CreateWindowExW(
         WS_EX_CONTROLPARENT, kWindowClass, L"", kManualStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
         nullptr, ::LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAIN_MENU)), instance, this);
-    if (!window_) return false;
+    if (!window_)
+        throw std::runtime_error("The main window could not be made: " +
+                                 SystemErrorText(::GetLastError()));
     BuildControls();
 
     // What the presenter finds at its start: the settings file's folder, the version resource.
@@ -109,8 +115,8 @@ bool TMainForm::Create() {
     CentreWindowOn(window_, screen);
 
     aboutBox_ = std::make_unique<TAboutBox>(state_.VersionText);
-    return true;
 }
+
 
 void TMainForm::Show(int showCommand) {
     ::ShowWindow(window_, showCommand);

@@ -27,8 +27,9 @@ public:
     TMainForm(const TMainForm &) = delete;
     TMainForm &operator=(const TMainForm &) = delete;
 
-    // Makes the window (hidden) and its presenter; false when the system made no window.
-    bool Create();
+    // Makes the window (hidden) and its presenter; throws std::runtime_error when the system
+    // made no window.
+    void Create();
     void Show(int showCommand);
     // The window's share of the message loop: accelerators and dialog keys (Tab). True when the
     // message was used up.

@@ -241,7 +241,7 @@ void UpdateDialog::ShowBox(BoxType type, const std::string &text) {
 }
 
 void UpdateDialog::Finish(bool accepted) {
-    if (Window()) ::EndDialog(Window(), accepted ? IDOK : IDCANCEL);
+    if (Window()) End(accepted ? IDOK : IDCANCEL);
 }
 
 } // namespace ktr::app::win32

@@ -50,17 +50,26 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     const HRESULT com =
         ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     SetApplicationTitle("KTR_LDR");
+    int exitCode = 1;
     {
         win32::PictureSupport pictures;
-        // Whatever happens, the program ends normally: an exception that escapes start-up or the
-        // message loop is shown in the exception box.
+        // An exception that escapes start-up (no main window) or the message loop is shown in
+        // the exception box, and the program ends with exit code 1.
         win32::Guarded(nullptr, [&] {
-            win32::TMainForm mainForm(Arguments());
-            if (!mainForm.Create()) return;
-            mainForm.Show(showCommand);
-            RunMessageLoop(mainForm);
+            try {
+                win32::TMainForm mainForm(Arguments());
+                mainForm.Create();
+                mainForm.Show(showCommand);
+                RunMessageLoop(mainForm);
+                exitCode = 0;
+            } catch (...) {
+                // The main window, gone, asked the loop to end: the box would close at once.
+                MSG quit;
+                ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+                throw;
+            }
         });
     }
     if (SUCCEEDED(com)) ::CoUninitialize();
-    return 0;
+    return exitCode;
 }
