@@ -1,10 +1,12 @@
 #include "app/win32/Box.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "app/win32/Accessible.h"
 #include "app/win32/Dpi.h"
 #include "app/win32/ModalDialog.h"
 #include "app/win32/Resources.h"
@@ -147,9 +149,12 @@ public:
 private:
     void Create() override {
         window_ = Window();
-        if (SystemIcon(type_))
-            AddControl(L"STATIC", Wide(BoxTitle(type_)).c_str(), SS_ICON | SS_REALSIZECONTROL,
-                       IDC_BOX_ICON);
+        if (SystemIcon(type_)) {
+            const std::wstring title = Wide(BoxTitle(type_));
+            HWND icon =
+                AddControl(L"STATIC", title.c_str(), SS_ICON | SS_REALSIZECONTROL, IDC_BOX_ICON);
+            SetAccessibleName(icon, title, ROLE_SYSTEM_GRAPHIC);
+        }
         AddControl(L"STATIC", text_.c_str(), SS_NOPREFIX | SS_LEFTNOWORDWRAP, IDC_BOX_TEXT);
         AddControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
         if (buttons_ == BoxButtons::OkCancel)

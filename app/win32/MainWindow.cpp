@@ -10,6 +10,7 @@
 #include "app/win32/Box.h"
 #include "app/win32/Dialogs.h"
 #include "app/win32/ExceptionBox.h"
+#include "app/win32/LinkLabel.h"
 #include "app/win32/OpenDialog.h"
 #include "app/win32/Pictures.h"
 #include "app/win32/ProgramFile.h"
@@ -149,14 +150,14 @@ void TMainForm::BuildControls() {
     tool.lpszText = const_cast<wchar_t *>(kLinkText);
     ::SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 
-    AddChild(window_, L"STATIC", kLinkText, SS_NOTIFY | SS_NOPREFIX, IDC_LABEL5);
+    CreateLinkLabel(window_, IDC_LABEL5, kLinkText);
     // The label before the file box names it for screen readers.
     AddChild(window_, L"STATIC", L"FILE NAME", SS_NOPREFIX, IDC_LABEL1);
     AddChild(window_, L"EDIT", L"", WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, IDC_EDIT1,
              WS_EX_CLIENTEDGE);
 
     // Panel2: the splash picture with the program's name over it.
-    panel2_ = CreatePictureWindow(window_, IDC_PANEL2, Picture::Splash, L"KTR LDR");
+    panel2_ = CreatePictureWindow(window_, IDC_PANEL2, Picture::Splash, L"Splash picture");
     AddChild(panel2_, L"STATIC", L"KTR LDR", SS_NOPREFIX, IDC_LABEL2);
     AddChild(panel2_, L"STATIC", L"for firmware update of your scanner", SS_NOPREFIX, IDC_LABEL3);
     AddChild(panel2_, L"STATIC", Wide(CopyrightNotice()).c_str(), SS_NOPREFIX, IDC_LABEL4);
@@ -209,7 +210,7 @@ void TMainForm::Layout(UINT dpi) {
         top = s(kToolBarHeight);
         Move(Item(IDC_IMAGE1), s(16), top, s(57), s(41));
         linkFont_.Reset(CreateArial(13, dpi, true, true));
-        PlaceLabel(Item(IDC_LABEL5), linkFont_.get(), s(72), top + s(8));
+        PlaceLinkLabel(Item(IDC_LABEL5), linkFont_.get(), s(72), top + s(8), dpi);
         fileFont_.Reset(CreateArial(15, dpi));
         PlaceLabel(Item(IDC_LABEL1), fileFont_.get(), s(8), top + s(48));
         SetFont(Item(IDC_EDIT1), fileFont_.get());
