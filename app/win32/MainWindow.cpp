@@ -10,6 +10,7 @@
 #include "app/win32/Box.h"
 #include "app/win32/Dialogs.h"
 #include "app/win32/ExceptionBox.h"
+#include "app/win32/FileDropTarget.h"
 #include "app/win32/LinkLabel.h"
 #include "app/win32/OpenDialog.h"
 #include "app/win32/Pictures.h"
@@ -109,7 +110,7 @@ void TMainForm::Create() {
     presenter_ = std::make_unique<MainPresenter>(static_cast<MainView &>(*this), state_, arguments_,
                                                  iniFolder, VersionTextOfProgram());
     ::SetWindowTextW(window_, Wide(presenter_->Caption()).c_str());
-    ::DragAcceptFiles(window_, state_.GuidedMode ? FALSE : TRUE);
+    if (!state_.GuidedMode) TakeDrops();
     Layout(DpiOf(window_));
     RECT screen;
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &screen, 0);
@@ -118,6 +119,26 @@ void TMainForm::Create() {
     aboutBox_ = std::make_unique<TAboutBox>(state_.VersionText);
 }
 
+// Files that the presenter would not take are refused while they are dragged (the no-drop
+// cursor). Without OLE on this thread only the drop itself reaches the window (WM_DROPFILES).
+void TMainForm::TakeDrops() {
+    dropTarget_ = std::make_unique<DropTargetRegistration>(
+        window_,
+        [this](const DroppedFiles &files) {
+            bool accepted = false;
+            Guarded(window_, [&] { accepted = presenter_ && presenter_->AcceptsDrop(files); });
+            return accepted;
+        },
+        [this](const DroppedFiles &files) {
+            Guarded(window_, [&] {
+                if (presenter_) presenter_->WMDropFiles(files);
+            });
+        });
+    if (!dropTarget_->Registered()) {
+        dropTarget_.reset();
+        ::DragAcceptFiles(window_, TRUE);
+    }
+}
 
 void TMainForm::Show(int showCommand) {
     ::ShowWindow(window_, showCommand);
@@ -344,6 +365,7 @@ LRESULT TMainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DESTROY:
         ::KillTimer(window_, kTimer1);
+        dropTarget_.reset();
         FormDestroy();
         ::PostQuitMessage(0);
         return 0;
@@ -391,14 +413,7 @@ void TMainForm::OnCommand(int id, int code) {
 }
 
 void TMainForm::OnDropFiles(HDROP drop) {
-    std::vector<std::string> files;
-    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        // The whole name, however long: a name cut at 260 characters would be another file.
-        std::wstring name(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
-        name.resize(::DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
-        files.push_back(Utf8(name));
-    }
+    const DroppedFiles files = FilesOf(drop);
     ::DragFinish(drop);
     if (presenter_) presenter_->WMDropFiles(files);
 }
@@ -451,6 +466,7 @@ void TMainForm::ShowGuidedMode() {
     ::SetWindowLongPtrW(window_, GWL_STYLE, kGuidedStyle);
     ::SetWindowLongPtrW(window_, GWL_EXSTYLE,
                         ::GetWindowLongPtrW(window_, GWL_EXSTYLE) | WS_EX_DLGMODALFRAME);
+    dropTarget_.reset();
     ::DragAcceptFiles(window_, FALSE);
 }
 

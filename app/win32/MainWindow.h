@@ -18,6 +18,7 @@
 namespace ktr::app::win32 {
 
 class TAboutBox;
+class DropTargetRegistration;
 
 class TMainForm final : private MainView {
 public:
@@ -43,6 +44,7 @@ private:
     // Runs a presenter's handler; an exception escaping it goes to the exception box.
     void Run(void (MainPresenter::*handler)());
     void OnCommand(int id, int code);
+    void TakeDrops();
     void OnDropFiles(HDROP drop);
     void OnPaint();
     LRESULT OnControlColour(HDC dc, HWND control);
@@ -76,6 +78,7 @@ private:
     MainState state_;
     std::unique_ptr<MainPresenter> presenter_;
     std::unique_ptr<TAboutBox> aboutBox_;
+    std::unique_ptr<DropTargetRegistration> dropTarget_;
 
     HWND window_ = nullptr;
     HWND panel2_ = nullptr;
