@@ -363,6 +363,16 @@ LRESULT TMainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
         if (!guided_) ::SetFocus(focus_ && ::IsWindowVisible(focus_) ? focus_ : Item(IDC_EDIT1));
         return 0;
+    case WM_ENDSESSION:
+        // The user logs off or the system shuts down: the process ends once this returns, and
+        // no WM_DESTROY comes. A box now would only hold the session up: a failure goes untold.
+        if (wParam) {
+            try {
+                WriteSettings();
+            } catch (...) {
+            }
+        }
+        return 0;
     case WM_DESTROY:
         ::KillTimer(window_, kTimer1);
         dropTarget_.reset();
@@ -448,9 +458,12 @@ LRESULT TMainForm::OnControlColour(HDC dc, HWND control) {
 }
 
 void TMainForm::FormDestroy() {
-    if (!presenter_) return;
     // The window is going: the box, if any, has no owner.
-    Guarded(nullptr, [&] { WriteIniFolder(settingsPath_, presenter_->OpenDialogFileName()); });
+    Guarded(nullptr, [&] { WriteSettings(); });
+}
+
+void TMainForm::WriteSettings() {
+    if (presenter_) WriteIniFolder(settingsPath_, presenter_->OpenDialogFileName());
 }
 
 void TMainForm::ShowGuidedMode() {

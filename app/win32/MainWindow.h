@@ -49,6 +49,8 @@ private:
     void OnPaint();
     LRESULT OnControlColour(HDC dc, HWND control);
     void FormDestroy();
+    // The file-open dialog's folder into the settings file, at a close and at the session's end.
+    void WriteSettings();
 
     void BuildControls();
     void BuildToolBar();

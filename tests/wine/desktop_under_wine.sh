@@ -4,7 +4,7 @@
 #
 #   tests/wine/desktop_under_wine.sh WIN_BUILD LINUX_BUILD [SCENARIO...]
 #
-# Scenarios (all by default): guided410 guided880 guided640 manual silent cancel link.
+# Scenarios (all by default): guided410 guided880 guided640 manual silent cancel link endsession.
 # WIN_BUILD holds ktr_ldr.exe and wine_probe.exe (the Windows build with tests), LINUX_BUILD
 # bootsim and mkfirmware. Keys go in through xdotool; what the windows show is read back with
 # wine_probe. Each run of the program must end by itself within its time limit. When a step is
@@ -20,7 +20,7 @@ shift 2
 only=" $* "
 for name in "$@"; do
   case $name in
-  guided410 | guided880 | guided640 | manual | silent | cancel | link) ;;
+  guided410 | guided880 | guided640 | manual | silent | cancel | link | endsession) ;;
   *) echo "no scenario $name" >&2 && exit 64 ;;
   esac
 done
@@ -338,6 +338,35 @@ link() {
   echo "ok   $scenario: Tab to the link, Enter and Space opened $(tr -d '\r' <"$urls" | sort -u | tr '\n' ' ')once each, Tab to the file box, $(since "$t0") s"
 }
 
+# A log-off or shut-down in manual mode after a file was chosen: the settings file holds its
+# folder, though the program is ended without its window's normal close.
+endsession() {
+  local t0
+  scenario="end of the session"
+  t0=$(now_ms)
+  firmware endsession LTX-508 || return 1
+  rm -f "$settings"
+  start_app -MAN
+  await "$main_title" 'class=Edit' 20 || return 1
+  press ctrl+o
+  await "$open_title" 'File &name:' 10 || return 1
+  xdotool type --delay 5 "$(winpath "$firmware")"
+  press Return
+  await "$main_title" "text=\"$(winpath "$firmware" | sed 's/\\/\\\\/g')\"" 10 || return 1
+  [ -e "$settings" ] && fail "the settings file was written before the session ended"
+  wineboot --end-session >"$work/wineboot.out" 2>&1 </dev/null
+  local wineboot_rc=$?
+  app_ends 10 || return 1
+  [ "$wineboot_rc" -eq 0 ] || fail "wineboot --end-session: exit code $wineboot_rc (the program refused the end)"
+  local folder
+  folder=$(winpath "$(dirname "$firmware")/")
+  grep -qixF "INIFOLDER=$folder" <(settings_text) || {
+    fail "the settings file does not hold INIFOLDER=$folder: $(settings_text | tr '\n' ' ')"
+    return 1
+  }
+  echo "ok   $scenario: wineboot --end-session ended the program (exit $app_rc), the settings file holds the folder, $(since "$t0") s"
+}
+
 # run NAME FUNCTION ARGS...
 run() {
   [ "$only" = "  " ] || [[ "$only" == *" $1 "* ]] || return 0
@@ -357,5 +386,7 @@ run manual manual
 run silent silent
 run cancel cancel
 run link link
+# Last: the end of the session closes every window of the prefix.
+run endsession endsession
 echo "$([ $failures -eq 0 ] && echo "all passed" || echo "$failures failed") in $(since "$started") s"
 [ $failures -eq 0 ]
