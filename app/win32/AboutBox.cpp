@@ -66,7 +66,12 @@ TAboutBox::~TAboutBox() = default;
 void TAboutBox::ShowModal(HWND owner) {
     Dialog dialog(texts_, *presenter_);
     shown_ = &dialog;
-    dialog.Run(owner, Wide(texts_.caption));
+    try {
+        dialog.Run(owner, Wide(texts_.caption));
+    } catch (...) {
+        shown_ = nullptr;
+        throw;
+    }
     shown_ = nullptr;
 }
 

@@ -14,6 +14,7 @@ public:
     explicit TAboutBox(const std::string &versionText);
     ~TAboutBox() override;
 
+    // Throws DialogNotShown when the system cannot show it.
     void ShowModal(HWND owner);
 
 private:

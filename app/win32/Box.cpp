@@ -1,10 +1,12 @@
 #include "app/win32/Box.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "app/win32/Accessible.h"
 #include "app/win32/Dpi.h"
 #include "app/win32/ModalDialog.h"
 #include "app/win32/Resources.h"
@@ -120,11 +122,24 @@ public:
     BoxDialog(BoxType type, BoxButtons buttons, const std::string &text)
         : type_(type), buttons_(buttons), text_(WithCrLf(Wide(text))) {}
 
+    // A box that never showed, or went without an answer, is Closed: never OK, which could let
+    // an update start that nobody confirmed. The sound of a box that never showed still tells
+    // that something came up.
     BoxAnswer Show(HWND owner) {
         CopyKeys copyKeys(window_, text_);
-        const INT_PTR answer = Run(owner, Wide(BoxTitle(type_)));
-        if (answer < 0) return BoxAnswer::Closed; // the box could not be made
-        return static_cast<BoxAnswer>(answer);
+        try {
+            switch (Run(owner, Wide(BoxTitle(type_)))) {
+            case IDOK:
+                return BoxAnswer::Ok;
+            case IDCANCEL:
+                return BoxAnswer::Cancel;
+            default:
+                return BoxAnswer::Closed;
+            }
+        } catch (const DialogNotShown &) {
+            ::MessageBeep(Sound(type_));
+            return BoxAnswer::Closed;
+        }
     }
 
     ~BoxDialog() override {
@@ -134,9 +149,12 @@ public:
 private:
     void Create() override {
         window_ = Window();
-        if (SystemIcon(type_))
-            AddControl(L"STATIC", Wide(BoxTitle(type_)).c_str(), SS_ICON | SS_REALSIZECONTROL,
-                       IDC_BOX_ICON);
+        if (SystemIcon(type_)) {
+            const std::wstring title = Wide(BoxTitle(type_));
+            HWND icon =
+                AddControl(L"STATIC", title.c_str(), SS_ICON | SS_REALSIZECONTROL, IDC_BOX_ICON);
+            SetAccessibleName(icon, title, ROLE_SYSTEM_GRAPHIC);
+        }
         AddControl(L"STATIC", text_.c_str(), SS_NOPREFIX | SS_LEFTNOWORDWRAP, IDC_BOX_TEXT);
         AddControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
         if (buttons_ == BoxButtons::OkCancel)
@@ -230,15 +248,14 @@ private:
             ::SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
+    // The dialog's results: IDOK, IDCANCEL and IDCLOSE.
     void OnCommand(int id, int) override {
-        if (id == IDOK) End(static_cast<INT_PTR>(BoxAnswer::Ok));
+        if (id == IDOK) End(IDOK);
         // Escape: Cancel, or OK on a box with OK alone.
-        if (id == IDCANCEL)
-            End(static_cast<INT_PTR>(buttons_ == BoxButtons::OkCancel ? BoxAnswer::Cancel
-                                                                      : BoxAnswer::Ok));
+        if (id == IDCANCEL) End(buttons_ == BoxButtons::OkCancel ? IDCANCEL : IDOK);
     }
 
-    void OnClose() override { End(static_cast<INT_PTR>(BoxAnswer::Closed)); }
+    void OnClose() override { End(IDCLOSE); }
 
     BoxType type_;
     BoxButtons buttons_;

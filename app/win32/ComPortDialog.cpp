@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/win32/Accessible.h"
 #include "app/win32/Box.h"
 #include "app/win32/DialogFrame.h"
 #include "app/win32/DialogIds.h"
@@ -19,6 +20,8 @@ constexpr UINT_PTR kSettleTimer = 2; // a look soon after the system said device
 constexpr UINT kPollIntervalMs = 1000;
 constexpr UINT kSettleMs = 100;
 constexpr int kColumnGap = 12; // between the open list's columns, 96-DPI pixels
+constexpr wchar_t kGroupBox1Text[] = L"Select COM port";
+constexpr wchar_t kGroupBox2Text[] = L"Select Baudrate";
 
 // Client area and controls, in pixels at 96 DPI.
 constexpr int kClientWidth = 245, kClientHeight = 178;
@@ -97,17 +100,20 @@ bool ComPortDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PT
 void ComPortDialog::Create() {
     dpi_ = DpiOf(Window());
     font_ = CreateArial(12, dpi_);
-    GroupBox1 = win32::AddControl(Window(), L"BUTTON", L"Select COM port", BS_GROUPBOX,
-                                  kComPortGroup, font_);
+    GroupBox1 =
+        win32::AddControl(Window(), L"BUTTON", kGroupBox1Text, BS_GROUPBOX, kComPortGroup, font_);
     ComboBox1 = win32::AddControl(Window(), L"COMBOBOX", L"",
                                   CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS |
                                       WS_VSCROLL | WS_TABSTOP | WS_GROUP,
                                   kComPortList, font_);
     GroupBox2 =
-        win32::AddControl(Window(), L"BUTTON", L"Select Baudrate", BS_GROUPBOX, kRateGroup, font_);
+        win32::AddControl(Window(), L"BUTTON", kGroupBox2Text, BS_GROUPBOX, kRateGroup, font_);
     ComboBox2 =
         win32::AddControl(Window(), L"COMBOBOX", L"",
                           CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, kRateList, font_);
+    // Screen readers name each list after its group box, as they would after a label.
+    SetAccessibleName(ComboBox1, kGroupBox1Text);
+    SetAccessibleName(ComboBox2, kGroupBox2Text);
     for (const std::string &rate : ComPortPresenter::RateChoices())
         ::SendMessageW(ComboBox2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(rate).c_str()));
     Button1 = win32::AddControl(Window(), L"BUTTON", L"OK",
@@ -209,7 +215,7 @@ void ComPortDialog::Button1Click() {
     } catch (const std::exception &e) {
         ShowBox(Window(), BoxType::Exception, BoxButtons::Ok, ExceptionText(e.what()));
     }
-    if (Window()) ::EndDialog(Window(), IDOK);
+    if (Window()) End(IDOK);
 }
 
 void ComPortDialog::PollPorts() {

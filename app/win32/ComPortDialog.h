@@ -24,7 +24,8 @@ public:
     ComPortDialog(const ComPortDialog &) = delete;
     ComPortDialog &operator=(const ComPortDialog &) = delete;
 
-    // Modal over `owner`, centred on it: true when left with OK.
+    // Modal over `owner`, centred on it: true when left with OK. Throws DialogNotShown when the
+    // system cannot show it.
     bool Run(HWND owner);
 
 private:

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <stdexcept>
 #include <tuple>
 
 #include "app/IniFolder.h"
@@ -9,11 +10,14 @@
 #include "app/win32/Box.h"
 #include "app/win32/Dialogs.h"
 #include "app/win32/ExceptionBox.h"
+#include "app/win32/FileDropTarget.h"
+#include "app/win32/LinkLabel.h"
 #include "app/win32/OpenDialog.h"
 #include "app/win32/Pictures.h"
 #include "app/win32/ProgramFile.h"
 #include "app/win32/Resources.h"
 #include "app/win32/Settings.h"
+#include "app/win32/SystemError.h"
 #include "app/win32/ToolBarImages.h"
 #include "app/win32/WideText.h"
 
@@ -75,7 +79,7 @@ TMainForm::~TMainForm() {
         if (icon) ::DestroyIcon(icon);
 }
 
-bool TMainForm::Create() {
+void TMainForm::Create() {
     static const bool registered = [] {
         WNDCLASSEXW c{};
         c.cbSize = sizeof c;
@@ -87,13 +91,17 @@ bool TMainForm::Create() {
         c.lpszClassName = kWindowClass;
         return ::RegisterClassExW(&c) != 0;
     }();
-    if (!registered) return false;
+    if (!registered)
+        throw std::runtime_error("The main window's class could not be registered: " +
+                                 SystemErrorText(::GetLastError()));
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
     accelerators_ = ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     window_ = ::CreateWindowExW(
         WS_EX_CONTROLPARENT, kWindowClass, L"", kManualStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
         nullptr, ::LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAIN_MENU)), instance, this);
-    if (!window_) return false;
+    if (!window_)
+        throw std::runtime_error("The main window could not be made: " +
+                                 SystemErrorText(::GetLastError()));
     BuildControls();
 
     // What the presenter finds at its start: the settings file's folder, the version resource.
@@ -102,14 +110,34 @@ bool TMainForm::Create() {
     presenter_ = std::make_unique<MainPresenter>(static_cast<MainView &>(*this), state_, arguments_,
                                                  iniFolder, VersionTextOfProgram());
     ::SetWindowTextW(window_, Wide(presenter_->Caption()).c_str());
-    ::DragAcceptFiles(window_, state_.GuidedMode ? FALSE : TRUE);
+    if (!state_.GuidedMode) TakeDrops();
     Layout(DpiOf(window_));
     RECT screen;
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &screen, 0);
     CentreWindowOn(window_, screen);
 
     aboutBox_ = std::make_unique<TAboutBox>(state_.VersionText);
-    return true;
+}
+
+// Files that the presenter would not take are refused while they are dragged (the no-drop
+// cursor). Without OLE on this thread only the drop itself reaches the window (WM_DROPFILES).
+void TMainForm::TakeDrops() {
+    dropTarget_ = std::make_unique<DropTargetRegistration>(
+        window_,
+        [this](const DroppedFiles &files) {
+            bool accepted = false;
+            Guarded(window_, [&] { accepted = presenter_ && presenter_->AcceptsDrop(files); });
+            return accepted;
+        },
+        [this](const DroppedFiles &files) {
+            Guarded(window_, [&] {
+                if (presenter_) presenter_->WMDropFiles(files);
+            });
+        });
+    if (!dropTarget_->Registered()) {
+        dropTarget_.reset();
+        ::DragAcceptFiles(window_, TRUE);
+    }
 }
 
 void TMainForm::Show(int showCommand) {
@@ -143,14 +171,14 @@ void TMainForm::BuildControls() {
     tool.lpszText = const_cast<wchar_t *>(kLinkText);
     ::SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 
-    AddChild(window_, L"STATIC", kLinkText, SS_NOTIFY | SS_NOPREFIX, IDC_LABEL5);
+    CreateLinkLabel(window_, IDC_LABEL5, kLinkText);
     // The label before the file box names it for screen readers.
     AddChild(window_, L"STATIC", L"FILE NAME", SS_NOPREFIX, IDC_LABEL1);
     AddChild(window_, L"EDIT", L"", WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, IDC_EDIT1,
              WS_EX_CLIENTEDGE);
 
     // Panel2: the splash picture with the program's name over it.
-    panel2_ = CreatePictureWindow(window_, IDC_PANEL2, Picture::Splash, L"KTR LDR");
+    panel2_ = CreatePictureWindow(window_, IDC_PANEL2, Picture::Splash, L"Splash picture");
     AddChild(panel2_, L"STATIC", L"KTR LDR", SS_NOPREFIX, IDC_LABEL2);
     AddChild(panel2_, L"STATIC", L"for firmware update of your scanner", SS_NOPREFIX, IDC_LABEL3);
     AddChild(panel2_, L"STATIC", Wide(CopyrightNotice()).c_str(), SS_NOPREFIX, IDC_LABEL4);
@@ -203,7 +231,7 @@ void TMainForm::Layout(UINT dpi) {
         top = s(kToolBarHeight);
         Move(Item(IDC_IMAGE1), s(16), top, s(57), s(41));
         linkFont_.Reset(CreateArial(13, dpi, true, true));
-        PlaceLabel(Item(IDC_LABEL5), linkFont_.get(), s(72), top + s(8));
+        PlaceLinkLabel(Item(IDC_LABEL5), linkFont_.get(), s(72), top + s(8), dpi);
         fileFont_.Reset(CreateArial(15, dpi));
         PlaceLabel(Item(IDC_LABEL1), fileFont_.get(), s(8), top + s(48));
         SetFont(Item(IDC_EDIT1), fileFont_.get());
@@ -335,8 +363,19 @@ LRESULT TMainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
         if (!guided_) ::SetFocus(focus_ && ::IsWindowVisible(focus_) ? focus_ : Item(IDC_EDIT1));
         return 0;
+    case WM_ENDSESSION:
+        // The user logs off or the system shuts down: the process ends once this returns, and
+        // no WM_DESTROY comes. A box now would only hold the session up: a failure goes untold.
+        if (wParam) {
+            try {
+                WriteSettings();
+            } catch (...) {
+            }
+        }
+        return 0;
     case WM_DESTROY:
         ::KillTimer(window_, kTimer1);
+        dropTarget_.reset();
         FormDestroy();
         ::PostQuitMessage(0);
         return 0;
@@ -384,14 +423,7 @@ void TMainForm::OnCommand(int id, int code) {
 }
 
 void TMainForm::OnDropFiles(HDROP drop) {
-    std::vector<std::string> files;
-    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        // The whole name, however long: a name cut at 260 characters would be another file.
-        std::wstring name(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
-        name.resize(::DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
-        files.push_back(Utf8(name));
-    }
+    const DroppedFiles files = FilesOf(drop);
     ::DragFinish(drop);
     if (presenter_) presenter_->WMDropFiles(files);
 }
@@ -426,9 +458,12 @@ LRESULT TMainForm::OnControlColour(HDC dc, HWND control) {
 }
 
 void TMainForm::FormDestroy() {
-    if (!presenter_) return;
     // The window is going: the box, if any, has no owner.
-    Guarded(nullptr, [&] { WriteIniFolder(settingsPath_, presenter_->OpenDialogFileName()); });
+    Guarded(nullptr, [&] { WriteSettings(); });
+}
+
+void TMainForm::WriteSettings() {
+    if (presenter_) WriteIniFolder(settingsPath_, presenter_->OpenDialogFileName());
 }
 
 void TMainForm::ShowGuidedMode() {
@@ -444,6 +479,7 @@ void TMainForm::ShowGuidedMode() {
     ::SetWindowLongPtrW(window_, GWL_STYLE, kGuidedStyle);
     ::SetWindowLongPtrW(window_, GWL_EXSTYLE,
                         ::GetWindowLongPtrW(window_, GWL_EXSTYLE) | WS_EX_DLGMODALFRAME);
+    dropTarget_.reset();
     ::DragAcceptFiles(window_, FALSE);
 }
 

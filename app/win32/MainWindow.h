@@ -18,6 +18,7 @@
 namespace ktr::app::win32 {
 
 class TAboutBox;
+class DropTargetRegistration;
 
 class TMainForm final : private MainView {
 public:
@@ -27,8 +28,9 @@ public:
     TMainForm(const TMainForm &) = delete;
     TMainForm &operator=(const TMainForm &) = delete;
 
-    // Makes the window (hidden) and its presenter; false when the system made no window.
-    bool Create();
+    // Makes the window (hidden) and its presenter; throws std::runtime_error when the system
+    // made no window.
+    void Create();
     void Show(int showCommand);
     // The window's share of the message loop: accelerators and dialog keys (Tab). True when the
     // message was used up.
@@ -42,10 +44,13 @@ private:
     // Runs a presenter's handler; an exception escaping it goes to the exception box.
     void Run(void (MainPresenter::*handler)());
     void OnCommand(int id, int code);
+    void TakeDrops();
     void OnDropFiles(HDROP drop);
     void OnPaint();
     LRESULT OnControlColour(HDC dc, HWND control);
     void FormDestroy();
+    // The file-open dialog's folder into the settings file, at a close and at the session's end.
+    void WriteSettings();
 
     void BuildControls();
     void BuildToolBar();
@@ -75,6 +80,7 @@ private:
     MainState state_;
     std::unique_ptr<MainPresenter> presenter_;
     std::unique_ptr<TAboutBox> aboutBox_;
+    std::unique_ptr<DropTargetRegistration> dropTarget_;
 
     HWND window_ = nullptr;
     HWND panel2_ = nullptr;

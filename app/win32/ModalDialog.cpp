@@ -2,21 +2,32 @@
 
 #include "app/win32/DialogFrame.h"
 #include "app/win32/Dpi.h"
+#include "app/win32/SystemError.h"
+#include "app/win32/WideText.h"
 
 namespace ktr::app::win32 {
 
 // Visible from the start, so that it shows before anything its start posts (a box) can.
 INT_PTR ModalDialog::Run(HWND owner, const std::wstring &caption, DWORD moreStyle) {
     owner_ = owner;
+    started_ = false;
+    result_ = 0;
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME |
                         DS_SETFOREGROUND | moreStyle;
-    return RunCodeDialog(owner, style, caption.c_str(), Procedure, reinterpret_cast<LPARAM>(this));
+    RunCodeDialog(owner, style, caption.c_str(), Procedure, reinterpret_cast<LPARAM>(this));
+    const DWORD error = ::GetLastError();
+    if (!started_)
+        throw DialogNotShown("The window \"" + Utf8(caption) +
+                             "\" could not be shown: " + SystemErrorText(error));
+    return result_;
 }
 
 INT_PTR CALLBACK ModalDialog::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         ::SetWindowLongPtrW(window, DWLP_USER, lParam);
-        reinterpret_cast<ModalDialog *>(lParam)->window_ = window;
+        auto *starting = reinterpret_cast<ModalDialog *>(lParam);
+        starting->window_ = window;
+        starting->started_ = true;
     }
     auto *dialog = reinterpret_cast<ModalDialog *>(::GetWindowLongPtrW(window, DWLP_USER));
     return dialog ? dialog->Handle(message, wParam, lParam) : FALSE;

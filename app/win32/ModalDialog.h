@@ -5,23 +5,37 @@
 // IDCANCEL; the close button reaches OnClose.
 #include <windows.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace ktr::app::win32 {
+
+// The system made no dialog (out of resources, an invalid owner, refused by a hook): nothing was
+// shown, so nothing was answered.
+class DialogNotShown : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class ModalDialog {
 public:
     virtual ~ModalDialog() = default;
 
-    // Shows the dialog over `owner` (disabled meanwhile) until End; returns End's result.
-    // `moreStyle`: border icons and the like beyond a plain dialog's.
+    // Shows the dialog over `owner` (disabled meanwhile) until End; returns End's result, or 0
+    // when the dialog went without End (destroyed with its owner, or its loop met WM_QUIT, after
+    // which the system's own result reads IDOK under Wine). Throws DialogNotShown when the system
+    // made no dialog. `moreStyle`: border icons and the like beyond a plain dialog's.
     INT_PTR Run(HWND owner, const std::wstring &caption, DWORD moreStyle = 0);
 
 protected:
     // The dialog's window; null before it starts and once it is destroyed.
     HWND Window() const { return window_; }
     HWND Owner() const { return owner_; }
-    void End(INT_PTR result) { ::EndDialog(window_, result); }
+    // Ends the dialog with `result`, which is not 0 (a dialog that went without an answer).
+    void End(INT_PTR result) {
+        result_ = result;
+        ::EndDialog(window_, result);
+    }
 
     // Makes the controls; Layout follows at once.
     virtual void Create() = 0;
@@ -50,6 +64,8 @@ private:
 
     HWND window_ = nullptr;
     HWND owner_ = nullptr;
+    bool started_ = false; // WM_INITDIALOG came: the system made the dialog
+    INT_PTR result_ = 0;   // End's
 };
 
 } // namespace ktr::app::win32

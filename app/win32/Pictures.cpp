@@ -4,7 +4,9 @@
 #include <shlwapi.h>
 
 #include <gdiplus.h>
+#include <oleacc.h>
 
+#include "app/win32/Accessible.h"
 #include "app/win32/Resources.h"
 
 namespace ktr::app::win32 {
@@ -120,6 +122,8 @@ HWND CreatePictureWindow(HWND parent, int id, Picture picture, const wchar_t *na
                                     ::GetModuleHandleW(nullptr), nullptr);
     ::SetWindowLongPtrW(window, kImageSlot, reinterpret_cast<LONG_PTR>(Load(picture)));
     ::SetWindowLongPtrW(window, kHandSlot, options.handCursor ? 1 : 0);
+    // The system knows nothing of this class: without the role a reader calls it a client area.
+    SetAccessibleName(window, name, ROLE_SYSTEM_GRAPHIC);
     return window;
 }
 

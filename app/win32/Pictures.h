@@ -23,8 +23,8 @@ struct PictureWindowOptions {
     bool handCursor = false; // and a double-click reaches the parent as STN_DBLCLK
 };
 
-// A child window named `name` (what a screen reader says) that draws the picture stretched to its
-// size; it takes no keyboard focus.
+// A child window named `name` that draws the picture stretched to its size; screen readers see a
+// picture by that name. It takes no keyboard focus.
 HWND CreatePictureWindow(HWND parent, int id, Picture picture, const wchar_t *name,
                          PictureWindowOptions options = {});
 

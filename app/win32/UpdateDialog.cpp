@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "app/win32/Accessible.h"
 #include "app/win32/Box.h"
 #include "app/win32/DialogFrame.h"
 #include "app/win32/DialogIds.h"
@@ -150,6 +151,7 @@ void UpdateDialog::Create() {
     ProgressBar1 = AddControl(PROGRESS_CLASSW, L"", 0, kUpdateProgress);
     ::SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, 100);
     ::SendMessageW(ProgressBar1, PBM_SETSTEP, 1, 0);
+    SetAccessibleName(ProgressBar1, L"Update progress");
     StatusLine = AddControl(L"STATIC", L"", SS_CENTER | SS_NOPREFIX, kUpdateStatus);
     Button1 = AddControl(L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, kUpdateCancel);
 }
@@ -240,7 +242,7 @@ void UpdateDialog::ShowBox(BoxType type, const std::string &text) {
 }
 
 void UpdateDialog::Finish(bool accepted) {
-    if (Window()) ::EndDialog(Window(), accepted ? IDOK : IDCANCEL);
+    if (Window()) End(accepted ? IDOK : IDCANCEL);
 }
 
 } // namespace ktr::app::win32

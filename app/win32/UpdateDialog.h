@@ -25,6 +25,7 @@ namespace ktr::app::win32 {
 
 class UpdateDialog final : private ModalDialog, private UpdateDialogView {
 public:
+    // Throws std::runtime_error when the system makes no window for the worker's messages.
     // `state` must outlive the dialog: the family 880 worker reads its BitRate while it runs.
     UpdateDialog(update::Family family, MainState &state,
                  comm::PortFactory makePort = comm::MakeSystemSerialPort);
@@ -33,7 +34,7 @@ public:
     UpdateDialog &operator=(const UpdateDialog &) = delete;
 
     // Modal over `owner`, centred on it, from its first showing (which starts the update) until
-    // it has closed.
+    // it has closed. Throws DialogNotShown when the system cannot show it (nothing was sent).
     void Run(HWND owner);
     // How the update has ended so far (Running while the worker runs).
     update::Outcome Result() const { return session_.Result(); }

@@ -3,7 +3,9 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
 
+#include "app/win32/SystemError.h"
 #include "comm/PostAndWait.h"
 
 namespace ktr::app::win32 {
@@ -55,6 +57,11 @@ Win32Dispatcher::Win32Dispatcher()
     RegisterWindowClass();
     window_ = ::CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 ::GetModuleHandleW(nullptr), nullptr);
+    // Without its window no work from another thread would ever run, and a sender would wait
+    // for ever.
+    if (!window_)
+        throw std::runtime_error("The system made no window for the update's messages: " +
+                                 SystemErrorText(::GetLastError()));
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(shared_.get()));
     ::SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
     shared_->window = window_;

@@ -13,8 +13,9 @@ namespace ktr::app::win32 {
 
 class Win32Dispatcher final : public comm::Dispatcher {
 public:
-    // Construct on the GUI thread. Destroying it drops work not run yet and releases every
-    // thread waiting in send() (their send returns false).
+    // Construct on the GUI thread; throws std::runtime_error when the system makes no window.
+    // Destroying it drops work not run yet and releases every thread waiting in send() (their
+    // send returns false).
     Win32Dispatcher();
     ~Win32Dispatcher() override;
     Win32Dispatcher(const Win32Dispatcher &) = delete;

@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <objbase.h>
+#include <ole2.h>
 #include <shellapi.h>
 
 #include <string>
@@ -28,6 +28,24 @@ std::vector<std::string> Arguments() {
     return arguments;
 }
 
+// COM for the shell's file dialog and ShellExecute, and OLE for the drag and drop of files, in
+// this thread's single-threaded apartment for the run of the program.
+class OleSession {
+public:
+    OleSession()
+        : com_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)),
+          ole_(::OleInitialize(nullptr)) {}
+    ~OleSession() {
+        if (SUCCEEDED(ole_)) ::OleUninitialize();
+        if (SUCCEEDED(com_)) ::CoUninitialize();
+    }
+    OleSession(const OleSession &) = delete;
+    OleSession &operator=(const OleSession &) = delete;
+
+private:
+    HRESULT com_, ole_;
+};
+
 void RunMessageLoop(ktr::app::win32::TMainForm &form) {
     MSG message;
     while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
@@ -46,21 +64,25 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_BAR_CLASSES | ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&controls);
-    // The shell's file dialog and ShellExecute want a single-threaded apartment.
-    const HRESULT com =
-        ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    OleSession ole;
     SetApplicationTitle("KTR_LDR");
-    {
-        win32::PictureSupport pictures;
-        // Whatever happens, the program ends normally: an exception that escapes start-up or the
-        // message loop is shown in the exception box.
-        win32::Guarded(nullptr, [&] {
+    win32::PictureSupport pictures;
+    // An exception that escapes start-up (no main window) or the message loop is shown in the
+    // exception box, and the program ends with exit code 1.
+    int exitCode = 1;
+    win32::Guarded(nullptr, [&] {
+        try {
             win32::TMainForm mainForm(Arguments());
-            if (!mainForm.Create()) return;
+            mainForm.Create();
             mainForm.Show(showCommand);
             RunMessageLoop(mainForm);
-        });
-    }
-    if (SUCCEEDED(com)) ::CoUninitialize();
-    return 0;
+            exitCode = 0;
+        } catch (...) {
+            // The main window, gone, asked the loop to end: the box would close at once.
+            MSG quit;
+            ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+            throw;
+        }
+    });
+    return exitCode;
 }

@@ -14,11 +14,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
 #include "base/WideText.h"
 #include "comm/port/SerialPort.h"
+#include "comm/port/Win32PortClaim.h"
 
 namespace ktr::comm {
 
@@ -41,6 +43,11 @@ private:
 
 std::string LastErrorText(const std::string &device, DWORD error) {
     return device + ": " + SystemErrorText(error);
+}
+
+// Another program has the port: said plainly, with the system's words where there are some.
+OpenResult InUse(const std::string &device, const std::string &why) {
+    return {OpenError::Busy, device + ": in use by another program (" + why + ")"};
 }
 
 bool Gone(DWORD error) {
@@ -138,6 +145,7 @@ private:
     }
 
     HANDLE h_ = INVALID_HANDLE_VALUE;
+    PortClaim claim_; // from Open to Close
     Event interrupt_{true};
     Operation wait_, read_, write_;
     std::atomic<bool> gone_{false};
@@ -147,16 +155,19 @@ private:
 };
 
 OpenResult Win32SerialPort::Open(const std::string &device) {
-    HANDLE h = ::CreateFileA(device.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    if (claim_.Take(device) == PortClaim::Result::Held)
+        return InUse(device, "another copy of the loader has it open");
+    HANDLE h = ::CreateFileW(Wide(device).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                              OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
-        OpenError kind = OpenError::Other;
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            kind = OpenError::NotFound;
-        else if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
-            kind = OpenError::Busy; // a port held by another program reads as "access denied"
-        return {kind, LastErrorText(device, error)};
+        claim_.Release();
+        // A port held by another program reads as "access denied".
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION)
+            return InUse(device, SystemErrorText(error));
+        const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        return {missing ? OpenError::NotFound : OpenError::Other,
+                device + ": " + SystemErrorText(error)};
     }
     h_ = h;
     gone_ = false;
@@ -176,6 +187,7 @@ void Win32SerialPort::Close() {
         if (op->abandoned) ::WaitForSingleObject(op->event.get(), kCancelWaitMs);
         op->abandoned = false;
     }
+    claim_.Release(); // once the device is closed, so that the next program finds it free
 }
 
 bool Win32SerialPort::GetCommState(Dcb &dcb) {

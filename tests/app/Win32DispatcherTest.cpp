@@ -1,6 +1,6 @@
 // The GUI thread's dispatcher: work from other threads runs on the owner thread in order,
-// also inside a nested message loop (a dialog or box), and a dispatcher that goes away
-// releases a thread waiting in send.
+// also inside a nested message loop (a dialog or box), a dispatcher that goes away releases a
+// thread waiting in send, and one that the system gives no window is not made.
 #include <windows.h>
 
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/win32/Win32Dispatcher.h"
+#include "tests/app/RefusedWindows.h"
 
 namespace ktr::app::win32 {
 namespace {
@@ -113,6 +114,21 @@ TEST(Win32Dispatcher, DestroyingItReleasesASenderAndDropsQueuedWork) {
     EXPECT_EQ(result, 0);
     Pump([] { return false; }, 50); // the window is gone: nothing runs late
     EXPECT_FALSE(ran);
+}
+
+// Its work would never run, and a sender would wait for ever: the update dialog that makes it
+// fails before anything is sent, with a reason.
+TEST(Win32Dispatcher, WithoutAWindowItIsNotMade) {
+    test::RefusedWindows refused;
+    ASSERT_TRUE(refused.Active());
+    try {
+        Win32Dispatcher dispatcher;
+        ADD_FAILURE() << "made without a window";
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find("no window for the update's messages"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 } // namespace

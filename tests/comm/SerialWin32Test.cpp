@@ -1,15 +1,17 @@
-// The Win32 serial port on a real port: read time-outs, interrupts and a close that ends
-// whatever is pending. It needs a port with nothing answering on it, named by
+// The Win32 serial port on a real port: read time-outs, interrupts, a close that ends whatever
+// is pending, and one opening at a time. It needs a port with nothing answering on it, named by
 // KTR_TEST_COM_PORT ("\\.\COM5"); tests/wine/update_under_wine.sh gives it a pty under Wine.
-// Without one every test is skipped.
+// Without one only the tests that need no port run.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <future>
 
+#include "base/WideText.h"
 #include "comm/CommX.h"
 #include "comm/port/SerialPort.h"
+#include "comm/port/Win32PortClaim.h"
 
 namespace ktr::comm {
 namespace {
@@ -30,6 +32,21 @@ TEST(SerialWin32Open, MissingDeviceIsNotFoundInOneLine) {
     EXPECT_NE(result.detail.find("COM254: "), std::string::npos) << result.detail;
     ASSERT_FALSE(result.detail.empty());
     EXPECT_EQ(result.detail.find_first_of("\r\n"), std::string::npos) << result.detail;
+}
+
+// One claim per port, however its name is written; it goes with its holder.
+TEST(Win32PortClaim, OnePerPortHoweverItIsNamed) {
+    for (const char *name : {"\\\\.\\COM77", "\\\\.\\com77", "COM77", "\\\\?\\COM77"})
+        EXPECT_EQ(Utf8(PortClaimName(name)), "Local\\ktr_ldr.port.COM77") << name;
+    EXPECT_EQ(Utf8(PortClaimName("\\\\.\\GLOBALROOT\\Device\\Serial0")),
+              "Local\\ktr_ldr.port.GLOBALROOT/DEVICE/SERIAL0");
+
+    PortClaim first, second, other;
+    EXPECT_EQ(first.Take("\\\\.\\COM77"), PortClaim::Result::Taken);
+    EXPECT_EQ(second.Take("com77"), PortClaim::Result::Held);
+    EXPECT_EQ(other.Take("\\\\.\\COM78"), PortClaim::Result::Taken);
+    first.Release();
+    EXPECT_EQ(second.Take("COM77"), PortClaim::Result::Taken);
 }
 
 class SerialWin32 : public ::testing::Test {
@@ -85,6 +102,18 @@ TEST_F(SerialWin32, InterruptEndsAPendingEventWaitAndCloseIsQuick) {
     EXPECT_EQ(port->Read(buffer, sizeof buffer), -1); // and every later call until Close
     port->Close();
     EXPECT_LT(MsSince(start), 3000);
+}
+
+// Wine lets a pty be opened twice; a second loader in the middle of an update would wreck it.
+TEST_F(SerialWin32, ASecondOpeningIsRefusedAsInUseUntilTheFirstCloses) {
+    const auto second = MakeSystemSerialPort();
+    const OpenResult refused = second->Open(device);
+    EXPECT_EQ(refused.error, OpenError::Busy);
+    EXPECT_NE(refused.detail.find("in use by another program"), std::string::npos)
+        << refused.detail;
+    EXPECT_FALSE(second->IsOpen());
+    port->Close();
+    EXPECT_TRUE(second->Open(device));
 }
 
 TEST_F(SerialWin32, ComponentOpensAndClosesInBoundedTime) {

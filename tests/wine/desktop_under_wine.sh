@@ -4,7 +4,7 @@
 #
 #   tests/wine/desktop_under_wine.sh WIN_BUILD LINUX_BUILD [SCENARIO...]
 #
-# Scenarios (all by default): guided410 guided880 guided640 manual silent cancel.
+# Scenarios (all by default): guided410 guided880 guided640 manual silent cancel link endsession.
 # WIN_BUILD holds ktr_ldr.exe and wine_probe.exe (the Windows build with tests), LINUX_BUILD
 # bootsim and mkfirmware. Keys go in through xdotool; what the windows show is read back with
 # wine_probe. Each run of the program must end by itself within its time limit. When a step is
@@ -20,7 +20,7 @@ shift 2
 only=" $* "
 for name in "$@"; do
   case $name in
-  guided410 | guided880 | guided640 | manual | silent | cancel) ;;
+  guided410 | guided880 | guided640 | manual | silent | cancel | link | endsession) ;;
   *) echo "no scenario $name" >&2 && exit 64 ;;
   esac
 done
@@ -36,6 +36,7 @@ for tool in Xvfb xdotool; do
   command -v $tool >/dev/null || { echo "missing: $tool (scripts/install-deps)" >&2; exit 2; }
 done
 python=/usr/bin/python3
+link_text='Click here to get scanner firmware from Corvane site.'
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ktr-desktop.XXXXXX")
 # shellcheck source=prefix.sh
@@ -151,6 +152,74 @@ sys.exit(s["complete"] or s["data_lines"] >= int(sys.argv[2]))' "$work/report.js
   pass "at line ${pos% *} of ${pos#* }, closed $closed_after s after Cancel, $at_cancel lines then and 1 s later, $(since "$t0") s"
 }
 
+# The download link by keys: Tab from the file box reaches it and shows the focus, Enter opens
+# the page and so does Space, once each, and Tab goes on to the file box. The prefix's handler
+# for web addresses writes each address it gets to a file instead of starting a browser.
+link() {
+  local t0 urls=$WINEPREFIX/drive_c/urls.txt
+  scenario="download link by keys"
+  t0=$(now_ms)
+  rm -f "$urls"
+  wine reg add 'HKCR\http\shell\open\command' /ve /t REG_SZ \
+    /d 'C:\windows\system32\cmd.exe /c echo %1>>C:\urls.txt' /f >/dev/null 2>&1 </dev/null
+  start_app -MAN
+  await "$main_title" 'class=Edit' 20 || return 1
+  grep -q 'class=Edit .*focus=1' "$work/window" || fail "the file box does not start with the focus"
+  press Tab
+  await "$main_title" "text=\"$link_text\" focus=1" 10 || return 1
+  local key n=0
+  for key in Return space; do
+    press "$key"
+    n=$((n + 1))
+    local deadline=$(($(now_ms) + 10000))
+    until [ "$(grep -c 'rn_productsupport_downloads' "$urls" 2>/dev/null)" = $n ]; do
+      [ "$(now_ms)" -lt $deadline ] || { stuck "$key on the link opened $(grep -c . "$urls" 2>/dev/null || echo no) pages, want $n"; return 1; }
+      sleep 0.2
+    done
+    # The page opened in another program: a click on the splash picture brings the user back,
+    # and the keyboard is on the link again.
+    xdotool mousemove --window "$(xdotool search --onlyvisible --name "^$main_title\$" | head -1)" \
+      300 350 click 1
+    await "$main_title" "text=\"$link_text\" focus=1" 10 || return 1
+  done
+  press Tab
+  await "$main_title" 'class=Edit' 10 || return 1
+  grep -q 'class=Edit .*focus=1' "$work/window" || fail "Tab from the link does not reach the file box"
+  menu f e
+  ends_normally || return 1
+  [ "$(grep -c . "$urls")" -eq 2 ] || { fail "$(grep -c . "$urls") pages opened in all, want 2"; return 1; }
+  pass "Tab to the link, Enter and Space opened $(tr -d '\r' <"$urls" | sort -u | tr '\n' ' ')once each, Tab to the file box, $(since "$t0") s"
+}
+
+# A log-off or shut-down in manual mode after a file was chosen: the settings file holds its
+# folder, though the program is ended without its window's normal close.
+endsession() {
+  local t0
+  scenario="end of the session"
+  t0=$(now_ms)
+  firmware "$work/endsession" LTX-508 || return 1
+  rm -f "$settings"
+  start_app -MAN
+  await "$main_title" 'class=Edit' 20 || return 1
+  press ctrl+o
+  await "$open_title" 'File &name:' 10 || return 1
+  xdotool type --delay 5 "$(winpath "$firmware")"
+  press Return
+  await "$main_title" "text=\"$(winpath "$firmware" | sed 's/\\/\\\\/g')\"" 10 || return 1
+  [ -e "$settings" ] && fail "the settings file was written before the session ended"
+  wineboot --end-session >"$work/wineboot.out" 2>&1 </dev/null
+  local wineboot_rc=$?
+  app_ends 10 || return 1
+  [ "$wineboot_rc" -eq 0 ] || fail "wineboot --end-session: exit code $wineboot_rc (the program refused the end)"
+  local folder
+  folder=$(winpath "$(dirname "$firmware")/")
+  grep -qixF "INIFOLDER=$folder" <(settings_text) || {
+    fail "the settings file does not hold INIFOLDER=$folder: $(settings_text | tr '\n' ' ')"
+    return 1
+  }
+  pass "wineboot --end-session ended the program (exit $app_rc), the settings file holds the folder, $(since "$t0") s"
+}
+
 # run NAME FUNCTION ARGS...
 run() {
   [ "$only" = "  " ] || [[ "$only" == *" $1 "* ]] || return 0
@@ -169,5 +238,8 @@ run guided640 guided 640 MX-QK52 "$text_d" no
 run manual manual
 run silent silent
 run cancel cancel
+run link link
+# Last: the end of the session closes every window of the prefix.
+run endsession endsession
 echo "$([ $failures -eq 0 ] && echo "all passed" || echo "$failures failed") in $(since "$started") s"
 [ $failures -eq 0 ]

@@ -53,6 +53,29 @@ wine_run() {
   secs=$(since "$t0")
 }
 
+# received_whole DIR: what bootsim received after "*PRG" is DIR/expected.txt line for line, and
+# its report says the session was a complete and correct update.
+received_whole() {
+  "$python" - "$work/report.json" "$work/sim.err" "$1/expected.txt" <<'PY'
+import json, sys
+report, log, expected = sys.argv[1:]
+expected = open(expected, newline="").read().split("\r\n")[:-1]
+received = [l.rstrip("\n").split(' <- "', 1)[1][:-1] for l in open(log) if ' <- "' in l]
+if "*PRG" not in received:
+    sys.exit("no *PRG received")
+data = received[received.index("*PRG") + 1:][: len(expected)]
+if data != expected:
+    bad = next((i for i, (a, b) in enumerate(zip(data, expected)) if a != b), min(len(data), len(expected)))
+    sys.exit(f"line {bad + 1} of {len(expected)} differs: got {data[bad:bad+1]}, want {expected[bad:bad+1]}")
+s = json.load(open(report))["sessions"][0]
+problems = [k for k in ("complete", "correct") if not s[k]]
+if s["corrupt_lines"] or s["data_lines"] != len(expected) or s["image_sum"] != s["header_sum"]:
+    problems.append(f"lines {s['data_lines']} corrupt {s['corrupt_lines']} sums {s['image_sum']}/{s['header_sum']}")
+if problems:
+    sys.exit("bootsim: " + ", ".join(problems) + " " + json.dumps(s["problems"]))
+PY
+}
+
 # update_case NAME FAMILY MODEL MKFIRMWARE_ARGS CLI_ARGS
 update_case() {
   local name=$1 family=$2 model=$3 mkargs=$4 cliargs=$5
@@ -73,24 +96,7 @@ update_case() {
     return
   fi
   grep -q "^Update was completed\.\$" <(tr -d '\r' <"$work/out") || fail "$name: no completion message"
-  if ! "$python" - "$work/report.json" "$work/sim.err" "$dir/expected.txt" <<'PY'; then
-import json, sys
-report, log, expected = sys.argv[1:]
-expected = open(expected, newline="").read().split("\r\n")[:-1]
-received = [l.rstrip("\n").split(' <- "', 1)[1][:-1] for l in open(log) if ' <- "' in l]
-if "*PRG" not in received:
-    sys.exit("no *PRG received")
-data = received[received.index("*PRG") + 1:][: len(expected)]
-if data != expected:
-    bad = next((i for i, (a, b) in enumerate(zip(data, expected)) if a != b), min(len(data), len(expected)))
-    sys.exit(f"line {bad + 1} of {len(expected)} differs: got {data[bad:bad+1]}, want {expected[bad:bad+1]}")
-s = json.load(open(report))["sessions"][0]
-problems = [k for k in ("complete", "correct") if not s[k]]
-if s["corrupt_lines"] or s["data_lines"] != len(expected) or s["image_sum"] != s["header_sum"]:
-    problems.append(f"lines {s['data_lines']} corrupt {s['corrupt_lines']} sums {s['image_sum']}/{s['header_sum']}")
-if problems:
-    sys.exit("bootsim: " + ", ".join(problems) + " " + json.dumps(s["problems"]))
-PY
+  if ! received_whole "$dir"; then
     fail "$name: what bootsim received"
     return
   fi
@@ -179,6 +185,42 @@ sys.exit(s["complete"] or s["commands"][-1]["command"] != "*PRG")' "$work/report
   fail "ctrl_c: bootsim saw more than the start of the data phase"
 else
   echo "ok   ctrl_c: exit 130 in the data phase, $secs s"
+fi
+
+# A second loader on COM5 while an update is in its data phase there: Windows would refuse it
+# the port, Wine does not on a pty, so the loader does. The second is refused with exit code 7
+# and says the port is in use by another program; the first update completes as if alone.
+dir=$work/second_loader
+mkdir -p "$dir"
+firmware=$("$mkfirmware" --model KLR880V --bytes 16384 -d "$dir")
+"$cli" convert "$firmware" -o "$dir/expected.txt" >/dev/null
+# At the line's pace (115200 bit/s) the data phase lasts about 3 s.
+start_sim --family 880 --model KLR880V --pace
+t0=$(now_ms)
+LD_PRELOAD=$prefix_shim timeout -k 5 120 wine "$cli_exe" update "Z:$firmware" --port COM5 --yes \
+  --trace "Z:$dir/trace.log" >"$dir/first.out" 2>"$dir/first.err" </dev/null &
+first=$!
+for _ in $(seq 200); do cat "$dir"/.trace.log.ktr-*.tmp 2>/dev/null | grep -q "> S1" && break; sleep 0.05; done
+wine_run 60 "$cli_exe" update "Z:$firmware" --port COM5 --yes
+second_rc=$rc
+during=$(cat "$dir"/.trace.log.ktr-*.tmp 2>/dev/null | grep -c "> S1")
+kill -0 "$first" 2>/dev/null && first_running=yes || first_running=no
+wait "$first"
+first_rc=$?
+stop_sim
+secs=$(since "$t0")
+if [ "$second_rc" -ne 7 ] || ! grep -qF 'COM5: in use by another program' "$work/out"; then
+  fail "second_loader: the second loader's exit code $second_rc, want 7 with \"in use by another program\""
+  cat "$work/out"
+elif [ "$first_running" != yes ] || [ "$during" -eq 0 ]; then
+  fail "second_loader: the first update was not in its data phase when the second loader ran"
+elif [ "$first_rc" -ne 0 ] || ! grep -q "^Update was completed\.\$" <(tr -d '\r' <"$dir/first.out"); then
+  fail "second_loader: the first update's exit code $first_rc"
+  tail -5 "$dir/first.out"
+elif ! received_whole "$dir"; then
+  fail "second_loader: what bootsim received"
+else
+  echo "ok   second_loader: refused with exit 7 at data line $during, the first update whole, $secs s"
 fi
 
 # `ports` lists COM5 while bootsim holds the pty.
