@@ -26,9 +26,12 @@ inline std::string Utf8(std::wstring_view wide) {
     return utf8;
 }
 
-// The system's text for an error code, in the user's language, without its closing line break
-// (a box would show it as an empty line).
+// The system's text for an error code, in the user's language: one line, without the line
+// break the system ends it with (a box would show it as an empty line); "error N" when the
+// system has no text for it. A failed call that left 0 (a window refused by a hook) gave no
+// reason: the system's text for 0 would say that all went well.
 inline std::string SystemErrorText(DWORD code) {
+    if (code == ERROR_SUCCESS) return "the system gave no reason";
     wchar_t *text = nullptr;
     const DWORD n = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -37,7 +40,7 @@ inline std::string SystemErrorText(DWORD code) {
     if (text) ::LocalFree(text);
     while (!words.empty() && (words.back() == '\r' || words.back() == '\n' || words.back() == ' '))
         words.pop_back();
-    return words;
+    return words.empty() ? "error " + std::to_string(code) : words;
 }
 
 } // namespace ktr

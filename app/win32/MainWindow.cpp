@@ -17,9 +17,9 @@
 #include "app/win32/ProgramFile.h"
 #include "app/win32/Resources.h"
 #include "app/win32/Settings.h"
-#include "app/win32/SystemError.h"
 #include "app/win32/ToolBarImages.h"
 #include "app/win32/WideText.h"
+#include "base/WideText.h"
 
 namespace ktr::app::win32 {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "app/win32/DialogFrame.h"
 #include "app/win32/Dpi.h"
-#include "app/win32/SystemError.h"
 #include "app/win32/WideText.h"
+#include "base/WideText.h"
 
 namespace ktr::app::win32 {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "app/win32/SystemError.h"
+#include "base/WideText.h"
 #include "comm/PostAndWait.h"
 
 namespace ktr::app::win32 {

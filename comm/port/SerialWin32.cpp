@@ -41,10 +41,6 @@ private:
     HANDLE h_;
 };
 
-std::string LastErrorText(const std::string &device, DWORD error) {
-    return device + ": " + SystemErrorText(error);
-}
-
 // Another program has the port: said plainly, with the system's words where there are some.
 OpenResult InUse(const std::string &device, const std::string &why) {
     return {OpenError::Busy, device + ": in use by another program (" + why + ")"};
