@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/FileDrop.h"
+#include "base/PathText.h"
 #include "tests/presenters/FakeMainView.h"
 #include "tests/update/TestFiles.h"
 
@@ -175,6 +176,20 @@ TEST_F(MainPresenterTest, TypingEnablesStartOnlyForAnExistingFile) {
     EXPECT_EQ(view->updates[1].bitRate, 115200);
     EXPECT_FALSE(view->timerRunning); // no guided step follows in manual mode
 }
+
+#ifndef _WIN32
+// A name that is not UTF-8 reaches the file box with U+FFFD for its odd bytes (as Qt decodes
+// it): Start is enabled for the file it stands for, and the model name is read from it.
+TEST_F(MainPresenterTest, AFileShownWithReplacementsEnablesStart) {
+    Firmware("MX410K_\x83\x84.scn");
+    Start({"-MAN"});
+    view->Type(ktr::PathString(dir.path()) + "/MX410K_\xEF\xBF\xBD\xEF\xBF\xBD.scn");
+    EXPECT_TRUE(view->startEnabled);
+    EXPECT_EQ(view->state.ModelName, "MX410K");
+    view->Type(ktr::PathString(dir.path()) + "/MX410K_\xEF\xBF\xBD.scn"); // another name
+    EXPECT_FALSE(view->startEnabled);
+}
+#endif
 
 // The model name routes to a family, an instruction text and the rate choice.
 TEST_F(MainPresenterTest, RoutingPicksFamilyAndInstructions) {

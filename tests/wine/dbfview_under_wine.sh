@@ -50,20 +50,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/ktr-dbfview.XXXXXX")
 . "$here/prefix.sh"
 # shellcheck source=desktop.sh
 . "$here/desktop.sh"
-cleanup() {
-  stop_app
-  prefix_cleanup
-  desktop_cleanup
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-scenario=""
-fail() {
-  echo "FAIL: $scenario: $*"
-  failures=$((failures + 1))
-}
+trap desktop_end EXIT
 
 
 # shot PNG: the window of the last `await`, cut from the screen.

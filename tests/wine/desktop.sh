@@ -19,6 +19,22 @@ app_dir=${app_dir:-$work/app}
 xvfb_pid=""
 app_pid=""
 
+# A run's results: fail MESSAGE counts a failed step of $scenario, pass MESSAGE tells a good one
+# (a script may define its own after sourcing this). desktop_end ends it all and removes $work.
+failures=0
+scenario=""
+fail() {
+  echo "FAIL: $scenario: $*"
+  failures=$((failures + 1))
+}
+pass() { echo "ok   $scenario: $*"; }
+desktop_end() {
+  stop_app
+  prefix_cleanup
+  desktop_cleanup
+  rm -rf "$work"
+}
+
 desktop_screen() {
   unset WAYLAND_DISPLAY
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \

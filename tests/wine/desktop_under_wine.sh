@@ -45,21 +45,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/ktr-desktop.XXXXXX")
 . "$here/desktop.sh"
 # shellcheck source=desktop_updates.sh
 . "$here/desktop_updates.sh"
-cleanup() {
-  stop_app
-  prefix_cleanup
-  desktop_cleanup
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-scenario=""
-fail() {
-  echo "FAIL: $scenario: $*"
-  failures=$((failures + 1))
-}
-pass() { echo "ok   $scenario: $*"; }
+trap desktop_end EXIT
 
 started=$(now_ms)
 desktop_screen || exit 2

@@ -246,11 +246,12 @@ on_terminal() {
   rc=$(cat "$work/term.rc" 2>/dev/null || echo 124)
 }
 
-# The system's text for a port that refuses to be opened as a folder does, in each locale.
+# A port that refuses to be opened as a folder does: held by another program, in the system's
+# words of each locale.
 refused_text() {
   case $LANG in
-  ja_JP*) printf '%s\n' 'COM8: not available: \\.\COM8: アクセスが拒否されました。' ;;
-  *) printf '%s\n' 'COM8: not available: \\.\COM8: Access denied.' ;;
+  ja_JP*) printf '%s\n' 'COM8: not available: \\.\COM8: in use by another program (アクセスが拒否されました。)' ;;
+  *) printf '%s\n' 'COM8: not available: \\.\COM8: in use by another program (Access denied.)' ;;
   esac
 }
 
