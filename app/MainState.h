@@ -8,6 +8,8 @@
 
 namespace ktr::app {
 
+class UpdateRun;
+
 struct MainState {
     int Step = 0;                     // next guided step that Timer1 performs (1 to 4; other: none)
     bool GuidedMode = true;           // false with the first argument "-MAN"
@@ -17,6 +19,7 @@ struct MainState {
     std::string VersionText;          // "1.5.2.0"
     bool BaudSelectable = true;       // the COM port dialog offers a transfer rate
     std::atomic<int> BitRate{115200}; // the family 880 transfer rate
+    const UpdateRun *Update = nullptr; // the update an update dialog has started (none: null)
 };
 
 } // namespace ktr::app

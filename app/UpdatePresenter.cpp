@@ -35,14 +35,23 @@ void UpdatePresenter::StartUpdate() {
     request.bitRate = [&state = state_] { return state.BitRate.load(); };
     try {
         run_->StartUpdate(request);
+        state_.Update = run_;
     } catch (const comm::ECommError &e) {
         // The component's message, and what the user can do about it on this system.
         view_.ShowBox(BoxType::Exception, ExceptionText(e.MessageWithHint()));
     }
 }
 
+UpdatePresenter::~UpdatePresenter() {
+    if (state_.Update == run_) state_.Update = nullptr;
+}
+
 bool UpdatePresenter::MayClose() const {
     return !run_->WorkerRunning();
+}
+
+bool MayEndSession(const MainState &state) {
+    return !state.Update || !state.Update->WorkerRunning();
 }
 
 void UpdatePresenter::CloseRequested(bool accepted) {

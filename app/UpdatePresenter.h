@@ -43,10 +43,17 @@ private:
     update::UpdateSession &session_;
 };
 
+// A log-off or shut-down may go ahead: refused, where the system lets a program refuse it,
+// while a worker puts firmware on the line. Every window of the program answers by this rule.
+bool MayEndSession(const MainState &state);
+
 class UpdatePresenter final : public update::UpdateView {
 public:
     // `state` must outlive the presenter: the family 880 worker reads its BitRate while it runs.
     UpdatePresenter(UpdateDialogView &view, update::Family family, MainState &state, Clock &clock);
+    ~UpdatePresenter() override;
+    UpdatePresenter(const UpdatePresenter &) = delete;
+    UpdatePresenter &operator=(const UpdatePresenter &) = delete;
     // Before the dialog is shown.
     void SetRun(UpdateRun &run) { run_ = &run; }
 

@@ -363,7 +363,10 @@ LRESULT TMainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
         if (!guided_) ::SetFocus(focus_ && ::IsWindowVisible(focus_) ? focus_ : Item(IDC_EDIT1));
         return 0;
+    case WM_QUERYENDSESSION:
+        return sessionEnd_.Query(window_);
     case WM_ENDSESSION:
+        sessionEnd_.Ended();
         // The user logs off or the system shuts down: the process ends once this returns, and
         // no WM_DESTROY comes. A box now would only hold the session up: a failure goes untold.
         if (wParam) {

@@ -14,6 +14,7 @@
 #include "app/MainState.h"
 #include "app/MainView.h"
 #include "app/win32/Dpi.h"
+#include "app/win32/SessionEnd.h"
 
 namespace ktr::app::win32 {
 
@@ -78,6 +79,7 @@ private:
     std::vector<std::string> arguments_;
     std::string settingsPath_;
     MainState state_;
+    SessionEndGuard sessionEnd_{state_};
     std::unique_ptr<MainPresenter> presenter_;
     std::unique_ptr<TAboutBox> aboutBox_;
     std::unique_ptr<DropTargetRegistration> dropTarget_;

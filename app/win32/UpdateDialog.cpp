@@ -46,7 +46,7 @@ void PlaceLabel(HWND label, HFONT font, const wchar_t *text, POINT at, UINT dpi)
 } // namespace
 
 UpdateDialog::UpdateDialog(update::Family family, MainState &state, comm::PortFactory makePort)
-    : family_(family), presenter_(*this, family, state, SystemClock()),
+    : family_(family), presenter_(*this, family, state, SystemClock()), sessionEnd_(state),
       session_(family, dispatcher_, presenter_, SystemClock(), std::move(makePort)) {
     presenter_.SetRun(run_);
 }
@@ -98,7 +98,11 @@ bool UpdateDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR &resul
     case WM_TIMER:
         OnTimer(wParam);
         break;
+    case WM_QUERYENDSESSION:
+        ::SetWindowLongPtrW(Window(), DWLP_MSGRESULT, sessionEnd_.Query(Window()));
+        break;
     case WM_ENDSESSION:
+        sessionEnd_.Ended();
         if (wParam) EndForSession();
         break;
     case WM_DESTROY:

@@ -15,6 +15,7 @@
 #include "app/MainState.h"
 #include "app/UpdatePresenter.h"
 #include "app/win32/ModalDialog.h"
+#include "app/win32/SessionEnd.h"
 #include "app/win32/Win32Dispatcher.h"
 #include "base/Clock.h"
 #include "comm/CommX.h"
@@ -70,6 +71,7 @@ private:
 
     const update::Family family_;
     UpdatePresenter presenter_;
+    SessionEndGuard sessionEnd_;
     Win32Dispatcher dispatcher_;
     update::UpdateSession session_; // after the dispatcher: its worker posts to it until joined
     SessionRun run_{session_};

@@ -111,6 +111,21 @@ TEST(UpdatePresenter, StartsOnceWithTheCopiesMadeAtCreation) {
     EXPECT_EQ(request.bitRate(), 38400);
 }
 
+// Every window refuses a log-off or shut-down while the worker runs, and only then: not before
+// the start, not after the end, not once the dialog has gone.
+TEST(UpdatePresenter, TheSessionMayEndExceptWhileTheWorkerRuns) {
+    auto rig = std::make_unique<Rig>();
+    MainState &state = rig->state;
+    EXPECT_TRUE(MayEndSession(state));
+    rig->presenter->StartUpdate();
+    EXPECT_FALSE(MayEndSession(state));
+    rig->run.EndByItself();
+    EXPECT_TRUE(MayEndSession(state));
+    rig->run.running = true;
+    rig->presenter.reset();
+    EXPECT_TRUE(MayEndSession(state)); // the state outlives the dialog that ran the update
+}
+
 // The close protocol: every way of closing stops a running worker first and ends the dialog
 // only once it has left; a close request from the window system is refused meanwhile.
 TEST(UpdatePresenter, ClosingWaitsForTheWorker) {

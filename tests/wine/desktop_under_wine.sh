@@ -4,7 +4,8 @@
 #
 #   tests/wine/desktop_under_wine.sh WIN_BUILD LINUX_BUILD [SCENARIO...]
 #
-# Scenarios (all by default): guided410 guided880 guided640 manual silent cancel link endsession.
+# Scenarios (all by default): guided410 guided880 guided640 manual silent cancel link held
+# endsession.
 # WIN_BUILD holds ktr_ldr.exe and wine_probe.exe (the Windows build with tests), LINUX_BUILD
 # bootsim and mkfirmware. Keys go in through xdotool; what the windows show is read back with
 # wine_probe. Each run of the program must end by itself within its time limit. When a step is
@@ -20,7 +21,7 @@ shift 2
 only=" $* "
 for name in "$@"; do
   case $name in
-  guided410 | guided880 | guided640 | manual | silent | cancel | link | endsession) ;;
+  guided410 | guided880 | guided640 | manual | silent | cancel | link | held | endsession) ;;
   *) echo "no scenario $name" >&2 && exit 64 ;;
   esac
 done
@@ -91,6 +92,20 @@ quiet() {
   return 1
 }
 
+# data_phase: waits until the update dialog's data phase has begun (the progress bar's range is
+# the number of lines then); "LINE LINES" in $pos.
+data_phase() {
+  local deadline=$(($(now_ms) + 30000))
+  while :; do
+    probe list KTR_LDR 1000 >"$work/window"
+    pos=$(sed -n 's/.*class=msctls_progress32 .* pos=\([0-9]*\) range=0\.\.\([0-9]*\).*/\1 \2/p' \
+      "$work/window")
+    [ -n "$pos" ] && [ "${pos#* }" -gt 100 ] && [ "${pos% *}" -gt 0 ] && return 0
+    [ "$(now_ms)" -lt $deadline ] && app_running || { stuck "the data phase did not begin"; return 1; }
+    sleep 0.2
+  done
+}
+
 # Cancel once the data phase runs: the dialog closes, the program ends, and nothing reaches
 # bootsim after the cancel. bootsim reads at the line's pace (57600 bit/s, the guided preset),
 # so the data phase of a larger file lasts a while; what the pseudo-terminal already held when
@@ -103,16 +118,7 @@ cancel() {
   start_sim --family 880 --model KLR880V --pace || { fail "bootsim"; return 1; }
   guided_to_start "'L/O' and '6' at the same time." || return 1
   confirm_start || return 1
-  # The progress bar's range becomes the number of lines when the data phase begins.
-  local deadline=$(($(now_ms) + 30000))
-  while :; do
-    probe list KTR_LDR 1000 >"$work/window"
-    pos=$(sed -n 's/.*class=msctls_progress32 .* pos=\([0-9]*\) range=0\.\.\([0-9]*\).*/\1 \2/p' \
-      "$work/window")
-    [ -n "$pos" ] && [ "${pos#* }" -gt 100 ] && [ "${pos% *}" -gt 0 ] && break
-    [ "$(now_ms)" -lt $deadline ] && app_running || { stuck "the data phase did not begin"; return 1; }
-    sleep 0.2
-  done
+  data_phase || return 1
   # The dialog gives no control the focus (Enter and Escape do nothing there): Tab, then Space.
   press Tab
   await KTR_LDR 'text="Cancel" focus=1' 5 || return 1
@@ -206,6 +212,38 @@ endsession() {
   pass "wineboot --end-session ended the program (exit $app_rc), the settings file holds the folder, $(since "$t0") s"
 }
 
+# A log-off or shut-down asked for in the data phase of a manual update is refused (wineboot
+# exits 1) and the update goes on to "Update was completed."; asked for again once that box is
+# dismissed, it ends the program.
+held() {
+  local t0 pos rc
+  scenario="session end held off during the update"
+  t0=$(now_ms)
+  firmware "$work/held" KLR880V --bytes 32768 || return 1
+  start_sim --family 880 --model KLR880V --pace || { fail "bootsim"; return 1; }
+  manual_with_firmware || return 1
+  menu o c
+  await "COM Port" 'Select COM port' 10 || return 1
+  choose_com5 || return 1
+  press Return
+  await "$main_title" 'class=Edit' 10 || return 1
+  menu a s
+  data_phase || return 1
+  wineboot --end-session >"$work/wineboot.out" 2>&1 </dev/null
+  rc=$?
+  [ $rc -eq 1 ] || fail "wineboot --end-session in the data phase: exit $rc, want 1 (refused)"
+  app_running || { fail "the program ended in the data phase"; return 1; }
+  await Information "text=\"$completed\"" 120 Error || return 1
+  press Return
+  await "$main_title" 'class=Edit' 10 || return 1
+  wineboot --end-session >"$work/wineboot.out" 2>&1 </dev/null
+  rc=$?
+  [ $rc -eq 0 ] || fail "wineboot --end-session after the update: exit $rc, want 0"
+  app_ends 10 || return 1
+  sim_sessions 1 || return 1
+  pass "refused at line ${pos% *} of ${pos#* }, the update completed ($sim_lines), then the program ended by the same request, $(since "$t0") s"
+}
+
 # run NAME FUNCTION ARGS...
 run() {
   [ "$only" = "  " ] || [[ "$only" == *" $1 "* ]] || return 0
@@ -225,6 +263,7 @@ run manual manual
 run silent silent
 run cancel cancel
 run link link
+run held held
 # Last: the end of the session closes every window of the prefix.
 run endsession endsession
 echo "$([ $failures -eq 0 ] && echo "all passed" || echo "$failures failed") in $(since "$started") s"

@@ -92,6 +92,15 @@ type_firmware() {
   press Return
 }
 
+# Manual mode with $firmware chosen by Open (Ctrl+O) and shown in the file box.
+manual_with_firmware() {
+  start_app -MAN
+  await "$main_title" 'class=Edit' 20 || return 1
+  press ctrl+o
+  type_firmware || return 1
+  await "$main_title" "text=\"$(winpath "$firmware" | sed 's/\\/\\\\/g')\"" 10
+}
+
 # The guided sequence up to the confirmation: welcome, file, instructions, port, and OK.
 guided_to_start() {
   local instruction=$1
@@ -147,11 +156,7 @@ manual() {
   # Another port ahead of COM5 in the list (each open makes a new pseudo-terminal), so that
   # COM5 has to be chosen by keys.
   ln -sfn /dev/ptmx "$WINEPREFIX/dosdevices/com3"
-  start_app -MAN
-  await "$main_title" 'class=Edit' 20 || return 1
-  press ctrl+o
-  type_firmware || return 1
-  await "$main_title" "text=\"$(winpath "$firmware" | sed 's/\\/\\\\/g')\"" 10 || return 1
+  manual_with_firmware || return 1
   menu o c
   await "COM Port" 'Select COM port' 10 || return 1
   grep -q 'class=ComboBox visible=1 .*items=" 38400| 57600|115200" selected=2' "$work/window" ||
