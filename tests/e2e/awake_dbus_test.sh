@@ -7,58 +7,26 @@
 set -euo pipefail
 cli=$1 bootsim=$2 mkfirmware=$3
 work=$(mktemp -d)
-bus_pid="" mock_pid="" sim_pid=""
+sim_pid=""
 cleanup() {
-  for p in $sim_pid $mock_pid $bus_pid; do kill "$p" 2>/dev/null || true; done
+  [ -z "$sim_pid" ] || kill "$sim_pid" 2>/dev/null || true
+  logind_stop
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
-  for f in cli.out cli.err sim.out mock.log; do
+  for f in cli.out cli.err sim.out logind.log; do
     [ -s "$work/$f" ] && { echo "--- $f" >&2; tail -15 "$work/$f" >&2; }
   done
   exit 1
 }
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 
-cat >"$work/bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:tmpdir=$work</listen>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-  </policy>
-</busconfig>
-EOF
-bus=$(dbus-daemon --config-file="$work/bus.conf" --fork --print-address=1 --print-pid=1)
-export DBUS_SYSTEM_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
-bus_pid=$(sed -n 2p <<<"$bus")
-
-start_logind() {
-  /usr/bin/python3 -m dbusmock --system -t logind >"$work/mock.log" 2>&1 &
-  mock_pid=$!
-  for _ in $(seq 100); do inhibitors >/dev/null 2>&1 && return 0; sleep 0.05; done
-  fail "the mock logind did not start"
-}
-inhibitors() {
-  dbus-send --system --print-reply --reply-timeout=2000 --dest=org.freedesktop.login1 \
-    /org/freedesktop/login1 \
-    org.freedesktop.login1.Manager.ListInhibitors
-}
-held() { inhibitors 2>/dev/null | grep -q 'Updating scanner firmware: do not turn off the computer'; }
-# Logind drops an inhibitor when its descriptor closes, a moment later.
-wait_until() {
-  for _ in $(seq 60); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
-not() { ! "$@"; }
+# shellcheck source=private_logind.sh
+. "$(dirname "$0")/private_logind.sh"
+logind_start "$work" || fail "the private bus or the mock logind did not start"
 
 mkdir -p "$work/ports" "$work/fw"
 export KTR_LDR_PORTS=$work/ports
@@ -83,7 +51,6 @@ finish() {
   sim_pid=""
 }
 
-start_logind
 held && fail "an inhibitor before any update"
 
 # Completion: held while the data go out, let go after.
@@ -118,9 +85,7 @@ wait_until not held || fail "wrong model: the inhibitor outlived the failed upda
 echo "ok   wrong model: exit 4, gone after"
 
 # No logind: the update goes on, and says so once.
-kill "$mock_pid"
-wait "$mock_pid" 2>/dev/null || true
-mock_pid=""
+logind_stop_logind
 run "$small"
 finish
 [ "$rc" = 0 ] || fail "no logind: the update failed (exit $rc)"

@@ -4,13 +4,18 @@
 # against bootsim on COM7, the completion box; then the program ends by itself and the settings
 # file holds the firmware's folder. The simulator is "plugged in" only once the COM port dialog
 # is open with an empty list: COM7 must appear there within about a second and be chosen. Then
-# "-man" shows the manual window with its caption, centred on the screen.
+# "-man" shows the manual window with its caption, centred on the screen. Where python3-dbusmock
+# is installed, a logind of the test's own lists the update's inhibitor lock while the update's
+# last box shows, and not after the program has ended.
 # usage: guided_keyboard_test.sh KTR_LDR BOOTSIM MKFIRMWARE
 set -euo pipefail
 ldr=$1 bootsim=$2 mkfirmware=$3
 work=$(mktemp -d)
 pids=()
+# shellcheck source=private_logind.sh
+. "$(dirname "$0")/private_logind.sh"
 cleanup() {
+  logind_stop
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -31,6 +36,16 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 
 sample=$("$mkfirmware" --model KLR880V --bytes 4096 -d "$work/fw")
+awake=""
+if logind_available; then
+  logind_start "$work" || fail "the private bus or the mock logind did not start"
+  awake=yes
+fi
+# The update's last box: the system is still held while it shows.
+completion_box() {
+  [ -z "$awake" ] || held || fail "no inhibitor lock listed while the update's last box shows"
+  enter
+}
 sim=""
 # The cable goes in while the COM port dialog is open; OK once the list has had a second.
 plug_in_then_ok() {
@@ -78,11 +93,12 @@ answer "Select the Scanner firmware file \(\*\.scn\)" \
 answer "Information" enter                               # instructions
 answer "COM Port" plug_in_then_ok                        # COM7 appears, the only port
 answer "Information" enter                               # "Press OK to start updating."
-answer "Information" enter                               # the update's completion box
+answer "Information" completion_box                      # the update's completion box
 
 for _ in $(seq 100); do kill -0 "$ldr_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$ldr_pid" 2>/dev/null && fail "ktr_ldr did not end by itself"
 wait "$ldr_pid" || fail "ktr_ldr exit code $?: $(tail -40 "$work/ldr.out")"
+[ -z "$awake" ] || wait_until not held || fail "the inhibitor lock outlived the program"
 wait "$sim" || fail "bootsim saw no complete update: $(cat "$work/bootsim.out")"
 grep -q '"ok": *true' "$work/report.json" || fail "bootsim report: $(cat "$work/report.json")"
 grep -qx "INIFOLDER=$work/fw/" "$work/bin/ktr_ldr.ini" || fail "settings: $(cat "$work/bin/ktr_ldr.ini")"
@@ -104,4 +120,4 @@ answer "KTR_LDR Firmware Update Loader Ver\.1\.5\.2\.0" bash -c "xdotool key alt
 for _ in $(seq 50); do kill -0 "$man_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$man_pid" 2>/dev/null && fail "File, Exit did not close the manual window"
 wait "$man_pid" || fail "ktr_ldr -man exit code $?: $(cat "$work/man.out")"
-echo "guided update by keyboard, manual window: ok"
+echo "guided update by keyboard${awake:+ (held awake by logind meanwhile)}, manual window: ok"
