@@ -26,7 +26,8 @@ public:
 // which also releases the hold.
 using AwakeHoldFactory = std::function<std::unique_ptr<AwakeHold>(std::string &problem)>;
 
-// The system's own: logind's inhibitor on Linux, the thread's execution state on Windows.
+// The system's own: on Linux logind's inhibitor lock and the desktop portal's (either will do),
+// on Windows the thread's execution state.
 std::unique_ptr<AwakeHold> HoldSystemAwake(std::string &problem);
 
 } // namespace ktr::update

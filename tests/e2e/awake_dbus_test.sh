@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The system kept awake by ktr_ldr_cli update, against a logind of its own: a private system bus
-# with python3-dbusmock's logind, bootsim on COM7. While the data phase runs, logind lists our
-# inhibitor with its reason; after completion, Ctrl-C, an error and SIGTERM it is gone. With no
-# logind on the bus the update completes and says once that the computer is not kept awake.
+# The system kept awake by ktr_ldr_cli update, against a logind and a desktop portal of its own
+# (private buses with python3-dbusmock, private_logind.sh), bootsim on COM7. While the data phase
+# runs, logind lists our inhibitor with its reason, and the portal was asked to hold off log-out
+# and suspend; after completion, Ctrl-C, an error and SIGTERM the inhibitor is gone and the
+# portal's request closed. With the portal alone the update is held by it; with neither, the
+# update completes and says once that the computer is not kept awake.
 # usage: awake_dbus_test.sh KTR_LDR_CLI BOOTSIM MKFIRMWARE
 set -euo pipefail
 cli=$1 bootsim=$2 mkfirmware=$3
@@ -17,7 +19,7 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
-  for f in cli.out cli.err sim.out logind.log; do
+  for f in cli.out cli.err sim.out logind.log portal.log; do
     [ -s "$work/$f" ] && { echo "--- $f" >&2; tail -15 "$work/$f" >&2; }
   done
   exit 1
@@ -27,6 +29,17 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 # shellcheck source=private_logind.sh
 . "$(dirname "$0")/private_logind.sh"
 logind_start "$work" || fail "the private bus or the mock logind did not start"
+
+# portal_asked: the portal had one more Inhibit call (log-out and suspend, our reason) since the
+# last look, and every request it handed out is closed.
+portal_calls=0
+portal_asked() {
+  local inhibits closes
+  inhibits=$(grep -c "Inhibit \"\" 5 .*$logind_why" "$work/portal.log")
+  closes=$(grep -c ' Close$' "$work/portal.log")
+  [ "$inhibits" = $((portal_calls + 1)) ] && [ "$closes" = "$inhibits" ] || return 1
+  portal_calls=$inhibits
+}
 
 mkdir -p "$work/ports" "$work/fw"
 export KTR_LDR_PORTS=$work/ports
@@ -62,7 +75,8 @@ echo "     listed: $(inhibitors | grep -E '^ *(string|uint32)' | awk '{$1=""; pr
 finish
 [ "$rc" = 0 ] || fail "completion: the update failed (exit $rc)"
 wait_until not held || fail "completion: the inhibitor outlived the update"
-echo "ok   completed: held during the update, gone after"
+portal_asked || fail "completion: the portal was not asked for log-out and suspend"
+echo "ok   completed: held during the update, gone after; the portal's request closed"
 
 # Ctrl-C and SIGTERM in the data phase.
 for signal in INT TERM; do
@@ -84,11 +98,21 @@ finish
 wait_until not held || fail "wrong model: the inhibitor outlived the failed update"
 echo "ok   wrong model: exit 4, gone after"
 
-# No logind: the update goes on, and says so once.
+# No logind, a desktop portal: held by the portal alone, and nothing said.
 logind_stop_logind
+portal_calls=$(grep -c "Inhibit " "$work/portal.log") # the updates since the first
 run "$small"
 finish
-[ "$rc" = 0 ] || fail "no logind: the update failed (exit $rc)"
+[ "$rc" = 0 ] || fail "portal alone: the update failed (exit $rc)"
+grep -q 'not kept awake' "$work/cli.err" && fail "portal alone: a warning though the portal held"
+portal_asked || fail "portal alone: the portal was not asked, or its request not closed"
+echo "ok   portal alone: completed, held by the portal, nothing said"
+
+# Neither: the update goes on, and says so once.
+logind_stop_portal
+run "$small"
+finish
+[ "$rc" = 0 ] || fail "neither: the update failed (exit $rc)"
 [ "$(grep -c 'not kept awake during the update' "$work/cli.err")" = 1 ] ||
-  fail "no logind: the warning is not there once"
-echo "ok   no logind: completed, warned once"
+  fail "neither: the warning is not there once"
+echo "ok   neither: completed, warned once"
