@@ -246,4 +246,16 @@ TEST(UpdatePresenter, StatusLineTellsBytesAndTimeLeft) {
     EXPECT_EQ(inFlight.view.status, "40%   60 B/s   0:01 left");
 }
 
+// A system that would not stay awake is noted in the status line for the rest of the update,
+// never in a box that would stop the transfer.
+TEST(UpdatePresenter, ASystemNotKeptAwakeIsNotedInTheStatusLine) {
+    Rig rig;
+    rig.presenter->AwakeNotHeld("no logind");
+    rig.presenter->SetProgressRange(0, 5);
+    rig.clock.advance(1000);
+    rig.presenter->SetProgressPosition(2);
+    EXPECT_EQ(rig.view.status, "40%   60 B/s   0:01 left   (not kept awake: do not let it sleep)");
+    EXPECT_TRUE(rig.view.boxes.empty());
+}
+
 } // namespace
