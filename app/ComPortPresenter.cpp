@@ -6,12 +6,19 @@
 #include "base/Exception.h"
 #include "base/Text.h"
 #include "comm/port/PortNames.h"
+#include "update/Unit880_2.h"
 
 namespace ktr::app {
 namespace {
 
-const std::string kGuidedRate = " 57600";
-const std::string kManualRate = "115200";
+// The rate box's entries: family 880's transfer rates, right-aligned in six places.
+std::string RateChoice(int rate) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%6d", rate);
+    return text;
+}
+const std::string kGuidedRate = RateChoice(57600);
+const std::string kManualRate = RateChoice(115200);
 
 std::string ToolTip(const std::string &device, const PortDetails *details) {
     std::string tip = device;
@@ -60,7 +67,12 @@ ComPortPresenter::ComPortPresenter(ComPortView &view, MainState &main, comm::Por
     : view_(view), main_(main), watch_(std::move(watch)), details_(std::move(details)) {}
 
 const std::vector<std::string> &ComPortPresenter::RateChoices() {
-    static const std::vector<std::string> rates{" 38400", kGuidedRate, kManualRate};
+    static const std::vector<std::string> rates = [] {
+        std::vector<std::string> r;
+        for (const int rate : update::TransferRates880())
+            r.push_back(RateChoice(rate));
+        return r;
+    }();
     return rates;
 }
 

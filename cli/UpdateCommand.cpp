@@ -25,6 +25,7 @@
 #include "cli/FirmwareFileErrors.h"
 #include "comm/port/PortNames.h"
 #include "update/LineTrace.h"
+#include "update/Unit880_2.h"
 #include "update/UpdateSession.h"
 
 namespace ktr::cli {
@@ -280,7 +281,8 @@ void AddUpdateCommand(CLI::App &app, int &exitCode) {
     cmd->add_option("FILE", options->file, "firmware file (.scn or .mot)")->required();
     cmd->add_option("--port", options->port, "COMn or a serial device path")->required();
     cmd->add_option("--baud", options->baud, "transfer rate of family 880 (bit/s)")
-        ->check(CLI::IsMember({38400, 57600, 115200}))
+        ->check(CLI::IsMember(
+            std::vector<int>(update::TransferRates880().begin(), update::TransferRates880().end())))
         ->capture_default_str();
     cmd->add_flag("--yes,-y", options->yes, "start without waiting for Enter");
     cmd->add_option("--trace", options->trace,

@@ -1,11 +1,10 @@
 #pragma once
 // Descrambling of ".scn" data records: each data byte was scrambled with a key byte chosen by the
 // byte's absolute address. Two variants share the parser and the checksum rule:
-//   variant A: KeyTable row KeyRow, 13 ranges; a converted line ends with its checksum;
+//   variant A: one row of KeyTable, 13 ranges; a converted line ends with its checksum;
 //   variant B: KeyB, 4 ranges; a converted line ends with its checksum and a line feed.
 // Lines that are not convertible data records come back unchanged (see IsConvertible).
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,18 +25,13 @@ extern const std::array<KeyRange, 13> KeyRangesA;
 extern const KeyString KeyB;
 extern const std::array<KeyRange, 4> KeyRangesB;
 
-// Process-wide index of the active KeyTable row (0 at start). A worker sets it before it
-// converts; only one update runs at a time.
-extern std::atomic<int> KeyRow;
-
-// Key rows chosen by the families.
+// Key rows chosen by the families (the plan of a file says which: update/FirmwarePlan.h).
 constexpr int kKeyRowMR317V = 0;
 constexpr int kKeyRow508 = 1;
 constexpr int kKeyRow410 = 2;
 
 // Key byte for an absolute address; outside every range: the first byte of row 0 (A) or of KeyB.
 std::uint8_t KeyCharA(std::uint32_t address, int keyRow);
-std::uint8_t KeyCharA(std::uint32_t address); // with KeyRow
 std::uint8_t KeyCharB(std::uint32_t address);
 
 // data[i] = (data[i] + key(address + i) + 1) mod 256 for each data byte.
@@ -49,7 +43,6 @@ void ScrambleB(TSRecord &rec);
 
 // One line in, the converted line out (the input carries no line terminator).
 std::string ConvertLineA(std::string_view line, int keyRow);
-std::string ConvertLineA(std::string_view line); // with KeyRow
 std::string ConvertLineB(std::string_view line);
 
 } // namespace ktr::codec

@@ -10,6 +10,7 @@
 #include "components/dbf/FileIo.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzTargets.h"
+#include "tests/support/DbfBytes.h"
 
 namespace ktr::fuzz {
 namespace {
@@ -45,45 +46,12 @@ public:
     }
 };
 
-std::string Le(std::uint64_t v, int bytes) {
-    std::string s;
-    for (int i = 0; i < bytes; ++i)
-        s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
+using testsupport::Le;
 
-struct Field {
-    const char *name;
-    char type;
-    int length, decimals;
-};
-
-std::string TableBytes(std::uint8_t version, const std::vector<Field> &fields,
+// 2024-05-17, as the seeds have always been.
+std::string TableBytes(std::uint8_t version, const std::vector<testsupport::FieldSpec> &fields,
                        const std::vector<std::string> &records) {
-    int recordLength = 1;
-    for (const auto &f : fields)
-        recordLength += f.length;
-    std::string s;
-    s += static_cast<char>(version);
-    s += "\x7C\x05\x11"; // 2024-05-17
-    s += Le(records.size(), 4) + Le(32 + 32 * fields.size() + 1, 2) + Le(recordLength, 2);
-    s.resize(32, '\0');
-    for (const auto &f : fields) {
-        std::string d = f.name;
-        d.resize(11, '\0');
-        d += f.type;
-        d.resize(16, '\0');
-        d += static_cast<char>(f.length);
-        d += static_cast<char>(f.decimals);
-        d.resize(32, '\0');
-        s += d;
-    }
-    s += '\x0D';
-    for (auto r : records) {
-        r.resize(static_cast<std::size_t>(recordLength), ' ');
-        s += r;
-    }
-    return s + '\x1A';
+    return testsupport::TableBytes(version, 124, 5, 17, fields, records);
 }
 
 // A field's text at its width: right-aligned like a number, or left-aligned.

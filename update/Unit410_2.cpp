@@ -11,8 +11,6 @@
 namespace ktr::update {
 namespace {
 
-constexpr std::array<int, 5> kProbeBitRates = {9600, 19200, 38400, 57600, 115200};
-
 constexpr std::array<std::string_view, 10> kRefusedSumsMX410K = {
     "61B4", "DC32", "CD30", "1A8D", "17AC", "D9DC", "54A6", "F41A", "0864", "2B86"};
 constexpr std::array<std::string_view, 9> kRefusedSumsOther = {
@@ -35,23 +33,22 @@ std::string_view TWrite410::CommErrorText() const {
 }
 
 void TWrite410::Execute() {
-    codec::KeyRow = codec::kKeyRow410;
     if (!LoadFirmware(PlanFor(Family::F410, ModelName(), Form.FirmwarePath()))) return;
     if (!FindBootLoader(kProbeBitRates)) return;
 
     std::string reply;
-    if (!SendAndWaitReply("*SUM", reply, 5000)) return Fail(Failure::Program);
+    if (!SendAndWaitReply("*SUM", reply, kReplyTimeout)) return Fail(Failure::Program);
     if (!CheckBootSum(ModelName(), Chars11To14(reply))) return Fail(Failure::WrongModel);
     StartBlinking();
 
     if (!ChangeSpeed("*SPD 4", "SPEED 57600 bps", 57600)) return;
-    if (!Require(kPgl, "OK", 5000)) return;
-    if (!Require("*ULE", "OK", 180000)) return;
-    if (!Require("*PRG", "OK", 5000)) return;
+    if (!Require(kPgl, "OK", kReplyTimeout)) return;
+    if (!Require("*ULE", "OK", kUleTimeout)) return;
+    if (!Require("*PRG", "OK", kReplyTimeout)) return;
     if (!SendFirmwareLines()) return;
 
     if (!RequireFinalSum()) return;
-    if (!Require(kPgl, "OK", 5000)) return;
+    if (!Require(kPgl, "OK", kReplyTimeout)) return;
     SuccessfulEnd();
 }
 

@@ -9,7 +9,6 @@
 namespace ktr::update {
 namespace {
 
-constexpr std::array<int, 5> kProbeBitRates = {9600, 19200, 38400, 57600, 115200};
 const std::string kPgl = "*PGL 110000000";
 
 } // namespace
@@ -20,16 +19,15 @@ std::string_view TWrite508::CommErrorText() const {
 
 void TWrite508::Execute() {
     const auto plan = PlanFor(Family::F508, ModelName(), Form.FirmwarePath());
-    codec::KeyRow = ModelName() == "MR-317V" ? codec::kKeyRowMR317V : codec::kKeyRow508;
     if (!LoadFirmware(plan)) return;
     if (!FindBootLoader(kProbeBitRates)) return;
     if (!CheckModel()) return;
     StartBlinking();
 
     if (!ChangeSpeed("*SPD 4", "SPEED 57600 bps", 57600)) return;
-    if (!Require(kPgl, "OK", 5000)) return;
-    if (!Require("*ULE", "OK", 180000)) return;
-    if (!Require("*PRG", "OK", 5000)) return;
+    if (!Require(kPgl, "OK", kReplyTimeout)) return;
+    if (!Require("*ULE", "OK", kUleTimeout)) return;
+    if (!Require("*PRG", "OK", kReplyTimeout)) return;
     if (!SendFirmwareLines()) return;
 
     switch (CheckFinalSum()) {
@@ -41,7 +39,7 @@ void TWrite508::Execute() {
     case SumResult::Match:
         break;
     }
-    if (!Require(kPgl, "OK", 5000)) return;
+    if (!Require(kPgl, "OK", kReplyTimeout)) return;
     SuccessfulEnd();
 }
 

@@ -8,7 +8,7 @@
 namespace ktr::update {
 namespace {
 
-constexpr std::array<int, 1> kProbeBitRates = {9600};
+constexpr std::array<int, 1> kProbeAt9600 = {9600}; // its boot loader answers at no other rate
 
 } // namespace
 
@@ -18,16 +18,16 @@ std::string_view TWrite640::CommErrorText() const {
 
 void TWrite640::Execute() {
     if (!LoadFirmware(PlanFor(Family::F640, ModelName(), Form.FirmwarePath()))) return;
-    if (!FindBootLoader(kProbeBitRates)) return;
+    if (!FindBootLoader(kProbeAt9600)) return;
     if (!CheckModel()) return;
     StartBlinking();
 
-    if (!Require("*ULE", "OK", 180000)) return;
-    if (!Require("*PRG", "OK", 5000)) return;
+    if (!Require("*ULE", "OK", kUleTimeout)) return;
+    if (!Require("*PRG", "OK", kReplyTimeout)) return;
     if (!SendFirmwareLines()) return;
 
     if (!RequireFinalSum()) return;
-    if (!Require("*OFF", "OK", 5000)) return;
+    if (!Require("*OFF", "OK", kReplyTimeout)) return;
     SuccessfulEnd();
 }
 

@@ -9,8 +9,6 @@
 namespace ktr::update {
 namespace {
 
-constexpr std::array<int, 5> kProbeBitRates = {9600, 19200, 38400, 57600, 115200};
-
 struct SpeedRow {
     int bitRate;
     const char *command;
@@ -32,6 +30,16 @@ const SpeedRow *FindSpeedRow(int bitRate) {
 
 } // namespace
 
+std::span<const int> TransferRates880() {
+    static const auto rates = [] {
+        std::array<int, kSpeedTable.size()> r{};
+        std::transform(kSpeedTable.begin(), kSpeedTable.end(), r.begin(),
+                       [](const SpeedRow &row) { return row.bitRate; });
+        return r;
+    }();
+    return rates;
+}
+
 std::string_view TWrite880::CommErrorText() const {
     return msg::kCommError;
 }
@@ -45,15 +53,15 @@ void TWrite880::Execute() {
     const SpeedRow *speed = FindSpeedRow(Form.BitRate());
     if (!speed) return Fail(Failure::Program);
     if (!ChangeSpeed(speed->command, speed->reply, speed->bitRate)) return;
-    if (!Require(kPgl, "OK", 5000)) return;
-    if (!Require("*ULE", "OK", 180000)) return;
-    if (!Require("*SCB 1", "SCB 1", 5000)) return;
-    if (!Require("*PRG", "OK", 5000)) return;
+    if (!Require(kPgl, "OK", kReplyTimeout)) return;
+    if (!Require("*ULE", "OK", kUleTimeout)) return;
+    if (!Require("*SCB 1", "SCB 1", kReplyTimeout)) return;
+    if (!Require("*PRG", "OK", kReplyTimeout)) return;
     if (!SendFirmwareLines()) return;
 
     if (!RequireFinalSum()) return;
-    if (!Require(kPgl, "OK", 5000)) return;
-    if (!Require("*OFF", "OK", 5000)) return;
+    if (!Require(kPgl, "OK", kReplyTimeout)) return;
+    if (!Require("*OFF", "OK", kReplyTimeout)) return;
     SuccessfulEnd();
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 // Family 880 (KLR880V, KTN42, PKLR880V and every model no other family claims): sends the file
 // as stored and moves the link to the transfer rate the user chose.
+#include <span>
+
 #include "update/UpdateWorker.h"
 
 namespace ktr::update {
+
+// The transfer rates the user may choose, lowest first: those of the family's speed table.
+std::span<const int> TransferRates880();
 
 class TWrite880 final : public TUpdateWorker {
 public:

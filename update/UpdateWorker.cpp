@@ -15,10 +15,10 @@ namespace {
 // The data phase hands over the next line only while at most this many bytes wait in the port.
 constexpr long kTransmitLimit = 128;
 constexpr std::uint32_t kProbeTimeout = 1000;
-constexpr std::uint32_t kModelTimeout = 5000;
-constexpr std::uint32_t kProgramEndTimeout = 5000;
-constexpr std::uint32_t kSumTimeout = 5000;
-constexpr std::uint32_t kSpeedTimeout = 5000;
+constexpr std::uint32_t kModelTimeout = kReplyTimeout;
+constexpr std::uint32_t kProgramEndTimeout = kReplyTimeout;
+constexpr std::uint32_t kSumTimeout = kReplyTimeout;
+constexpr std::uint32_t kSpeedTimeout = kReplyTimeout;
 constexpr std::uint32_t kPauseAfterSpeedChange = 1000;
 // The transmit thread wakes the data phase whenever bytes leave; this only bounds one sleep in
 // case a wake-up is missed.

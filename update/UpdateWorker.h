@@ -2,6 +2,7 @@
 // The worker base: the send/wait/report primitives every family uses and the phases that every
 // family runs the same way (probe, data phase, final sum, successful end). A family derives from
 // it and writes its command dialogue in Execute(); the base knows nothing of families.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <span>
@@ -15,6 +16,11 @@
 #include "update/SessionLink.h"
 
 namespace ktr::update {
+
+// The waits and probe rates of the families' command tables.
+inline constexpr std::uint32_t kReplyTimeout = 5000; // the answer to a command
+inline constexpr std::uint32_t kUleTimeout = 180000; // "*ULE": the boot loader may take minutes
+inline constexpr std::array<int, 5> kProbeBitRates = {9600, 19200, 38400, 57600, 115200};
 
 class TUpdateWorker {
 public:

@@ -87,15 +87,6 @@ TEST(Codec, KeyRowsChooseTheKey) {
     EXPECT_EQ(ConvertLineA("S306000FF0000000", kKeyRow508), "S306000FF0004CAE");
 }
 
-TEST(Codec, ProcessWideKeyRowIsUsedByDefault) {
-    const int saved = KeyRow.load();
-    KeyRow = kKeyRow410;
-    EXPECT_EQ(ConvertLineA("S2050FF00000EE"), "S2050FF00058A3");
-    KeyRow = kKeyRowMR317V;
-    EXPECT_EQ(ConvertLineA("S2050FF00000EE"), "S2050FF0004CAF");
-    KeyRow = saved;
-}
-
 TEST(Codec, VariantBKeysRangesAndLineFeed) {
     // 'V' (0x56) in range 0 and outside every range, '3' (0x33) in range 3; a line feed ends it.
     EXPECT_EQ(ConvertLineB("S2050FE00000EE"), "S2050FE00057B4\n");

@@ -10,33 +10,12 @@
 #include "TestFiles.h"
 #include "base/PathText.h"
 #include "comm/port/FakeSerialPort.h"
+#include "tests/update/FastClock.h"
 #include "update/Messages.h"
 #include "update/UpdateSession.h"
 
 namespace ktr::update::test {
 namespace {
-
-// Time that runs ten times faster than real time, so that a 1000 ms pause costs 100 ms while
-// replies coming through the component's threads still arrive well within every time-out.
-class FastClock final : public Clock {
-public:
-    std::uint32_t now_ms() override {
-        return static_cast<std::uint32_t>((std::chrono::steady_clock::now() - start_) / kTick);
-    }
-    void sleep_ms(std::uint32_t ms) override {
-        ++waits;
-        std::this_thread::sleep_for(ms * kTick);
-    }
-    void wait_ms(Wakeup &wakeup, Wakeup::Ticket ticket, std::uint32_t ms) override {
-        ++waits;
-        wakeup.wait_for(ticket, ms * kTick);
-    }
-    std::atomic<int> waits{0}; // by the worker and the port's threads
-
-private:
-    static constexpr std::chrono::microseconds kTick{100};
-    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
 
 struct RecordingView : UpdateView, UpdateEndListener {
     std::vector<std::string> events;

@@ -18,28 +18,12 @@
 
 #include "comm/Dispatcher.h"
 #include "tests/tools/bootsim/BootsimHarness.h"
+#include "tests/update/FastClock.h"
 #include "tools/mkfirmware/Generator.h"
 #include "update/UpdateSession.h"
 
 namespace ktr::update::test {
 namespace {
-
-// Ten times faster than real time: the pause after a speed change and the port's own pauses
-// cost a tenth, while bootsim still answers well within every time-out.
-class FastClock final : public Clock {
-public:
-    std::uint32_t now_ms() override {
-        return static_cast<std::uint32_t>((std::chrono::steady_clock::now() - start_) / kTick);
-    }
-    void sleep_ms(std::uint32_t ms) override { std::this_thread::sleep_for(ms * kTick); }
-    void wait_ms(Wakeup &wakeup, Wakeup::Ticket ticket, std::uint32_t ms) override {
-        wakeup.wait_for(ticket, ms * kTick);
-    }
-
-private:
-    static constexpr std::chrono::microseconds kTick{100};
-    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
 
 struct Resources {
     long residentKiB = 0;

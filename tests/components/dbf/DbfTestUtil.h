@@ -14,9 +14,14 @@
 #endif
 
 #include "components/Zudbf.h"
+#include "tests/support/DbfBytes.h"
 #include "tests/support/Files.h"
 
 namespace ktr::dbftest {
+
+using testsupport::FieldSpec;
+using testsupport::Le;
+using testsupport::TableBytes;
 
 inline std::string Fixture(const std::string &name) {
     return std::string(KTR_TEST_DATA_DIR) + "/dbf/" + name;
@@ -76,53 +81,6 @@ public:
 private:
     std::filesystem::path path_;
 };
-
-inline std::string Le(std::uint64_t v, int bytes) {
-    std::string s;
-    for (int i = 0; i < bytes; ++i)
-        s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
-
-struct FieldSpec {
-    std::string name;
-    char type;
-    int length;
-    int decimals = 0;
-};
-
-// A table file: header, descriptors, end mark, records (each starting with its deletion mark).
-inline std::string TableBytes(std::uint8_t version, int year, int month, int day,
-                              const std::vector<FieldSpec> &fields,
-                              const std::vector<std::string> &records) {
-    int recordLength = 1;
-    for (const auto &f : fields)
-        recordLength += f.length;
-    std::uint16_t headerLength = static_cast<std::uint16_t>(32 + 32 * fields.size() + 1);
-    std::string s;
-    s += static_cast<char>(version);
-    s += static_cast<char>(year);
-    s += static_cast<char>(month);
-    s += static_cast<char>(day);
-    s += Le(records.size(), 4) + Le(headerLength, 2) + Le(recordLength, 2);
-    s.resize(32, '\0');
-    for (const auto &f : fields) {
-        std::string d = f.name;
-        d.resize(11, '\0');
-        d += f.type;
-        d += std::string(4, '\0');
-        d += static_cast<char>(f.length);
-        d += static_cast<char>(f.decimals);
-        d.resize(32, '\0');
-        s += d;
-    }
-    s += '\x0D';
-    for (auto r : records) {
-        r.resize(static_cast<std::size_t>(recordLength), ' ');
-        s += r;
-    }
-    return s + '\x1A';
-}
 
 // Records what the reader reports through its events and its message box.
 struct Reports : dbf::DbfDialogs {
