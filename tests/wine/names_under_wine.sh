@@ -269,33 +269,24 @@ ports_to_file() {
   fi
 }
 
-# info_on_terminal FILE: the path as given, as the terminal shows it, whatever the code page.
-info_on_terminal() {
-  local file=$1 why
-  scenario="console on a terminal: info"
-  on_terminal info "$file"
+# terminal_case WHAT LINE ARGS...: `ktr_ldr_cli.exe ARGS` on a terminal shows LINE, whatever the
+# code page.
+terminal_case() {
+  local want=$2 why
+  scenario="console on a terminal: $1"
+  shift 2
+  on_terminal "$@"
   if [ "$rc" -ne 0 ]; then
     fail "exit $rc: $(tr '\n' ' ' <"$work/screen")"
-  elif why=$(has_lines "$work/screen" "File:          $file" 2>&1); then
-    pass "the terminal shows the path as given"
+  elif why=$(has_lines "$work/screen" "$want" 2>&1); then
+    pass "the terminal shows: $want"
   else
     fail "$why"
   fi
 }
-
-# The refused port's line as the terminal shows it.
-ports_on_terminal() {
-  local why
-  scenario="console on a terminal: ports"
-  on_terminal ports
-  if [ "$rc" -ne 0 ]; then
-    fail "exit $rc: $(tr '\n' ' ' <"$work/screen")"
-  elif why=$(has_lines "$work/screen" "$(refused_text)" 2>&1); then
-    pass "the terminal shows: $(refused_text)"
-  else
-    fail "$why"
-  fi
-}
+# The path as given; the refused port's line.
+info_on_terminal() { terminal_case info "File:          $1" info "$1"; }
+ports_on_terminal() { terminal_case ports "$(refused_text)" ports; }
 
 # settings_case FOLDER: the settings file beside C:\ツール\ktr_ldr.exe, after the program's
 # normal end, read as the system's profile functions read it, holds FOLDER with every character.
