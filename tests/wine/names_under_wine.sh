@@ -180,6 +180,18 @@ PY
 # The first lines of the error output, on one line, for a FAIL.
 errors() { tr -d '\r' <"$work/err" | head -3 | tr '\n' ' '; }
 
+# ran_to_line FILE LINE GOOD: the run just made exited 0 and FILE holds LINE (then GOOD is told).
+ran_to_line() {
+  local why
+  if [ "$rc" -ne 0 ]; then
+    fail "exit $rc: $(errors)"
+  elif why=$(has_lines "$1" "$2" 2>&1); then
+    pass "$3"
+  else
+    fail "$why"
+  fi
+}
+
 # cli_cases WINDIR DIR MODEL FAMILY: info, convert and an update with its trace, on the model's
 # file in the folder.
 cli_cases() {
@@ -187,13 +199,7 @@ cli_cases() {
   local file="$windir\\${model}_V1_00.scn" why before
   scenario=info
   run_cli 30 info "$file"
-  if [ "$rc" -ne 0 ]; then
-    fail "exit $rc: $(errors)"
-  elif why=$(has_lines "$work/out" "File:          $file" 2>&1); then
-    pass "exit 0, the path printed back as given, in UTF-8"
-  else
-    fail "$why"
-  fi
+  ran_to_line "$work/out" "File:          $file" "exit 0, the path printed back as given, in UTF-8"
 
   scenario=convert
   run_cli 30 convert "$file" -o "$windir\\converted.txt"
@@ -257,16 +263,9 @@ refused_text() {
 
 # `ports` with its error output in a file: UTF-8, the refused port named with the system's text.
 ports_to_file() {
-  local why
   scenario="console to a file: ports"
   run_cli 30 ports
-  if [ "$rc" -ne 0 ]; then
-    fail "exit $rc: $(errors)"
-  elif why=$(has_lines "$work/err" "$(refused_text)" 2>&1); then
-    pass "the refused COM8 named in UTF-8: $(refused_text)"
-  else
-    fail "$why"
-  fi
+  ran_to_line "$work/err" "$(refused_text)" "the refused COM8 named in UTF-8: $(refused_text)"
 }
 
 # terminal_case WHAT LINE ARGS...: `ktr_ldr_cli.exe ARGS` on a terminal shows LINE, whatever the
