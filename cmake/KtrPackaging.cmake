@@ -38,9 +38,10 @@ else()
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ktr-ldr) # the package's name
 
   set(CPACK_GENERATOR DEB)
-  # The package installs where the build was configured to (scripts/package: /usr), so the
-  # programs' idea of their installed folder (app/qt/Settings.cpp) holds.
-  set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+  # A Debian package installs into /usr, whatever prefix the build folder was configured with
+  # for `cmake --install`: the programs find out at run time that they are installed
+  # (app/qt/Settings.cpp), so any build folder makes the package.
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()
 
 set(CPACK_PACKAGE_NAME ktr-ldr)

@@ -6,15 +6,34 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <filesystem>
+
 #include "app/IniFolder.h"
 #include "app/SettingsPath.h"
 #include "app/qt/QtText.h"
 
 namespace ktr::app {
+namespace {
+
+// The folder a package installed this program into: its desktop entry lies where `install` puts
+// it, KTR_INSTALLED_DESKTOP_ENTRY from the program's folder. Found here rather than compiled in,
+// because the prefix is chosen when packaging. Asked of the system, which follows "bin" where it
+// is a link before it goes up.
+std::string InstalledProgramFolder(const QString &programPath) {
+    const std::string entry = KTR_INSTALLED_DESKTOP_ENTRY;
+    if (entry.empty()) return {};
+    const QString folder = QFileInfo(programPath).absolutePath();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(SystemPath(folder + '/' + FromStd(entry)), error))
+        return {};
+    return SystemPath(folder);
+}
+
+} // namespace
 
 QString SettingsFilePathFor(const QString &programPath) {
     SettingsPlaces places;
-    places.installedProgramFolder = KTR_INSTALLED_PROGRAM_FOLDER;
+    places.installedProgramFolder = InstalledProgramFolder(programPath);
     places.perUserFolder =
         QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString();
     return QString::fromStdString(SettingsFilePathFor(programPath.toStdString(), places));

@@ -5,8 +5,9 @@
 
 namespace ktr::app {
 
-// The settings file of this program, where app/SettingsPath.h says, with the installed folder
-// KTR_INSTALLED_PROGRAM_FOLDER and Qt's per-user configuration folder.
+// The settings file of this program, where app/SettingsPath.h says, with Qt's per-user
+// configuration folder; the program counts as installed where its desktop entry was installed
+// beside it.
 QString SettingsFilePath();
 // The same rule for a given program file.
 QString SettingsFilePathFor(const QString &programPath);

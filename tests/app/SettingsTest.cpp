@@ -1,6 +1,8 @@
 // Where the settings file lives and what the main window reads from it and writes to it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -51,14 +53,19 @@ TEST_F(Settings, ProgramFolderThatCannotBeWrittenGivesThePerUserFolder) {
 }
 
 TEST_F(Settings, InstalledProgramUsesThePerUserFolderEvenWhereItsFolderCanBeWritten) {
-    const fs::path installed = KTR_INSTALLED_PROGRAM_FOLDER;
-    if (!fs::is_directory(installed)) GTEST_SKIP() << installed << " does not exist here";
-    fs::create_directory_symlink(installed, dir.path() / "bin"); // as /bin leads to /usr/bin
+    // A tree as the package installs it, with /bin leading to /usr/bin as on Debian.
+    const fs::path usr = dir.path() / "usr";
+    fs::create_directories(usr / "bin");
+    fs::create_directories(usr / "share" / "applications");
+    std::ofstream(usr / "share" / "applications" / "ktr_ldr.desktop") << "[Desktop Entry]\n";
+    fs::create_directory_symlink(usr / "bin", dir.path() / "bin");
     const QString perUser = Q(config.path() / "ktr_ldr" / "ktr_ldr.ini");
-    for (const fs::path &program : {installed / "ktr_ldr", dir.path() / "bin" / "ktr_ldr"})
+    for (const fs::path &program : {usr / "bin" / "ktr_ldr", dir.path() / "bin" / "ktr_ldr"})
         EXPECT_EQ(SettingsFilePathFor(Q(program)), perUser) << program;
-    // A folder of its own that is writable is still used.
-    EXPECT_EQ(SettingsFilePathFor(Q(dir.path() / "ktr_ldr")), Q(dir.path() / "ktr_ldr.ini"));
+    // A folder of its own that is writable is still used, also beside an installed tree.
+    EXPECT_EQ(SettingsFilePathFor(Q(usr / "ktr_ldr")), Q(usr / "ktr_ldr.ini"));
+    fs::remove(usr / "share" / "applications" / "ktr_ldr.desktop");
+    EXPECT_EQ(SettingsFilePathFor(Q(usr / "bin" / "ktr_ldr")), Q(usr / "bin" / "ktr_ldr.ini"));
 }
 
 // What is stored for each file name: tests/app/IniFolderTest.cpp.

@@ -46,8 +46,7 @@ prefix_make() {
     echo "the locale $LANG is not installed (scripts/install-deps)" >&2
     exit 2
   fi
-  wineboot --init >"$work/wineboot.log" 2>&1 </dev/null
-  wineserver --wait
+  "$here/fresh-prefix" >"$work/wineboot.log" 2>&1 </dev/null
   [ -d "$WINEPREFIX/drive_c" ] || { echo "could not make the Wine prefix" >&2; exit 2; }
   # The session lists only the COM links that were there when it started.
   local link
