@@ -31,6 +31,23 @@ std::string BoxTitle(BoxType type) {
     return ApplicationTitle();
 }
 
+BoxAnswer AnswerOf(BoxButtons buttons, BoxExit exit) {
+    const bool hasCancel = buttons == BoxButtons::OkCancel;
+    switch (exit) {
+    case BoxExit::OkButton:
+        return BoxAnswer::Ok;
+    case BoxExit::CancelButton:
+        return BoxAnswer::Cancel;
+    case BoxExit::Escape:
+        return hasCancel ? BoxAnswer::Cancel : BoxAnswer::Ok;
+    case BoxExit::CloseButton:
+        return hasCancel ? BoxAnswer::Cancel : BoxAnswer::Closed;
+    case BoxExit::Unanswered:
+        break;
+    }
+    return BoxAnswer::Closed;
+}
+
 std::string ExceptionText(const std::string &message) {
     return message.ends_with('.') ? message : message + '.';
 }

@@ -76,7 +76,7 @@ TEST(Box, AnswersAreTheButtonsEscapeAndTheCloseButtonAndNothingElseIsOk) {
     } cases[] = {
         {BoxButtons::OkCancel, Act::OkButton, BoxAnswer::Ok},
         {BoxButtons::OkCancel, Act::Escape, BoxAnswer::Cancel},
-        {BoxButtons::OkCancel, Act::CloseButton, BoxAnswer::Closed},
+        {BoxButtons::OkCancel, Act::CloseButton, BoxAnswer::Cancel},
         {BoxButtons::Ok, Act::Escape, BoxAnswer::Ok},
         {BoxButtons::Ok, Act::CloseButton, BoxAnswer::Closed},
         // Gone without an answer: its owner was destroyed, or its loop met the program's end.
