@@ -16,9 +16,11 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "app/GuidedSequence.h"
+#include "app/Texts.h"
 #include "app/qt/About.h"
 #include "app/qt/ClickLabel.h"
-#include "app/qt/Comport.h"
+#include "app/qt/ComPortForm.h"
 #include "app/qt/Dialogs.h"
 #include "app/qt/ExceptionBox.h"
 #include "app/qt/MenuMnemonics.h"
@@ -39,9 +41,6 @@ constexpr int kGuidedClientHeight = 300;
 constexpr int kToolBarHeight = 44;
 constexpr int kPanel1Height = 71;
 constexpr int kStatusBarHeight = 19;
-constexpr int kTimer1Interval = 50;
-
-const QString kLinkText = QStringLiteral("Click here to get scanner firmware from Corvane site.");
 
 std::vector<std::string> LocalFiles(const QList<QUrl> &urls) {
     std::vector<std::string> files;
@@ -82,7 +81,7 @@ TMainForm::TMainForm(Options options) : options_(std::move(options)) {
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kTimer1Interval);
+    Timer1->setInterval(GuidedSequence::kStepMs);
     connect(Timer1, &QTimer::timeout, this, Handler(&MainPresenter::Timer1Timer));
 
     // Label4 ends 30 pixels from the right edge whatever its text.
@@ -192,17 +191,20 @@ void TMainForm::BuildToolBar(QWidget *client) {
         ToolBarImage image;
         void (MainPresenter::*handler)();
     } buttons[] = {
-        {&ToolButton1, "ToolButton1", "Open", ToolBarImage::Open, &MainPresenter::Open1Click},
-        {&ToolButton3, "ToolButton3", "Start", ToolBarImage::Start, &MainPresenter::Send1Click},
-        {&ToolButton6, "ToolButton6", "COM Port", ToolBarImage::ComPort,
+        {&ToolButton1, "ToolButton1", text::kOpenButton, ToolBarImage::Open,
+         &MainPresenter::Open1Click},
+        {&ToolButton3, "ToolButton3", text::kStartButton, ToolBarImage::Start,
+         &MainPresenter::Send1Click},
+        {&ToolButton6, "ToolButton6", text::kComPortButton, ToolBarImage::ComPort,
          &MainPresenter::Comm2Click},
-        {&ToolButton9, "ToolButton9", "Exit", ToolBarImage::Exit, &MainPresenter::Exit1Click},
+        {&ToolButton9, "ToolButton9", text::kExitButton, ToolBarImage::Exit,
+         &MainPresenter::Exit1Click},
     };
     bool first = true;
     for (const auto &b : buttons) {
         if (!first) ToolBar1->addSeparator();
         first = false;
-        *b.action = NewAction(this, b.name, QString::fromLatin1(b.caption));
+        *b.action = NewAction(this, b.name, QString::fromUtf8(b.caption));
         (*b.action)->setIcon(ToolBarIcon(b.image));
         ToolBar1->addAction(*b.action);
         QWidget *button = ToolBar1->widgetForAction(*b.action);
@@ -224,11 +226,11 @@ void TMainForm::BuildPanel1(QWidget *client) {
     image1->setPixmap(ProgramPicture());
     image1->setScaledContents(true);
     image1->setCursor(Qt::PointingHandCursor);
-    image1->setToolTip(kLinkText);
-    image1->setAccessibleName(kLinkText);
+    image1->setToolTip(FromStd(text::kLink));
+    image1->setAccessibleName(FromStd(text::kLink));
     image1->onDoubleClick = Handler(&MainPresenter::GetFirmware1Click);
 
-    auto *label5 = new ClickLabel(kLinkText, Panel1);
+    auto *label5 = new ClickLabel(FromStd(text::kLink), Panel1);
     label5->setObjectName(QStringLiteral("Label5"));
     QFont linkFont = ArialPx(13, true);
     linkFont.setUnderline(true);
@@ -241,7 +243,7 @@ void TMainForm::BuildPanel1(QWidget *client) {
     label5->onClick = Handler(&MainPresenter::GetFirmware1Click);
     label5->MakeLink();
 
-    auto *label1 = AddLabel(Panel1, "Label1", QStringLiteral("FILE NAME"), {8, 48}, ArialPx(15));
+    auto *label1 = AddLabel(Panel1, "Label1", FromStd(text::kFileName), {8, 48}, ArialPx(15));
     Edit1 = new QLineEdit(Panel1);
     label1->setBuddy(Edit1); // screen readers name the file box after its label
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -267,7 +269,7 @@ void TMainForm::BuildPanel2(QWidget *client, int height) {
     image2->setObjectName(QStringLiteral("Image2"));
     image2->setPixmap(SplashPicture());
     image2->setScaledContents(true);
-    image2->setAccessibleName(QStringLiteral("Splash picture"));
+    image2->setAccessibleName(FromStd(text::kSplashPicture));
     image2->setGeometry(0, 0, kClientWidth, height);
 
     const auto colored = [](QLabel *label, const char *color) {
@@ -276,10 +278,9 @@ void TMainForm::BuildPanel2(QWidget *client, int height) {
         label->adjustSize();
         return label;
     };
-    colored(AddLabel(Panel2, "Label2", QStringLiteral("KTR LDR"), {16, 48}, ArialPx(53, true)),
+    colored(AddLabel(Panel2, "Label2", FromStd(text::kSplashName), {16, 48}, ArialPx(53, true)),
             "red");
-    colored(AddLabel(Panel2, "Label3", QStringLiteral("for firmware update of your scanner"),
-                     {16, 112}, ArialPx(17)),
+    colored(AddLabel(Panel2, "Label3", FromStd(text::kSplashLine), {16, 112}, ArialPx(17)),
             "silver");
     Label4 = colored(AddLabel(Panel2, "Label4", FromStd(CopyrightNotice()), {0, 264}, ArialPx(11)),
                      "gray");

@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "app/GuidedSequence.h"
 #include "app/IniFolder.h"
+#include "app/Texts.h"
 #include "app/win32/AboutBox.h"
 #include "app/win32/Box.h"
 #include "app/win32/Dialogs.h"
@@ -25,7 +27,6 @@ namespace ktr::app::win32 {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"KtrMainForm";
-constexpr wchar_t kLinkText[] = L"Click here to get scanner firmware from Corvane site.";
 
 // 96-DPI pixels.
 constexpr int kClientWidth = 632;
@@ -38,7 +39,6 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kToolImageSize = 20;
 
 constexpr UINT_PTR kTimer1 = 1;
-constexpr UINT kTimer1Interval = 50;
 
 constexpr DWORD kManualStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kGuidedStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
@@ -159,7 +159,8 @@ HWND TMainForm::Item(int id) const {
 void TMainForm::BuildControls() {
     BuildToolBar();
     // Panel1: its controls stand directly on the window.
-    CreatePictureWindow(window_, IDC_IMAGE1, Picture::Program, kLinkText, {.handCursor = true});
+    const std::wstring link = Wide(text::kLink);
+    CreatePictureWindow(window_, IDC_IMAGE1, Picture::Program, link.c_str(), {.handCursor = true});
     HWND tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                      WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, window_,
                                      nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -168,19 +169,20 @@ void TMainForm::BuildControls() {
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = window_;
     tool.uId = reinterpret_cast<UINT_PTR>(Item(IDC_IMAGE1));
-    tool.lpszText = const_cast<wchar_t *>(kLinkText);
+    tool.lpszText = const_cast<wchar_t *>(link.c_str());
     ::SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 
-    CreateLinkLabel(window_, IDC_LABEL5, kLinkText);
+    CreateLinkLabel(window_, IDC_LABEL5, link.c_str());
     // The label before the file box names it for screen readers.
-    AddChild(window_, L"STATIC", L"FILE NAME", SS_NOPREFIX, IDC_LABEL1);
+    AddChild(window_, L"STATIC", Wide(text::kFileName).c_str(), SS_NOPREFIX, IDC_LABEL1);
     AddChild(window_, L"EDIT", L"", WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, IDC_EDIT1,
              WS_EX_CLIENTEDGE);
 
     // Panel2: the splash picture with the program's name over it.
-    panel2_ = CreatePictureWindow(window_, IDC_PANEL2, Picture::Splash, L"Splash picture");
-    AddChild(panel2_, L"STATIC", L"KTR LDR", SS_NOPREFIX, IDC_LABEL2);
-    AddChild(panel2_, L"STATIC", L"for firmware update of your scanner", SS_NOPREFIX, IDC_LABEL3);
+    panel2_ = CreatePictureWindow(window_, IDC_PANEL2, Picture::Splash,
+                                  Wide(text::kSplashPicture).c_str());
+    AddChild(panel2_, L"STATIC", Wide(text::kSplashName).c_str(), SS_NOPREFIX, IDC_LABEL2);
+    AddChild(panel2_, L"STATIC", Wide(text::kSplashLine).c_str(), SS_NOPREFIX, IDC_LABEL3);
     AddChild(panel2_, L"STATIC", Wide(CopyrightNotice()).c_str(), SS_NOPREFIX, IDC_LABEL4);
 
     AddChild(window_, STATUSCLASSNAMEW, L"", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
@@ -194,12 +196,12 @@ void TMainForm::BuildToolBar() {
     ::SendMessageW(toolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     const struct {
         int image, command;
-        const wchar_t *caption;
+        std::wstring caption;
     } buttons[] = {
-        {kOpenImage, IDM_OPEN, L"Open"},
-        {kStartImage, IDM_START, L"Start"},
-        {kComPortImage, IDM_COM_PORT, L"COM Port"},
-        {kExitImage, IDM_EXIT, L"Exit"},
+        {kOpenImage, IDM_OPEN, Wide(text::kOpenButton)},
+        {kStartImage, IDM_START, Wide(text::kStartButton)},
+        {kComPortImage, IDM_COM_PORT, Wide(text::kComPortButton)},
+        {kExitImage, IDM_EXIT, Wide(text::kExitButton)},
     };
     std::vector<TBBUTTON> items;
     for (const auto &b : buttons) {
@@ -214,7 +216,7 @@ void TMainForm::BuildToolBar() {
         button.idCommand = b.command;
         button.fsState = b.command == IDM_START ? 0 : TBSTATE_ENABLED;
         button.fsStyle = BTNS_BUTTON;
-        button.iString = reinterpret_cast<INT_PTR>(b.caption);
+        button.iString = reinterpret_cast<INT_PTR>(b.caption.c_str());
         items.push_back(button);
     }
     ::SendMessageW(toolBar, TB_SETMAXTEXTROWS, 1, 0);
@@ -503,7 +505,7 @@ void TMainForm::SetFileBoxText(const std::string &text) {
 }
 
 void TMainForm::StartStepTimer() {
-    ::SetTimer(window_, kTimer1, kTimer1Interval, nullptr);
+    ::SetTimer(window_, kTimer1, GuidedSequence::kStepMs, nullptr);
 }
 
 void TMainForm::StopStepTimer() {
