@@ -7,6 +7,9 @@ namespace ktr::app::text {
 inline constexpr char kOk[] = "OK";
 inline constexpr char kCancel[] = "Cancel";
 
+// The About box names its picture.
+inline constexpr char kProgramPicture[] = "Program picture";
+
 // The main window's caption and the welcome box begin with this, the version follows.
 inline constexpr char kCaption[] = "KTR_LDR Firmware Update Loader Ver.";
 

@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include "app/GuidedSequence.h"
+#include "app/MainMenu.h"
 #include "app/Texts.h"
 #include "app/qt/About.h"
 #include "app/qt/ClickLabel.h"
@@ -47,6 +48,26 @@ std::vector<std::string> LocalFiles(const QList<QUrl> &urls) {
     for (const QUrl &url : urls)
         files.push_back(url.toLocalFile().toStdString());
     return files;
+}
+
+using Click = void (MainPresenter::*)();
+
+Click HandlerOf(MainCommand command) {
+    switch (command) {
+    case MainCommand::Open:
+        return &MainPresenter::Open1Click;
+    case MainCommand::GetFirmware:
+        return &MainPresenter::GetFirmware1Click;
+    case MainCommand::Exit:
+        return &MainPresenter::Exit1Click;
+    case MainCommand::Start:
+        return &MainPresenter::Send1Click;
+    case MainCommand::ComPort:
+        return &MainPresenter::Comm2Click;
+    case MainCommand::About:
+        break;
+    }
+    return &MainPresenter::AboutClick;
 }
 
 QAction *NewAction(QObject *owner, const char *name, const QString &text) {
@@ -118,9 +139,8 @@ void TMainForm::showEvent(QShowEvent *event) {
 void TMainForm::ShowGuidedMode() {
     auto *client = centralWidget();
     client->setFixedSize(kClientWidth, kGuidedClientHeight);
-    Actions1->menuAction()->setVisible(false);
-    Action1->menuAction()->setVisible(false);
-    HelpH1->menuAction()->setVisible(false);
+    for (QMenu *menu : notGuided_)
+        menu->menuAction()->setVisible(false);
     ToolBar1->hide();
     Panel1->hide();
     Panel2->move(0, 0);
@@ -137,40 +157,23 @@ std::function<void()> TMainForm::Handler(void (MainPresenter::*handler)()) {
 }
 
 void TMainForm::BuildMenus() {
-    Open1 = NewAction(this, "Open1", QStringLiteral("&Open..."));
-    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    auto *getFirmware = NewAction(this, "GetFirmware1", QStringLiteral("&Get Firmware"));
-    Exit1 = NewAction(this, "Exit1", QStringLiteral("&Exit"));
-    Send1 = NewAction(this, "Send1", QStringLiteral("&Start"));
-    Send1->setEnabled(false);
-    Comm2 = NewAction(this, "Comm2", QStringLiteral("&COM Port..."));
-    auto *about = NewAction(this, "About", QStringLiteral("&About TR_LDR..."));
-
-    File1 = menuBar()->addMenu(QStringLiteral("&File"));
-    File1->setObjectName(QStringLiteral("File1"));
-    File1->addActions({Open1, getFirmware});
-    File1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    File1->addAction(Exit1);
-    Actions1 = menuBar()->addMenu(QStringLiteral("&Actions"));
-    Actions1->setObjectName(QStringLiteral("Actions1"));
-    Actions1->addAction(Send1);
-    Action1 = menuBar()->addMenu(QStringLiteral("&Option"));
-    Action1->setObjectName(QStringLiteral("Action1"));
-    Action1->addAction(Comm2);
-    HelpH1 = menuBar()->addMenu(QStringLiteral("&About"));
-    HelpH1->setObjectName(QStringLiteral("HelpH1"));
-    HelpH1->addAction(about);
-    // An open menu is announced by its caption.
-    for (QMenu *menu : {File1, Actions1, Action1, HelpH1})
+    for (const MainMenu &m : MainMenus()) {
+        QMenu *menu = menuBar()->addMenu(FromStd(m.title));
+        menu->setObjectName(QString::fromLatin1(m.name));
+        // An open menu is announced by its caption.
         menu->setAccessibleName(QString(menu->title()).remove(u'&'));
+        if (!m.guided) notGuided_.push_back(menu);
+        for (const MainMenuItem &item : m.items) {
+            if (item.separatorBefore) menu->addSeparator()->setObjectName(QStringLiteral("N1"));
+            QAction *action = NewAction(this, item.name, FromStd(item.text));
+            if (item.ctrlKey) action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(item.ctrlKey)));
+            menu->addAction(action);
+            connect(action, &QAction::triggered, this, Handler(HandlerOf(item.command)));
+            if (item.command == MainCommand::Start) Send1 = action;
+        }
+    }
+    Send1->setEnabled(false);
     OpenFirstMenuOnMnemonic(menuBar());
-
-    connect(Open1, &QAction::triggered, this, Handler(&MainPresenter::Open1Click));
-    connect(getFirmware, &QAction::triggered, this, Handler(&MainPresenter::GetFirmware1Click));
-    connect(Exit1, &QAction::triggered, this, Handler(&MainPresenter::Exit1Click));
-    connect(Send1, &QAction::triggered, this, Handler(&MainPresenter::Send1Click));
-    connect(Comm2, &QAction::triggered, this, Handler(&MainPresenter::Comm2Click));
-    connect(about, &QAction::triggered, this, Handler(&MainPresenter::AboutClick));
 }
 
 void TMainForm::BuildToolBar(QWidget *client) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/Texts.h"
 #include "app/win32/Accessible.h"
 #include "app/win32/Dpi.h"
 #include "app/win32/ModalDialog.h"
@@ -150,9 +151,11 @@ private:
             SetAccessibleName(icon, title, ROLE_SYSTEM_GRAPHIC);
         }
         AddControl(L"STATIC", text_.c_str(), SS_NOPREFIX | SS_LEFTNOWORDWRAP, IDC_BOX_TEXT);
-        AddControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
+        AddControl(L"BUTTON", Wide(text::kOk).c_str(), BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
+                   IDOK);
         if (buttons_ == BoxButtons::OkCancel)
-            AddControl(L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
+            AddControl(L"BUTTON", Wide(text::kCancel).c_str(), BS_PUSHBUTTON | WS_TABSTOP,
+                       IDCANCEL);
         ::MessageBeep(Sound(type_));
     }
 

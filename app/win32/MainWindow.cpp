@@ -4,9 +4,11 @@
 
 #include <stdexcept>
 #include <tuple>
+#include <vector>
 
 #include "app/GuidedSequence.h"
 #include "app/IniFolder.h"
+#include "app/MainMenu.h"
 #include "app/Texts.h"
 #include "app/win32/AboutBox.h"
 #include "app/win32/Box.h"
@@ -68,11 +70,50 @@ void PlaceLabel(HWND label, HFONT font, int x, int y) {
     Move(label, x, y, size.cx, size.cy);
 }
 
+int CommandId(MainCommand command) {
+    switch (command) {
+    case MainCommand::Open:
+        return IDM_OPEN;
+    case MainCommand::GetFirmware:
+        return IDM_GET_FIRMWARE;
+    case MainCommand::Exit:
+        return IDM_EXIT;
+    case MainCommand::Start:
+        return IDM_START;
+    case MainCommand::ComPort:
+        return IDM_COM_PORT;
+    case MainCommand::About:
+        break;
+    }
+    return IDM_ABOUT;
+}
+
+// The menu bar as MainMenus describes it, and the shortcuts of its items.
+HMENU CreateMainMenu(std::vector<ACCEL> &shortcuts) {
+    HMENU bar = ::CreateMenu();
+    for (const MainMenu &m : MainMenus()) {
+        HMENU popup = ::CreatePopupMenu();
+        for (const MainMenuItem &item : m.items) {
+            if (item.separatorBefore) ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+            const auto id = static_cast<WORD>(CommandId(item.command));
+            std::wstring text = Wide(item.text);
+            if (item.ctrlKey) {
+                text += L"\tCtrl+" + std::wstring(1, static_cast<wchar_t>(item.ctrlKey));
+                shortcuts.push_back({FVIRTKEY | FCONTROL, static_cast<WORD>(item.ctrlKey), id});
+            }
+            ::AppendMenuW(popup, MF_STRING, id, text.c_str());
+        }
+        ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), Wide(m.title).c_str());
+    }
+    return bar;
+}
+
 } // namespace
 
 TMainForm::TMainForm(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
 
 TMainForm::~TMainForm() {
+    if (accelerators_) ::DestroyAcceleratorTable(accelerators_);
     if (window_) ::DestroyWindow(window_);
     if (toolBarImages_) ::ImageList_Destroy(toolBarImages_);
     for (HICON icon : {smallIcon_, bigIcon_})
@@ -95,10 +136,12 @@ void TMainForm::Create() {
         throw std::runtime_error("The main window's class could not be registered: " +
                                  SystemErrorText(::GetLastError()));
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    accelerators_ = ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
-    window_ = ::CreateWindowExW(
-        WS_EX_CONTROLPARENT, kWindowClass, L"", kManualStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
-        nullptr, ::LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAIN_MENU)), instance, this);
+    std::vector<ACCEL> shortcuts;
+    HMENU menu = CreateMainMenu(shortcuts);
+    accelerators_ = ::CreateAcceleratorTableW(shortcuts.data(), static_cast<int>(shortcuts.size()));
+    window_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, L"", kManualStyle, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 0, 0, nullptr, menu, instance, this);
+    if (!window_) ::DestroyMenu(menu);
     if (!window_)
         throw std::runtime_error("The main window could not be made: " +
                                  SystemErrorText(::GetLastError()));
@@ -474,8 +517,10 @@ void TMainForm::WriteSettings() {
 void TMainForm::ShowGuidedMode() {
     guided_ = true;
     HMENU menu = ::GetMenu(window_);
-    for (int position = ::GetMenuItemCount(menu) - 1; position >= 1; --position)
-        ::DeleteMenu(menu, static_cast<UINT>(position), MF_BYPOSITION); // "&File" alone
+    const std::vector<MainMenu> &menus = MainMenus();
+    for (auto position = static_cast<int>(menus.size()) - 1; position >= 0; --position)
+        if (!menus[static_cast<std::size_t>(position)].guided)
+            ::DeleteMenu(menu, static_cast<UINT>(position), MF_BYPOSITION);
     ::DrawMenuBar(window_);
     ::ShowWindow(Item(IDC_TOOLBAR), SW_HIDE);
     for (int id : kPanel1Items)
