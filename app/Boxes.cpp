@@ -1,21 +1,10 @@
 #include "app/Boxes.h"
 
 namespace ktr::app {
-namespace {
-
-std::string &Title() {
-    static std::string title = "KTR_LDR";
-    return title;
-}
-
-} // namespace
 
 const std::string &ApplicationTitle() {
-    return Title();
-}
-
-void SetApplicationTitle(std::string title) {
-    Title() = std::move(title);
+    static const std::string title = "KTR_LDR";
+    return title;
 }
 
 std::string BoxTitle(BoxType type) {

@@ -43,7 +43,6 @@ BoxAnswer AnswerOf(BoxButtons buttons, BoxExit exit);
 
 // The application title: the caption of Custom and Exception boxes and of the program's dialogs.
 const std::string &ApplicationTitle();
-void SetApplicationTitle(std::string title);
 
 // The system's title for a box of this type (the application title for Custom and Exception).
 std::string BoxTitle(BoxType type);
