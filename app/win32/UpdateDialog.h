@@ -51,7 +51,6 @@ private:
     void Paint();
     void Timer1Timer();
     void OnTimer(UINT_PTR id);
-    void EndForSession();
     template <typename F> void Guarded(F &&step);
 
     // UpdateDialogView.
