@@ -36,10 +36,22 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
   set_tests_properties(wine_prefix_cleanup PROPERTIES FIXTURES_CLEANUP wine_prefix TIMEOUT 60)
 endif()
 
+# Label "threaded" marks tests that start threads: they run in the ThreadSanitizer build, the
+# others in the AddressSanitizer + UBSan build (scripts/test-all). The ThreadSanitizer build makes
+# only what they need: the target ktr_threaded_tests. Label "e2e" marks the end-to-end runs in
+# real time, which the quick loop (scripts/test) leaves to scripts/test-all.
+add_custom_target(ktr_threaded_tests)
+function(_ktr_label_test name)
+  if(ARGN)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARGN}")
+  endif()
+  if("threaded" IN_LIST ARGN)
+    add_dependencies(ktr_threaded_tests ${name})
+  endif()
+endfunction()
+
 # ktr_add_test(NAME SOURCES ... LIBS ... [LABELS ...] [ENV ...] [TIMEOUT s])
 # One GoogleTest executable registered as one CTest test.
-# Label "threaded" marks tests that start threads: they run in the ThreadSanitizer build, the
-# others in the AddressSanitizer + UBSan build (scripts/test-all).
 function(ktr_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -55,9 +67,7 @@ function(ktr_add_test name)
   if(KTR_TEST_FIXTURES)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${KTR_TEST_FIXTURES})
   endif()
-  if(T_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
-  endif()
+  _ktr_label_test(${name} ${T_LABELS})
   if(T_ENV)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENV}")
   endif()
@@ -79,7 +89,5 @@ function(ktr_add_gui_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
-  if(T_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
-  endif()
+  _ktr_label_test(${name} ${T_LABELS})
 endfunction()

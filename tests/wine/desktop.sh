@@ -101,14 +101,15 @@ await() {
 press() { xdotool key --clearmodifiers "$@"; }
 
 # type_into TITLE TEXT: TEXT typed into the box that has the focus in window TITLE, read back
-# and typed anew (up to three times) when the box does not hold it. xdotool types a character
-# that no key gives (Japanese, accents) by remapping a spare key for it, and a program that
-# reads that key after the mapping has gone back gets nothing: such text goes slowly.
+# and typed anew, more slowly each time (up to three times), when the box does not hold it.
+# xdotool types a character that no key gives (Japanese, accents) by remapping a spare key for
+# it, and a program that reads that key after the mapping has gone back gets nothing: such text
+# goes slowly, and more slowly still on a busy machine.
 type_into() {
-  local title=$1 text=$2 delay=5 want
-  [ -n "$(printf %s "$text" | LC_ALL=C tr -d '\000-\177')" ] && delay=80
+  local title=$1 text=$2 delays="5 30 100" delay want
+  [ -n "$(printf %s "$text" | LC_ALL=C tr -d '\000-\177')" ] && delays="80 250 600"
   want="text=\"$(sed 's/\\/\\\\/g; s/"/\\"/g' <<<"$text")\""
-  for _ in 1 2 3; do
+  for delay in $delays; do
     press End shift+Home BackSpace
     xdotool type --delay "$delay" "$text"
     sleep 0.2
