@@ -122,6 +122,8 @@ TEST_F(PtyComm, LargeBlockIsCountedAtOnceAndDrainsToZero) {
     comm.SetBitRate(115200); // the count falls at the line's pace: 0.45 s here
     comm.PortOpen();
     const std::string held = StopOutput();
+    // What went out before the stop leaves the count at the line's pace, later on a busy machine.
+    ASSERT_TRUE(RunUntil([&] { return comm.GetTransLength() == static_cast<int>(held.size()); }));
     std::string data(5000, '\0');
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<char>('A' + i % 26);
