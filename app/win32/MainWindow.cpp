@@ -17,7 +17,6 @@
 #include "app/win32/ProgramFile.h"
 #include "app/win32/Resources.h"
 #include "app/win32/Settings.h"
-#include "app/win32/ToolBarImages.h"
 #include "app/win32/WideText.h"
 #include "base/WideText.h"
 
@@ -31,11 +30,8 @@ constexpr wchar_t kLinkText[] = L"Click here to get scanner firmware from Corvan
 constexpr int kClientWidth = 632;
 constexpr int kManualClientHeight = 434;
 constexpr int kGuidedClientHeight = 300;
-constexpr int kEdgeHeight = 2;                                 // the lines above and below
-constexpr int kToolBarHeight = kEdgeHeight + 40 + kEdgeHeight; // the toolbar with its lines
 constexpr int kPanel1Height = 71;
 constexpr int kStatusBarHeight = 19;
-constexpr int kToolImageSize = 20;
 
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT kTimer1Interval = 50;
@@ -74,7 +70,6 @@ TMainForm::TMainForm(std::vector<std::string> arguments) : arguments_(std::move(
 
 TMainForm::~TMainForm() {
     if (window_) ::DestroyWindow(window_);
-    if (toolBarImages_) ::ImageList_Destroy(toolBarImages_);
     for (HICON icon : {smallIcon_, bigIcon_})
         if (icon) ::DestroyIcon(icon);
 }
@@ -157,7 +152,7 @@ HWND TMainForm::Item(int id) const {
 }
 
 void TMainForm::BuildControls() {
-    BuildToolBar();
+    toolBar_.Create(window_, IDC_TOOLBAR);
     // Panel1: its controls stand directly on the window.
     CreatePictureWindow(window_, IDC_IMAGE1, Picture::Program, kLinkText, {.handCursor = true});
     HWND tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
@@ -187,48 +182,14 @@ void TMainForm::BuildControls() {
              IDC_STATUSBAR);
 }
 
-void TMainForm::BuildToolBar() {
-    HWND toolBar =
-        AddChild(window_, TOOLBARCLASSNAMEW, L"",
-                 TBSTYLE_FLAT | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, IDC_TOOLBAR);
-    ::SendMessageW(toolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    const struct {
-        int image, command;
-        const wchar_t *caption;
-    } buttons[] = {
-        {kOpenImage, IDM_OPEN, L"Open"},
-        {kStartImage, IDM_START, L"Start"},
-        {kComPortImage, IDM_COM_PORT, L"COM Port"},
-        {kExitImage, IDM_EXIT, L"Exit"},
-    };
-    std::vector<TBBUTTON> items;
-    for (const auto &b : buttons) {
-        if (!items.empty()) {
-            TBBUTTON separator{};
-            separator.iBitmap = 8; // its width
-            separator.fsStyle = BTNS_SEP;
-            items.push_back(separator);
-        }
-        TBBUTTON button{};
-        button.iBitmap = b.image;
-        button.idCommand = b.command;
-        button.fsState = b.command == IDM_START ? 0 : TBSTATE_ENABLED;
-        button.fsStyle = BTNS_BUTTON;
-        button.iString = reinterpret_cast<INT_PTR>(b.caption);
-        items.push_back(button);
-    }
-    ::SendMessageW(toolBar, TB_SETMAXTEXTROWS, 1, 0);
-    ::SendMessageW(toolBar, TB_ADDBUTTONSW, items.size(), reinterpret_cast<LPARAM>(items.data()));
-}
-
 // Everything that depends on the DPI: fonts, images, positions and the window's size.
 void TMainForm::Layout(UINT dpi) {
     const auto s = [dpi](int pixels) { return Scale(pixels, dpi); };
     const int width = s(kClientWidth);
     int top = 0;
     if (!guided_) {
-        LayoutToolBar(dpi);
-        top = s(kToolBarHeight);
+        toolBar_.Layout(dpi, kClientWidth);
+        top = s(ToolBar::kBandHeight);
         Move(Item(IDC_IMAGE1), s(16), top, s(57), s(41));
         linkFont_.Reset(CreateArial(13, dpi, true, true));
         PlaceLinkLabel(Item(IDC_LABEL5), linkFont_.get(), s(72), top + s(8), dpi);
@@ -269,27 +230,6 @@ void TMainForm::SetIcons(UINT dpi) {
         ::SendMessageW(window_, WM_SETICON, which, reinterpret_cast<LPARAM>(*icon));
         if (old) ::DestroyIcon(old);
     }
-}
-
-void TMainForm::LayoutToolBar(UINT dpi) {
-    HWND toolBar = Item(IDC_TOOLBAR);
-    toolBarFont_.Reset(CreateArial(15, dpi));
-    SetFont(toolBar, toolBarFont_.get());
-    HIMAGELIST old = toolBarImages_;
-    toolBarImages_ = CreateToolBarImages(Scale(kToolImageSize, dpi));
-    ::SendMessageW(toolBar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolBarImages_));
-    if (old) ::ImageList_Destroy(old);
-    const int size = Scale(kToolImageSize, dpi);
-    ::SendMessageW(toolBar, TB_SETBITMAPSIZE, 0, MAKELPARAM(size, size));
-    ::SendMessageW(toolBar, TB_SETPADDING, 0, MAKELPARAM(Scale(4, dpi), Scale(2, dpi)));
-    ::SendMessageW(toolBar, TB_SETBUTTONSIZE, 0, MAKELPARAM(Scale(72, dpi), Scale(40, dpi)));
-    TBBUTTONINFOW separator{};
-    separator.cbSize = sizeof separator;
-    separator.dwMask = TBIF_SIZE | TBIF_BYINDEX;
-    separator.cx = static_cast<WORD>(Scale(8, dpi));
-    for (int index : {1, 3, 5})
-        ::SendMessageW(toolBar, TB_SETBUTTONINFOW, index, reinterpret_cast<LPARAM>(&separator));
-    Move(toolBar, 0, Scale(kEdgeHeight, dpi), Scale(kClientWidth, dpi), Scale(40, dpi));
 }
 
 void TMainForm::SetClientSize(int width, int height, UINT dpi) {
@@ -431,15 +371,10 @@ void TMainForm::OnDropFiles(HDROP drop) {
     if (presenter_) presenter_->WMDropFiles(files);
 }
 
-// The lines above and below the toolbar.
 void TMainForm::OnPaint() {
     PAINTSTRUCT paint;
     HDC dc = ::BeginPaint(window_, &paint);
-    if (!guided_) {
-        const UINT dpi = DpiOf(window_);
-        RECT band{0, 0, Scale(kClientWidth, dpi), Scale(kToolBarHeight, dpi)};
-        ::DrawEdge(dc, &band, EDGE_ETCHED, BF_TOP | BF_BOTTOM);
-    }
+    if (!guided_) ToolBar::PaintEdges(dc, DpiOf(window_), kClientWidth);
     ::EndPaint(window_, &paint);
 }
 
