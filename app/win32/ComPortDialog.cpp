@@ -8,9 +8,10 @@
 
 #include "app/win32/Accessible.h"
 #include "app/win32/Box.h"
-#include "app/win32/DialogFrame.h"
 #include "app/win32/DialogIds.h"
 #include "app/win32/WideText.h"
+#include "base/win32/ModalDialog.h"
+#include "base/win32/Placement.h"
 
 namespace ktr::app::win32 {
 namespace {
@@ -47,9 +48,7 @@ ComPortDialog::ComPortDialog(MainState &state, comm::PortWatch::PortFactory make
                              PortDetailsSource details)
     : presenter_(*this, state, comm::PortWatch(std::move(makePort)), std::move(details)) {}
 
-ComPortDialog::~ComPortDialog() {
-    if (font_) ::DeleteObject(font_);
-}
+ComPortDialog::~ComPortDialog() = default;
 
 bool ComPortDialog::Run(HWND owner) {
     return ModalDialog::Run(owner, L"COM Port") == IDOK;
@@ -101,25 +100,25 @@ void ComPortDialog::Create() {
     dpi_ = DpiOf(Window());
     font_ = CreateArial(12, dpi_);
     GroupBox1 =
-        win32::AddControl(Window(), L"BUTTON", kGroupBox1Text, BS_GROUPBOX, kComPortGroup, font_);
-    ComboBox1 = win32::AddControl(Window(), L"COMBOBOX", L"",
-                                  CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS |
-                                      WS_VSCROLL | WS_TABSTOP | WS_GROUP,
-                                  kComPortList, font_);
+        ktr::AddControl(Window(), L"BUTTON", kGroupBox1Text, BS_GROUPBOX, kComPortGroup, font_);
+    ComboBox1 = ktr::AddControl(Window(), L"COMBOBOX", L"",
+                                CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS |
+                                    WS_VSCROLL | WS_TABSTOP | WS_GROUP,
+                                kComPortList, font_);
     GroupBox2 =
-        win32::AddControl(Window(), L"BUTTON", kGroupBox2Text, BS_GROUPBOX, kRateGroup, font_);
+        ktr::AddControl(Window(), L"BUTTON", kGroupBox2Text, BS_GROUPBOX, kRateGroup, font_);
     ComboBox2 =
-        win32::AddControl(Window(), L"COMBOBOX", L"",
-                          CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, kRateList, font_);
+        ktr::AddControl(Window(), L"COMBOBOX", L"",
+                        CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, kRateList, font_);
     // Screen readers name each list after its group box, as they would after a label.
     SetAccessibleName(ComboBox1, kGroupBox1Text);
     SetAccessibleName(ComboBox2, kGroupBox2Text);
     for (const std::string &rate : ComPortPresenter::RateChoices())
         ::SendMessageW(ComboBox2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(rate).c_str()));
-    Button1 = win32::AddControl(Window(), L"BUTTON", L"OK",
-                                BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, font_);
-    Button2 = win32::AddControl(Window(), L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP,
-                                IDCANCEL, font_);
+    Button1 = ktr::AddControl(Window(), L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
+                              IDOK, font_);
+    Button2 = ktr::AddControl(Window(), L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL,
+                              font_);
     toolTip_ =
         ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX, 0, 0, 0,
                           0, Window(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -133,24 +132,19 @@ void ComPortDialog::Create() {
 }
 
 void ComPortDialog::Started() {
-    // Nothing may throw through the system's dialog code: a failed probe leaves the list empty.
-    try {
-        presenter_.Start();
-    } catch (const std::exception &e) {
-        ShowBox(Window(), BoxType::Exception, BoxButtons::Ok, ExceptionText(e.what()));
-    }
+    // A failed probe is shown and leaves the list empty; the dialog goes on.
+    Guarded([this] { presenter_.Start(); });
     ShowChosenDetails();
     ::SetTimer(Window(), kPollTimer, kPollIntervalMs, nullptr);
 }
 
 void ComPortDialog::Layout(UINT dpi) {
     if (dpi != dpi_ || !font_) {
-        HFONT old = font_;
         dpi_ = dpi;
-        font_ = CreateArial(12, dpi_);
+        Font font = CreateArial(12, dpi_);
         for (HWND control : {GroupBox1, ComboBox1, GroupBox2, ComboBox2, Button1, Button2})
-            ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-        if (old) ::DeleteObject(old);
+            ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+        font_ = std::move(font);
     }
     for (WPARAM part : {WPARAM(-1), WPARAM(0)})
         ::SendMessageW(ComboBox1, CB_SETITEMHEIGHT, part, ItemHeight());
@@ -209,12 +203,8 @@ void ComPortDialog::DrawPortItem(const DRAWITEMSTRUCT &item) {
 }
 
 void ComPortDialog::Button1Click() {
-    // The result is OK before the handler runs: a failed conversion still closes with OK.
-    try {
-        presenter_.Button1Click();
-    } catch (const std::exception &e) {
-        ShowBox(Window(), BoxType::Exception, BoxButtons::Ok, ExceptionText(e.what()));
-    }
+    // A failed conversion is shown and still closes with OK.
+    Guarded([this] { presenter_.Button1Click(); });
     if (Window()) End(IDOK);
 }
 

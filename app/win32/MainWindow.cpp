@@ -19,6 +19,7 @@
 #include "app/win32/Settings.h"
 #include "app/win32/WideText.h"
 #include "base/WideText.h"
+#include "base/win32/Placement.h"
 
 namespace ktr::app::win32 {
 namespace {
@@ -191,9 +192,9 @@ void TMainForm::Layout(UINT dpi) {
         toolBar_.Layout(dpi, kClientWidth);
         top = s(ToolBar::kBandHeight);
         Move(Item(IDC_IMAGE1), s(16), top, s(57), s(41));
-        linkFont_.Reset(CreateArial(13, dpi, true, true));
+        linkFont_ = CreateArial(13, dpi, true, true);
         PlaceLinkLabel(Item(IDC_LABEL5), linkFont_.get(), s(72), top + s(8), dpi);
-        fileFont_.Reset(CreateArial(15, dpi));
+        fileFont_ = CreateArial(15, dpi);
         PlaceLabel(Item(IDC_LABEL1), fileFont_.get(), s(8), top + s(48));
         SetFont(Item(IDC_EDIT1), fileFont_.get());
         Move(Item(IDC_EDIT1), s(88), top + s(40), s(489), s(25));
@@ -202,13 +203,13 @@ void TMainForm::Layout(UINT dpi) {
     const int clientHeight = s(guided_ ? kGuidedClientHeight : kManualClientHeight);
     const int statusTop = clientHeight - s(kStatusBarHeight);
     Move(panel2_, 0, top, width, statusTop - top);
-    nameFont_.Reset(CreateArial(53, dpi, true));
+    nameFont_ = CreateArial(53, dpi, true);
     PlaceLabel(::GetDlgItem(panel2_, IDC_LABEL2), nameFont_.get(), s(16), s(48));
-    subtitleFont_.Reset(CreateArial(17, dpi));
+    subtitleFont_ = CreateArial(17, dpi);
     PlaceLabel(::GetDlgItem(panel2_, IDC_LABEL3), subtitleFont_.get(), s(16), s(112));
     // Label4 ends 30 pixels from the right edge whatever its text.
     HWND label4 = ::GetDlgItem(panel2_, IDC_LABEL4);
-    copyrightFont_.Reset(CreateArial(11, dpi));
+    copyrightFont_ = CreateArial(11, dpi);
     const SIZE copyright = TextSize(label4, copyrightFont_.get(), Wide(CopyrightNotice()).c_str());
     PlaceLabel(label4, copyrightFont_.get(), width - copyright.cx - s(30), s(264));
     Move(Item(IDC_STATUSBAR), 0, statusTop, width, s(kStatusBarHeight));

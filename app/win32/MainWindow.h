@@ -13,9 +13,9 @@
 #include "app/MainPresenter.h"
 #include "app/MainState.h"
 #include "app/MainView.h"
-#include "app/win32/Dpi.h"
 #include "app/win32/SessionEnd.h"
 #include "app/win32/ToolBar.h"
+#include "base/win32/Dpi.h"
 
 namespace ktr::app::win32 {
 

@@ -56,7 +56,7 @@ void ToolBar::Create(HWND parent, int id) {
 }
 
 void ToolBar::Layout(UINT dpi, int width) {
-    font_.Reset(CreateArial(15, dpi));
+    font_ = CreateArial(15, dpi);
     ::SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
     const int size = Scale(kImageSize, dpi);
     HIMAGELIST old = images_;

@@ -5,7 +5,7 @@
 
 #include <commctrl.h>
 
-#include "app/win32/Dpi.h"
+#include "base/win32/Dpi.h"
 
 namespace ktr::app::win32 {
 

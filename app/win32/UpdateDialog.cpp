@@ -6,9 +6,10 @@
 
 #include "app/win32/Accessible.h"
 #include "app/win32/Box.h"
-#include "app/win32/DialogFrame.h"
 #include "app/win32/DialogIds.h"
 #include "app/win32/WideText.h"
+#include "base/win32/ModalDialog.h"
+#include "base/win32/Placement.h"
 
 namespace ktr::app::win32 {
 namespace {
@@ -51,25 +52,12 @@ UpdateDialog::UpdateDialog(update::Family family, MainState &state, comm::PortFa
     presenter_.SetRun(run_);
 }
 
-UpdateDialog::~UpdateDialog() {
-    if (font_) ::DeleteObject(font_);
-    if (statusFont_) ::DeleteObject(statusFont_);
-}
+UpdateDialog::~UpdateDialog() = default;
 
 void UpdateDialog::Run(HWND owner) {
     DWORD border = WS_MINIMIZEBOX;
     if (family_ == update::Family::F880) border |= WS_MAXIMIZEBOX;
     ModalDialog::Run(owner, Wide(ApplicationTitle()), border);
-}
-
-// What reaches the window from the presenter and the session must not throw through the
-// system's code: an error is shown as the application's exception box, and the dialog goes on.
-template <typename F> void UpdateDialog::Guarded(F &&step) {
-    try {
-        step();
-    } catch (const std::exception &e) {
-        ShowBox(BoxType::Exception, ExceptionText(e.what()));
-    }
 }
 
 // Escape (IDCANCEL) and Enter do nothing, not even on the focused button: a key slip must not
@@ -161,15 +149,13 @@ void UpdateDialog::Create() {
 }
 
 void UpdateDialog::Layout(UINT dpi) {
-    HFONT oldFont = font_, oldStatusFont = statusFont_;
     dpi_ = dpi;
-    font_ = CreateArial(12, dpi_);
-    statusFont_ = CreateArial(11, dpi_);
+    Font font = CreateArial(12, dpi_), statusFont = CreateArial(11, dpi_);
     for (HWND control : {Label1, Label2, Button1})
-        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-    ::SendMessageW(StatusLine, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont_), TRUE);
-    if (oldFont) ::DeleteObject(oldFont);
-    if (oldStatusFont) ::DeleteObject(oldStatusFont);
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    ::SendMessageW(StatusLine, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont.get()), TRUE);
+    font_ = std::move(font);
+    statusFont_ = std::move(statusFont);
 
     PlaceLabel(Label1, font_, kLabel1Text, kLabel1, dpi_);
     PlaceLabel(Label2, font_, kLabel2Text, kLabel2, dpi_);
