@@ -58,13 +58,6 @@ void Move(HWND control, int x, int y, int width, int height) {
     ::SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// A label as wide and high as its text.
-void PlaceLabel(HWND label, HFONT font, int x, int y) {
-    SetFont(label, font);
-    const SIZE size = TextSize(label, font, WindowText(label).c_str());
-    Move(label, x, y, size.cx, size.cy);
-}
-
 } // namespace
 
 TMainForm::TMainForm(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}

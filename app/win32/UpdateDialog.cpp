@@ -37,13 +37,6 @@ constexpr Box96 kButton1{198, 128, 75, 25};
 constexpr wchar_t kLabel1Text[] = L"Updating firmware....";
 constexpr wchar_t kLabel2Text[] = L"* DO NOT unplug the AC adaptor while updating the firmware.";
 
-// A label is as large as its text.
-void PlaceLabel(HWND label, HFONT font, const wchar_t *text, POINT at, UINT dpi) {
-    const SIZE size = TextSize(label, font, text);
-    ::SetWindowPos(label, nullptr, Scale(at.x, dpi), Scale(at.y, dpi), size.cx, size.cy,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 } // namespace
 
 UpdateDialog::UpdateDialog(update::Family family, MainState &state, comm::PortFactory makePort)
@@ -157,8 +150,8 @@ void UpdateDialog::Layout(UINT dpi) {
     font_ = std::move(font);
     statusFont_ = std::move(statusFont);
 
-    PlaceLabel(Label1, font_, kLabel1Text, kLabel1, dpi_);
-    PlaceLabel(Label2, font_, kLabel2Text, kLabel2, dpi_);
+    PlaceLabel(Label1, font_, Scale(kLabel1.x, dpi_), Scale(kLabel1.y, dpi_));
+    PlaceLabel(Label2, font_, Scale(kLabel2.x, dpi_), Scale(kLabel2.y, dpi_));
     PlaceControl(ProgressBar1, kProgressBar1, dpi_);
     PlaceControl(StatusLine, kStatusLine, dpi_);
     PlaceControl(Button1, kButton1, dpi_);

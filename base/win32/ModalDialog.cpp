@@ -97,9 +97,11 @@ INT_PTR ModalDialog::Start() {
     Create();
     Layout(DpiOf(window_));
     CentreOnOwner(window_, owner_);
+    const HWND before = ::GetFocus();
     Started();
     // TRUE: the focus goes to the first control with a tab stop, unless Started chose one.
-    return ::IsChild(window_, ::GetFocus()) ? FALSE : TRUE;
+    const HWND chosen = ::GetFocus();
+    return chosen != before && ::IsChild(window_, chosen) ? FALSE : TRUE;
 }
 
 bool ModalDialog::OnMessage(UINT, WPARAM, LPARAM, INT_PTR &) {

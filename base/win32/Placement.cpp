@@ -1,6 +1,7 @@
 #include "base/win32/Placement.h"
 
 #include <algorithm>
+#include <string>
 
 #include "base/win32/Dpi.h"
 
@@ -10,6 +11,15 @@ void PlaceControl(HWND control, const Box96 &box, UINT dpi) {
     const int left = Scale(box.x, dpi), top = Scale(box.y, dpi);
     ::SetWindowPos(control, nullptr, left, top, Scale(box.x + box.width, dpi) - left,
                    Scale(box.y + box.height, dpi) - top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PlaceLabel(HWND label, HFONT font, int x, int y) {
+    ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(label)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(label, text.data(), static_cast<int>(text.size()))));
+    const SIZE size = TextSize(label, font, text.c_str());
+    ::SetWindowPos(label, nullptr, x, y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void SetClientPixels(HWND window, int width, int height, UINT dpi) {

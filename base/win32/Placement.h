@@ -14,6 +14,10 @@ struct Box96 {
 // after rounding.
 void PlaceControl(HWND control, const Box96 &box, UINT dpi);
 
+// Shows the label's text in `font` and makes the label as large as that text, at (x, y) in
+// pixels of the window's DPI.
+void PlaceLabel(HWND label, HFONT font, int x, int y);
+
 // Gives the window a client area of width x height pixels at this DPI.
 void SetClientPixels(HWND window, int width, int height, UINT dpi);
 
