@@ -1,21 +1,10 @@
 #include "app/Boxes.h"
 
 namespace ktr::app {
-namespace {
-
-std::string &Title() {
-    static std::string title = "KTR_LDR";
-    return title;
-}
-
-} // namespace
 
 const std::string &ApplicationTitle() {
-    return Title();
-}
-
-void SetApplicationTitle(std::string title) {
-    Title() = std::move(title);
+    static const std::string title = "KTR_LDR";
+    return title;
 }
 
 std::string BoxTitle(BoxType type) {
@@ -29,6 +18,23 @@ std::string BoxTitle(BoxType type) {
         break;
     }
     return ApplicationTitle();
+}
+
+BoxAnswer AnswerOf(BoxButtons buttons, BoxExit exit) {
+    const bool hasCancel = buttons == BoxButtons::OkCancel;
+    switch (exit) {
+    case BoxExit::OkButton:
+        return BoxAnswer::Ok;
+    case BoxExit::CancelButton:
+        return BoxAnswer::Cancel;
+    case BoxExit::Escape:
+        return hasCancel ? BoxAnswer::Cancel : BoxAnswer::Ok;
+    case BoxExit::CloseButton:
+        return hasCancel ? BoxAnswer::Cancel : BoxAnswer::Closed;
+    case BoxExit::Unanswered:
+        break;
+    }
+    return BoxAnswer::Closed;
 }
 
 std::string ExceptionText(const std::string &message) {

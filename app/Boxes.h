@@ -16,8 +16,16 @@ enum class BoxType {
 enum class BoxButtons { Ok, OkCancel };
 enum class BoxAnswer {
     Ok,     // the OK button or Enter (and Escape on a box with OK alone)
-    Cancel, // the Cancel button or Escape
-    Closed, // the box's close button
+    Cancel, // the Cancel button, Escape or the close button of a box with Cancel
+    Closed, // the close button of a box with OK alone, or a box gone without an answer
+};
+// How the user left a box.
+enum class BoxExit {
+    OkButton, // or Enter, which presses it
+    CancelButton,
+    Escape,
+    CloseButton, // the title bar's, Alt+F4 or the system menu's Close
+    Unanswered,  // never shown, or gone with its owner or the program's end
 };
 
 struct OpenFileRequest {
@@ -28,9 +36,13 @@ struct OpenFileRequest {
     std::string defaultSuffix;        // added to a typed name without an extension
 };
 
+// The answer a box gives: Escape and the close button mean Cancel where there is one, as the
+// system's own boxes have it; on a box with OK alone Escape is OK, and the close button is
+// Closed, which no caller takes for OK. A box left without an answer is never OK.
+BoxAnswer AnswerOf(BoxButtons buttons, BoxExit exit);
+
 // The application title: the caption of Custom and Exception boxes and of the program's dialogs.
 const std::string &ApplicationTitle();
-void SetApplicationTitle(std::string title);
 
 // The system's title for a box of this type (the application title for Custom and Exception).
 std::string BoxTitle(BoxType type);

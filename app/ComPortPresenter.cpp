@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "app/Boxes.h"
 #include "base/Exception.h"
 #include "base/Text.h"
 #include "comm/port/PortNames.h"
@@ -76,17 +77,40 @@ const std::vector<std::string> &ComPortPresenter::RateChoices() {
     return rates;
 }
 
-void ComPortPresenter::Start() {
-    for (const int n : watch_.Start())
-        InsertPort(n);
-    Describe();
+std::optional<std::string> ComPortPresenter::Start() {
+    std::optional<std::string> failure;
+    try {
+        for (const int n : watch_.Start())
+            InsertPort(n);
+        Describe();
+    } catch (const std::exception &e) {
+        failure = ExceptionText(e.what());
+    }
     view_.PortRowsChanged();
     if (!rows_.empty()) view_.ChoosePortRow(0);
     view_.ShowRateBox(main_.BaudSelectable || !main_.GuidedMode,
                       main_.GuidedMode ? kGuidedRate : kManualRate);
+    return failure;
 }
 
 void ComPortPresenter::PollPorts() {
+    try {
+        Look();
+    } catch (const std::exception &) {
+        // The next look tries again.
+    }
+}
+
+std::optional<std::string> ComPortPresenter::OkClicked() {
+    try {
+        Button1Click();
+    } catch (const std::exception &e) {
+        return ExceptionText(e.what());
+    }
+    return std::nullopt;
+}
+
+void ComPortPresenter::Look() {
     const comm::PortWatch::Changes changes = watch_.Poll();
     if (!changes.empty()) {
         const int chosen = ChosenPort();

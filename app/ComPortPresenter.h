@@ -33,23 +33,33 @@ public:
     ComPortPresenter(ComPortView &view, MainState &main, comm::PortWatch watch,
                      PortDetailsSource details);
 
+    // While the dialog is open the view calls PollPorts this often, and this long after the
+    // system said devices changed (a plugged adapter brings several notices: they settle first).
+    static constexpr int kPollIntervalMs = 1000;
+    static constexpr int kSettleMs = 100;
+
     // The rate box's entries, in order.
     static const std::vector<std::string> &RateChoices();
 
-    // The dialog opens: every port is probed once and the first one chosen.
-    void Start();
-    // Looks for ports that came or went and refreshes the descriptions (about once a second,
-    // and soon after a change in the port folders).
+    // The dialog opens: every port is probed once and the first one chosen. A probe that fails
+    // leaves the list empty; its message comes back for the exception box. Throws nothing.
+    std::optional<std::string> Start();
+    // Looks for ports that came or went and refreshes the descriptions. A look that fails is
+    // tried again by the next one. Throws nothing.
     void PollPorts();
     // OK: stores the chosen port and rate. Throws ktr::Exception when a text is no number (an
-    // empty port list); the state is then unchanged, and the dialog still closes with OK.
+    // empty port list); the state is then unchanged.
     void Button1Click();
+    // OK as the dialog runs it: the dialog closes with OK whatever comes back, which is the
+    // exception box's text when Button1Click failed. Throws nothing.
+    std::optional<std::string> OkClicked();
 
 private:
     void InsertPort(int portNo);
     int RowOf(int portNo) const; // -1: not listed
     int ChosenPort() const;      // -1: none
     bool Describe();             // true when a row's description or tool tip changed
+    void Look();
 
     ComPortView &view_;
     MainState &main_;

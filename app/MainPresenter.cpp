@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/FileDrop.h"
+#include "app/Texts.h"
 #include "app/Version.h"
 #include "base/PathText.h"
 #include "base/Text.h"
@@ -11,14 +12,7 @@
 namespace ktr::app {
 namespace {
 
-const std::string kCaption = "KTR_LDR Firmware Update Loader Ver.";
 const std::string kOpenTitle = "Select the Scanner firmware file (*.scn)";
-const std::string kConfirmText = "Press \"OK\" to start updating.";
-
-std::string WelcomeText(const std::string &versionText) {
-    return kCaption + versionText +
-           "\n\n  Press \"OK\" and select the Scanner firmware file (*.scn) .";
-}
 
 // A regular file (or a link to one), as the file box shows it.
 bool IsFile(const std::string &path) {
@@ -54,49 +48,16 @@ MainPresenter::MainPresenter(MainView &view, MainState &state,
     state_.GuidedMode = !IsManualMode(arguments);
     if (!state_.GuidedMode) return;
     view_.ShowGuidedMode();
-    Schedule(1);
+    guided_.Begin();
 }
 
 std::string MainPresenter::Caption() const {
-    return kCaption + state_.VersionText;
+    return text::kCaption + state_.VersionText;
 }
 
 void MainPresenter::SetStartEnabled(bool enabled) {
     startEnabled_ = enabled;
     view_.SetStartEnabled(enabled);
-}
-
-void MainPresenter::Schedule(int step) {
-    state_.Step = step;
-    view_.StartStepTimer();
-}
-
-void MainPresenter::Timer1Timer() {
-    view_.StopStepTimer();
-    switch (state_.Step) {
-    case 1:
-        if (view_.ShowBox(BoxType::Custom, BoxButtons::OkCancel, WelcomeText(state_.VersionText)) ==
-            BoxAnswer::Ok)
-            Open1Click();
-        else
-            Exit1Click();
-        break;
-    case 2:
-        Comm2Click();
-        break;
-    case 3:
-        if (view_.ShowBox(BoxType::Information, BoxButtons::OkCancel, kConfirmText) !=
-            BoxAnswer::Ok)
-            Exit1Click();
-        else if (startEnabled_) // as the Start button: nothing while it is disabled
-            Send1Click();
-        break;
-    case 4:
-        Exit1Click();
-        break;
-    default:
-        break;
-    }
 }
 
 void MainPresenter::Open1Click() {
@@ -112,7 +73,7 @@ void MainPresenter::Open1Click() {
         openDialogFileName_ = *chosen;
         view_.SetFileBoxText(*chosen);
     } else if (state_.GuidedMode) {
-        view_.CloseWindow();
+        guided_.FileDialogCancelled();
     }
 }
 
@@ -130,28 +91,19 @@ void MainPresenter::Edit1Change() {
 
     const update::Route route = update::RouteModel(state_.ModelName);
     if (route.baudSelectable) state_.BaudSelectable = true;
-    const std::string instructions =
-        update::InstructionText(route.instruction) + update::WarningText();
-    if (view_.ShowBox(BoxType::Information, BoxButtons::Ok, instructions) == BoxAnswer::Ok)
-        Schedule(2);
-    else
-        view_.CloseWindow();
+    guided_.FileChosen(route);
 }
 
 void MainPresenter::Send1Click() {
     state_.FirmwarePath = view_.FileBoxText();
     view_.RunUpdateDialog(update::RouteModel(state_.ModelName).family);
-    if (state_.GuidedMode) Schedule(4);
+    if (state_.GuidedMode) guided_.UpdateDialogClosed();
 }
 
 void MainPresenter::Comm2Click() {
     state_.BitRate = state_.GuidedMode ? 57600 : 115200;
     const bool ok = view_.RunComPortDialog();
-    if (!state_.GuidedMode) return;
-    if (ok)
-        Schedule(3);
-    else
-        view_.CloseWindow();
+    if (state_.GuidedMode) guided_.ComPortDialogClosed(ok);
 }
 
 void MainPresenter::Exit1Click() {

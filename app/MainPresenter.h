@@ -1,17 +1,18 @@
 #pragma once
-// The main window's rules: the mode, the guided sequence that leads an owner from the welcome box
-// to the end of an update (Timer1's steps), the file box and its drops, and what Start and COM
-// Port set up before their dialogs. Standard C++ only; the window is a MainView.
+// The main window's rules: the mode, the file box and its drops, and what Start and COM Port set
+// up before their dialogs; in guided mode it runs the GuidedSequence, whose steps press its
+// buttons. Standard C++ only; the window is a MainView.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/GuidedSequence.h"
 #include "app/MainState.h"
 #include "app/MainView.h"
 
 namespace ktr::app {
 
-class MainPresenter {
+class MainPresenter final : private GuidedActions {
 public:
     // `arguments`: the command line after the program's name. `iniFolder`: the file-open
     // dialog's initial folder, from the settings file. Guided mode schedules its first step.
@@ -34,27 +35,28 @@ public:
     const std::string &OpenDialogFileName() const { return openDialogFileName_; }
 
     // The user's actions.
-    void Open1Click();
+    void Open1Click() override;
     void Edit1Change();
-    void Send1Click();
-    void Comm2Click();
-    void Exit1Click();
+    void Send1Click() override;
+    void Comm2Click() override;
+    void Exit1Click() override;
     void GetFirmware1Click();
     void AboutClick();
-    void Timer1Timer();
+    void Timer1Timer() { guided_.Timer1Timer(); }
     // Files dragged over the window (UTF-8 local paths): whether a drop would be taken.
     bool AcceptsDrop(const std::vector<std::string> &files) const;
     void WMDropFiles(const std::vector<std::string> &files);
 
 private:
     void SetStartEnabled(bool enabled);
-    void Schedule(int step);
+    bool StartEnabled() const override { return startEnabled_; }
 
     MainView &view_;
     MainState &state_;
     std::string iniFolder_;
     std::string openDialogFileName_;
     bool startEnabled_ = false;
+    GuidedSequence guided_{view_, state_, *this};
 };
 
 } // namespace ktr::app

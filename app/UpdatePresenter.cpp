@@ -11,6 +11,8 @@ namespace {
 
 // How long closing waits for a cancelled worker before it lets the window run again and retries.
 constexpr std::uint32_t kLeaveWaitMs = 300;
+// How long a session's end waits for the worker (the system allows about five seconds).
+constexpr std::uint32_t kSessionEndWaitMs = 3000;
 
 } // namespace
 
@@ -19,6 +21,10 @@ UpdatePresenter::UpdatePresenter(UpdateDialogView &view, update::Family family, 
     : view_(view), state_(state), clock_(clock), firmwareFile_(PathFromShown(state.FirmwarePath)),
       modelName_(state.ModelName), portNo_(state.PortNo),
       progress_(update::TransferProgress::ForFile(firmwareFile_, family, modelName_)) {}
+
+UpdateDialogLook UpdatePresenter::LookOf(update::Family family) {
+    return {.maximizeBox = family == update::Family::F880};
+}
 
 bool UpdatePresenter::Shown() {
     if (startRequested_) return false;
@@ -67,6 +73,13 @@ void UpdatePresenter::CloseRequested(bool accepted) {
         return;
     }
     LeaveWhenWorkerEnded();
+}
+
+void UpdatePresenter::SessionEnding() {
+    CloseRequested(false);
+    if (!run_->Cancel(kSessionEndWaitMs)) return;
+    run_->ClosePort();
+    if (leaving_) LeaveWhenWorkerEnded();
 }
 
 void UpdatePresenter::LeaveTimerTimer() {

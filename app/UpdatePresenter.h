@@ -28,6 +28,8 @@ public:
     // Stops a running worker, waiting up to waitMs: true when no worker runs any more.
     virtual bool Cancel(std::uint32_t waitMs) = 0;
     virtual bool WorkerRunning() const = 0;
+    // Closes the port now, once no worker runs: a session's end may not wait for the dialog to go.
+    virtual void ClosePort() {}
 };
 
 class SessionRun final : public UpdateRun {
@@ -38,6 +40,7 @@ public:
     }
     bool Cancel(std::uint32_t waitMs) override { return session_.Cancel(waitMs); }
     bool WorkerRunning() const override { return session_.WorkerRunning(); }
+    void ClosePort() override { session_.CommX1().PortClose(); }
 
 private:
     update::UpdateSession &session_;
@@ -47,8 +50,18 @@ private:
 // while a worker puts firmware on the line. Every window of the program answers by this rule.
 bool MayEndSession(const MainState &state);
 
+// What an update dialog looks like and how fast its timers run, alike in every toolkit.
+struct UpdateDialogLook {
+    bool maximizeBox; // the family 880 dialog has always had one
+};
+
 class UpdatePresenter final : public update::UpdateView {
 public:
+    static constexpr int kBlinkMs = 500;     // Timer1: "Updating firmware...." shows and hides
+    static constexpr int kCloseMs = 300;     // Timer2: after the worker's last box
+    static constexpr int kLeaveRetryMs = 20; // the leave timer, while a cancelled worker leaves
+    static UpdateDialogLook LookOf(update::Family family);
+
     // `state` must outlive the presenter: the family 880 worker reads its BitRate while it runs.
     UpdatePresenter(UpdateDialogView &view, update::Family family, MainState &state, Clock &clock);
     ~UpdatePresenter() override;
@@ -68,6 +81,9 @@ public:
     bool MayClose() const;
     void Timer2Timer() { CloseRequested(true); }
     void LeaveTimerTimer();
+    // The user logs off or the system shuts down, and the program ends soon after: the update
+    // ends as on Cancel, and once the worker has left (within a few seconds) the port is closed.
+    void SessionEnding();
 
     // update::UpdateView, from the session on the dialog's thread.
     void SetProgressRange(int minimum, int maximum) override;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/Texts.h"
 #include "app/qt/Pictures.h"
 #include "app/qt/Placement.h"
 #include "app/qt/QtText.h"
@@ -27,7 +28,7 @@ TAboutBox::TAboutBox(const std::string &versionText, QWidget *parent) : QDialog(
     icon->setGeometry(8, 8, 65, 57);
     icon->setPixmap(ProgramPicture());
     icon->setScaledContents(true);
-    icon->setAccessibleName(QStringLiteral("Program picture"));
+    icon->setAccessibleName(FromStd(text::kProgramPicture));
 
     Version = new QLabel(panel);
     Version->setObjectName(QStringLiteral("Version"));
@@ -44,7 +45,7 @@ TAboutBox::TAboutBox(const std::string &versionText, QWidget *parent) : QDialog(
     Comments->setWordWrap(true);
     Comments->setGeometry(8, 84, 293, 48);
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *ok = new QPushButton(FromStd(text::kOk), this);
     ok->setObjectName(QStringLiteral("OKButton"));
     ok->setGeometry(125, 159, 75, 25);
     ok->setDefault(true);

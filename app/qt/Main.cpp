@@ -16,9 +16,12 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "app/GuidedSequence.h"
+#include "app/MainMenu.h"
+#include "app/Texts.h"
 #include "app/qt/About.h"
 #include "app/qt/ClickLabel.h"
-#include "app/qt/Comport.h"
+#include "app/qt/ComPortForm.h"
 #include "app/qt/Dialogs.h"
 #include "app/qt/ExceptionBox.h"
 #include "app/qt/MenuMnemonics.h"
@@ -39,15 +42,32 @@ constexpr int kGuidedClientHeight = 300;
 constexpr int kToolBarHeight = 44;
 constexpr int kPanel1Height = 71;
 constexpr int kStatusBarHeight = 19;
-constexpr int kTimer1Interval = 50;
-
-const QString kLinkText = QStringLiteral("Click here to get scanner firmware from Corvane site.");
 
 std::vector<std::string> LocalFiles(const QList<QUrl> &urls) {
     std::vector<std::string> files;
     for (const QUrl &url : urls)
         files.push_back(url.toLocalFile().toStdString());
     return files;
+}
+
+using Click = void (MainPresenter::*)();
+
+Click HandlerOf(MainCommand command) {
+    switch (command) {
+    case MainCommand::Open:
+        return &MainPresenter::Open1Click;
+    case MainCommand::GetFirmware:
+        return &MainPresenter::GetFirmware1Click;
+    case MainCommand::Exit:
+        return &MainPresenter::Exit1Click;
+    case MainCommand::Start:
+        return &MainPresenter::Send1Click;
+    case MainCommand::ComPort:
+        return &MainPresenter::Comm2Click;
+    case MainCommand::About:
+        break;
+    }
+    return &MainPresenter::AboutClick;
 }
 
 QAction *NewAction(QObject *owner, const char *name, const QString &text) {
@@ -82,7 +102,7 @@ TMainForm::TMainForm(Options options) : options_(std::move(options)) {
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kTimer1Interval);
+    Timer1->setInterval(GuidedSequence::kStepMs);
     connect(Timer1, &QTimer::timeout, this, Handler(&MainPresenter::Timer1Timer));
 
     // Label4 ends 30 pixels from the right edge whatever its text.
@@ -119,9 +139,8 @@ void TMainForm::showEvent(QShowEvent *event) {
 void TMainForm::ShowGuidedMode() {
     auto *client = centralWidget();
     client->setFixedSize(kClientWidth, kGuidedClientHeight);
-    Actions1->menuAction()->setVisible(false);
-    Action1->menuAction()->setVisible(false);
-    HelpH1->menuAction()->setVisible(false);
+    for (QMenu *menu : notGuided_)
+        menu->menuAction()->setVisible(false);
     ToolBar1->hide();
     Panel1->hide();
     Panel2->move(0, 0);
@@ -138,40 +157,23 @@ std::function<void()> TMainForm::Handler(void (MainPresenter::*handler)()) {
 }
 
 void TMainForm::BuildMenus() {
-    Open1 = NewAction(this, "Open1", QStringLiteral("&Open..."));
-    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    auto *getFirmware = NewAction(this, "GetFirmware1", QStringLiteral("&Get Firmware"));
-    Exit1 = NewAction(this, "Exit1", QStringLiteral("&Exit"));
-    Send1 = NewAction(this, "Send1", QStringLiteral("&Start"));
-    Send1->setEnabled(false);
-    Comm2 = NewAction(this, "Comm2", QStringLiteral("&COM Port..."));
-    auto *about = NewAction(this, "About", QStringLiteral("&About TR_LDR..."));
-
-    File1 = menuBar()->addMenu(QStringLiteral("&File"));
-    File1->setObjectName(QStringLiteral("File1"));
-    File1->addActions({Open1, getFirmware});
-    File1->addSeparator()->setObjectName(QStringLiteral("N1"));
-    File1->addAction(Exit1);
-    Actions1 = menuBar()->addMenu(QStringLiteral("&Actions"));
-    Actions1->setObjectName(QStringLiteral("Actions1"));
-    Actions1->addAction(Send1);
-    Action1 = menuBar()->addMenu(QStringLiteral("&Option"));
-    Action1->setObjectName(QStringLiteral("Action1"));
-    Action1->addAction(Comm2);
-    HelpH1 = menuBar()->addMenu(QStringLiteral("&About"));
-    HelpH1->setObjectName(QStringLiteral("HelpH1"));
-    HelpH1->addAction(about);
-    // An open menu is announced by its caption.
-    for (QMenu *menu : {File1, Actions1, Action1, HelpH1})
+    for (const MainMenu &m : MainMenus()) {
+        QMenu *menu = menuBar()->addMenu(FromStd(m.title));
+        menu->setObjectName(QString::fromLatin1(m.name));
+        // An open menu is announced by its caption.
         menu->setAccessibleName(QString(menu->title()).remove(u'&'));
+        if (!m.guided) notGuided_.push_back(menu);
+        for (const MainMenuItem &item : m.items) {
+            if (item.separatorBefore) menu->addSeparator()->setObjectName(QStringLiteral("N1"));
+            QAction *action = NewAction(this, item.name, FromStd(item.text));
+            if (item.ctrlKey) action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(item.ctrlKey)));
+            menu->addAction(action);
+            connect(action, &QAction::triggered, this, Handler(HandlerOf(item.command)));
+            if (item.command == MainCommand::Start) Send1 = action;
+        }
+    }
+    Send1->setEnabled(false);
     OpenFirstMenuOnMnemonic(menuBar());
-
-    connect(Open1, &QAction::triggered, this, Handler(&MainPresenter::Open1Click));
-    connect(getFirmware, &QAction::triggered, this, Handler(&MainPresenter::GetFirmware1Click));
-    connect(Exit1, &QAction::triggered, this, Handler(&MainPresenter::Exit1Click));
-    connect(Send1, &QAction::triggered, this, Handler(&MainPresenter::Send1Click));
-    connect(Comm2, &QAction::triggered, this, Handler(&MainPresenter::Comm2Click));
-    connect(about, &QAction::triggered, this, Handler(&MainPresenter::AboutClick));
 }
 
 void TMainForm::BuildToolBar(QWidget *client) {
@@ -192,17 +194,20 @@ void TMainForm::BuildToolBar(QWidget *client) {
         ToolBarImage image;
         void (MainPresenter::*handler)();
     } buttons[] = {
-        {&ToolButton1, "ToolButton1", "Open", ToolBarImage::Open, &MainPresenter::Open1Click},
-        {&ToolButton3, "ToolButton3", "Start", ToolBarImage::Start, &MainPresenter::Send1Click},
-        {&ToolButton6, "ToolButton6", "COM Port", ToolBarImage::ComPort,
+        {&ToolButton1, "ToolButton1", text::kOpenButton, ToolBarImage::Open,
+         &MainPresenter::Open1Click},
+        {&ToolButton3, "ToolButton3", text::kStartButton, ToolBarImage::Start,
+         &MainPresenter::Send1Click},
+        {&ToolButton6, "ToolButton6", text::kComPortButton, ToolBarImage::ComPort,
          &MainPresenter::Comm2Click},
-        {&ToolButton9, "ToolButton9", "Exit", ToolBarImage::Exit, &MainPresenter::Exit1Click},
+        {&ToolButton9, "ToolButton9", text::kExitButton, ToolBarImage::Exit,
+         &MainPresenter::Exit1Click},
     };
     bool first = true;
     for (const auto &b : buttons) {
         if (!first) ToolBar1->addSeparator();
         first = false;
-        *b.action = NewAction(this, b.name, QString::fromLatin1(b.caption));
+        *b.action = NewAction(this, b.name, QString::fromUtf8(b.caption));
         (*b.action)->setIcon(ToolBarIcon(b.image));
         ToolBar1->addAction(*b.action);
         QWidget *button = ToolBar1->widgetForAction(*b.action);
@@ -224,11 +229,11 @@ void TMainForm::BuildPanel1(QWidget *client) {
     image1->setPixmap(ProgramPicture());
     image1->setScaledContents(true);
     image1->setCursor(Qt::PointingHandCursor);
-    image1->setToolTip(kLinkText);
-    image1->setAccessibleName(kLinkText);
+    image1->setToolTip(FromStd(text::kLink));
+    image1->setAccessibleName(FromStd(text::kLink));
     image1->onDoubleClick = Handler(&MainPresenter::GetFirmware1Click);
 
-    auto *label5 = new ClickLabel(kLinkText, Panel1);
+    auto *label5 = new ClickLabel(FromStd(text::kLink), Panel1);
     label5->setObjectName(QStringLiteral("Label5"));
     QFont linkFont = ArialPx(13, true);
     linkFont.setUnderline(true);
@@ -241,7 +246,7 @@ void TMainForm::BuildPanel1(QWidget *client) {
     label5->onClick = Handler(&MainPresenter::GetFirmware1Click);
     label5->MakeLink();
 
-    auto *label1 = AddLabel(Panel1, "Label1", QStringLiteral("FILE NAME"), {8, 48}, ArialPx(15));
+    auto *label1 = AddLabel(Panel1, "Label1", FromStd(text::kFileName), {8, 48}, ArialPx(15));
     Edit1 = new QLineEdit(Panel1);
     label1->setBuddy(Edit1); // screen readers name the file box after its label
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -267,7 +272,7 @@ void TMainForm::BuildPanel2(QWidget *client, int height) {
     image2->setObjectName(QStringLiteral("Image2"));
     image2->setPixmap(SplashPicture());
     image2->setScaledContents(true);
-    image2->setAccessibleName(QStringLiteral("Splash picture"));
+    image2->setAccessibleName(FromStd(text::kSplashPicture));
     image2->setGeometry(0, 0, kClientWidth, height);
 
     const auto colored = [](QLabel *label, const char *color) {
@@ -276,10 +281,9 @@ void TMainForm::BuildPanel2(QWidget *client, int height) {
         label->adjustSize();
         return label;
     };
-    colored(AddLabel(Panel2, "Label2", QStringLiteral("KTR LDR"), {16, 48}, ArialPx(53, true)),
+    colored(AddLabel(Panel2, "Label2", FromStd(text::kSplashName), {16, 48}, ArialPx(53, true)),
             "red");
-    colored(AddLabel(Panel2, "Label3", QStringLiteral("for firmware update of your scanner"),
-                     {16, 112}, ArialPx(17)),
+    colored(AddLabel(Panel2, "Label3", FromStd(text::kSplashLine), {16, 112}, ArialPx(17)),
             "silver");
     Label4 = colored(AddLabel(Panel2, "Label4", FromStd(CopyrightNotice()), {0, 264}, ArialPx(11)),
                      "gray");

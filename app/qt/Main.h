@@ -4,6 +4,7 @@
 // what the presenter says and forwards what the user did.
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QMainWindow>
 #include <QStringList>
@@ -74,10 +75,10 @@ private:
     MainState state_;
     std::unique_ptr<MainPresenter> presenter_;
 
-    QAction *Open1 = nullptr, *Send1 = nullptr, *Comm2 = nullptr, *Exit1 = nullptr;
+    QAction *Send1 = nullptr;
     QAction *ToolButton1 = nullptr, *ToolButton3 = nullptr, *ToolButton6 = nullptr,
             *ToolButton9 = nullptr;
-    QMenu *File1 = nullptr, *Actions1 = nullptr, *Action1 = nullptr, *HelpH1 = nullptr;
+    std::vector<QMenu *> notGuided_; // the menus that guided mode hides
     QToolBar *ToolBar1 = nullptr;
     QWidget *Panel1 = nullptr, *Panel2 = nullptr;
     QLineEdit *Edit1 = nullptr;

@@ -105,11 +105,15 @@ BoxAnswer QtDialogs::Message(QWidget *parent, const BoxRequest &box) {
     CloseButtonWatch watch;
     dialog->installEventFilter(&watch);
     dialog->exec();
-    const bool hasCancel = box.buttons == BoxButtons::OkCancel;
-    if (watch.closed) return hasCancel ? BoxAnswer::Cancel : BoxAnswer::Closed;
-    return messageBox.buttonRole(messageBox.clickedButton()) == QMessageBox::AcceptRole
-               ? BoxAnswer::Ok
-               : BoxAnswer::Cancel;
+    // Escape presses the box's escape button, which is the answer Escape gives.
+    BoxExit exit = BoxExit::Unanswered;
+    if (watch.closed)
+        exit = BoxExit::CloseButton;
+    else if (messageBox.clickedButton())
+        exit = messageBox.buttonRole(messageBox.clickedButton()) == QMessageBox::AcceptRole
+                   ? BoxExit::OkButton
+                   : BoxExit::CancelButton;
+    return AnswerOf(box.buttons, exit);
 }
 
 std::optional<std::string> QtDialogs::OpenFile(QWidget *parent, const OpenFileRequest &request) {

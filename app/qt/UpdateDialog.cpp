@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/Texts.h"
 #include "app/qt/Dialogs.h"
 #include "app/qt/ExceptionBox.h"
 #include "app/qt/Placement.h"
@@ -16,13 +17,6 @@
 #include "app/qt/WidgetStyle.h"
 
 namespace ktr::app {
-namespace {
-
-constexpr int kBlinkMs = 500;
-constexpr int kCloseMs = 300;
-constexpr int kLeaveRetryMs = 20;
-
-} // namespace
 
 UpdateDialog::UpdateDialog(update::Family family, MainState &state, QWidget *centreOn,
                            UpdateDialogOptions options)
@@ -42,7 +36,7 @@ void UpdateDialog::FormCreate() {
     // No close button: only "Cancel" stops a transfer.
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
-    if (family_ == update::Family::F880) flags |= Qt::WindowMaximizeButtonHint;
+    if (UpdatePresenter::LookOf(family_).maximizeBox) flags |= Qt::WindowMaximizeButtonHint;
     setWindowFlags(flags);
     setWindowTitle(QString::fromStdString(ApplicationTitle()));
     CentreOnParentWhenShown(this);
@@ -53,18 +47,16 @@ void UpdateDialog::FormCreate() {
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setGeometry(0, 0, 472, 121);
-    Label1 = AddLabel(Panel1, "Label1", QStringLiteral("Updating firmware...."), {179, 16});
+    Label1 = AddLabel(Panel1, "Label1", FromStd(text::kUpdating), {179, 16});
     Label1->hide();
-    Label2 = AddLabel(Panel1, "Label2",
-                      QStringLiteral("* DO NOT unplug the AC adaptor while updating the firmware."),
-                      {68, 48});
+    Label2 = AddLabel(Panel1, "Label2", FromStd(text::kAdaptorWarning), {68, 48});
     ProgressBar1 = new QProgressBar(Panel1);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setGeometry(15, 68, 441, 25);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
-    ProgressBar1->setAccessibleName(QStringLiteral("Update progress"));
+    ProgressBar1->setAccessibleName(FromStd(text::kProgressName));
     // Below the bar, in the panel's free strip: percent, rate and time left of the data phase.
     StatusLine = new QLabel(Panel1);
     StatusLine->setObjectName(QStringLiteral("StatusLine"));
@@ -72,7 +64,7 @@ void UpdateDialog::FormCreate() {
     StatusLine->setAlignment(Qt::AlignCenter);
     StatusLine->setGeometry(15, 99, 441, 16);
 
-    Button1 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button1 = new QPushButton(FromStd(text::kCancel), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(198, 128, 75, 25);
     // Enter must not cancel an update by accident.
@@ -82,25 +74,25 @@ void UpdateDialog::FormCreate() {
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kBlinkMs);
+    Timer1->setInterval(UpdatePresenter::kBlinkMs);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(kCloseMs);
+    Timer2->setInterval(UpdatePresenter::kCloseMs);
     Timer2->setSingleShot(true);
     connect(Timer2, &QTimer::timeout, this,
             [this] { Guarded(this, [this] { presenter_.Timer2Timer(); }); });
     LeaveTimer = new QTimer(this);
     LeaveTimer->setObjectName(QStringLiteral("LeaveTimer"));
-    LeaveTimer->setInterval(kLeaveRetryMs);
+    LeaveTimer->setInterval(UpdatePresenter::kLeaveRetryMs);
     connect(LeaveTimer, &QTimer::timeout, this,
             [this] { Guarded(this, [this] { presenter_.LeaveTimerTimer(); }); });
 
     session_.SetEndListener(this);
-    // A log-off or shut-down (or a signal, app/qt/QuitOnSignal.h) while the update runs cancels it
-    // as "Cancel" does: nothing more is sent and the port is closed before the program ends.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { reject(); });
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { reject(); });
+    // A log-off or shut-down (or a signal, app/qt/QuitOnSignal.h) while the update runs.
+    const auto sessionEnding = [this] { Guarded(this, [this] { presenter_.SessionEnding(); }); };
+    connect(qApp, &QGuiApplication::commitDataRequest, this, sessionEnding);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, sessionEnding);
 }
 
 void UpdateDialog::showEvent(QShowEvent *event) {

@@ -12,7 +12,6 @@ int main(int argc, char **argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ktr_ldr")); // the per-user folders' name
     QuitOnTerminationSignals(&application);
-    SetApplicationTitle("KTR_LDR");
     QApplication::setWindowIcon(ProgramIcon()); // also on boxes shown without a parent
     // Whatever happens, the program ends normally: an exception that escapes start-up or the
     // message loop is shown in the exception box.

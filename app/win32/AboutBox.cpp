@@ -1,5 +1,6 @@
 #include "app/win32/AboutBox.h"
 
+#include "app/Texts.h"
 #include "app/win32/Pictures.h"
 #include "app/win32/Resources.h"
 #include "app/win32/WideText.h"
@@ -18,11 +19,13 @@ private:
     void Create() override {
         // Raised inner and lowered outer bevel: an etched frame.
         AddControl(L"STATIC", L"", SS_ETCHEDFRAME, IDC_ABOUT_PANEL);
-        CreatePictureWindow(Window(), IDC_ABOUT_ICON, Picture::Program, L"Program picture");
+        CreatePictureWindow(Window(), IDC_ABOUT_ICON, Picture::Program,
+                            Wide(text::kProgramPicture).c_str());
         AddControl(L"STATIC", Wide(texts_.version).c_str(), SS_NOPREFIX, IDC_ABOUT_VERSION);
         AddControl(L"STATIC", Wide(texts_.copyright).c_str(), SS_NOPREFIX, IDC_ABOUT_COPYRIGHT);
         AddControl(L"STATIC", Wide(texts_.comments).c_str(), SS_NOPREFIX, IDC_ABOUT_COMMENTS);
-        AddControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
+        AddControl(L"BUTTON", Wide(text::kOk).c_str(), BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
+                   IDOK);
     }
 
     void Layout(UINT dpi) override {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/Texts.h"
 #include "app/win32/Accessible.h"
 #include "app/win32/Resources.h"
 #include "app/win32/WideText.h"
@@ -128,14 +129,8 @@ public:
     BoxAnswer Show(HWND owner) {
         CopyKeys copyKeys(window_, text_);
         try {
-            switch (Run(owner, Wide(BoxTitle(type_)))) {
-            case IDOK:
-                return BoxAnswer::Ok;
-            case IDCANCEL:
-                return BoxAnswer::Cancel;
-            default:
-                return BoxAnswer::Closed;
-            }
+            Run(owner, Wide(BoxTitle(type_)));
+            return AnswerOf(buttons_, exit_);
         } catch (const DialogNotShown &) {
             ::MessageBeep(Sound(type_));
             return BoxAnswer::Closed;
@@ -156,9 +151,11 @@ private:
             SetAccessibleName(icon, title, ROLE_SYSTEM_GRAPHIC);
         }
         AddControl(L"STATIC", text_.c_str(), SS_NOPREFIX | SS_LEFTNOWORDWRAP, IDC_BOX_TEXT);
-        AddControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
+        AddControl(L"BUTTON", Wide(text::kOk).c_str(), BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
+                   IDOK);
         if (buttons_ == BoxButtons::OkCancel)
-            AddControl(L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
+            AddControl(L"BUTTON", Wide(text::kCancel).c_str(), BS_PUSHBUTTON | WS_TABSTOP,
+                       IDCANCEL);
         ::MessageBeep(Sound(type_));
     }
 
@@ -243,14 +240,18 @@ private:
             ::SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
-    // The dialog's results: IDOK, IDCANCEL and IDCLOSE.
+    // Escape and the Cancel button both come as IDCANCEL, and give the same answer.
     void OnCommand(int id, int) override {
-        if (id == IDOK) End(IDOK);
-        // Escape: Cancel, or OK on a box with OK alone.
-        if (id == IDCANCEL) End(buttons_ == BoxButtons::OkCancel ? IDCANCEL : IDOK);
+        if (id == IDOK) Leave(BoxExit::OkButton);
+        if (id == IDCANCEL) Leave(BoxExit::Escape);
     }
 
-    void OnClose() override { End(IDCLOSE); }
+    void OnClose() override { Leave(BoxExit::CloseButton); }
+
+    void Leave(BoxExit exit) {
+        exit_ = exit;
+        End(IDOK);
+    }
 
     BoxType type_;
     BoxButtons buttons_;
@@ -258,6 +259,7 @@ private:
     Font font_;
     HICON icon_ = nullptr;
     HWND window_ = nullptr; // for the copy keys
+    BoxExit exit_ = BoxExit::Unanswered;
 };
 
 } // namespace

@@ -1,9 +1,8 @@
 #pragma once
 // The program's message boxes: a dialog of our own rather than MessageBoxW, because the answers
-// must be told apart (Escape is Cancel, or OK on a box with OK alone; the close button is
-// Closed). The text's lines are shown as written, the box grows to the longest line within the
-// screen, and it is centred on `owner` (on the screen without one). A box that the system cannot
-// show answers Closed.
+// must be told apart (AnswerOf). The text's lines are shown as written, the box grows to the
+// longest line within the screen, and it is centred on `owner` (on the screen without one). A box
+// that the system cannot show answers Closed.
 #include <windows.h>
 
 #include <string>

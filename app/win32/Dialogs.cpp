@@ -1,14 +1,14 @@
 #include "app/win32/Dialogs.h"
 
 #include "app/win32/Box.h"
-#include "app/win32/ComPortDialog.h"
+#include "app/win32/ComPortForm.h"
 #include "app/win32/PortDetails.h"
 #include "app/win32/UpdateDialog.h"
 
 namespace ktr::app::win32 {
 
 bool RunComPortDialog(HWND owner, MainState &state) {
-    ComPortDialog dialog(state, comm::MakeSystemSerialPort, SystemPortDetails);
+    TComPortForm dialog(state, comm::MakeSystemSerialPort, SystemPortDetails);
     return dialog.Run(owner);
 }
 

@@ -4,8 +4,12 @@
 
 #include <stdexcept>
 #include <tuple>
+#include <vector>
 
+#include "app/GuidedSequence.h"
 #include "app/IniFolder.h"
+#include "app/MainMenu.h"
+#include "app/Texts.h"
 #include "app/win32/AboutBox.h"
 #include "app/win32/Box.h"
 #include "app/win32/Dialogs.h"
@@ -25,7 +29,6 @@ namespace ktr::app::win32 {
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"KtrMainForm";
-constexpr wchar_t kLinkText[] = L"Click here to get scanner firmware from Corvane site.";
 
 // 96-DPI pixels.
 constexpr int kClientWidth = 632;
@@ -35,7 +38,6 @@ constexpr int kPanel1Height = 71;
 constexpr int kStatusBarHeight = 19;
 
 constexpr UINT_PTR kTimer1 = 1;
-constexpr UINT kTimer1Interval = 50;
 
 constexpr DWORD kManualStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kGuidedStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
@@ -58,11 +60,50 @@ void Move(HWND control, int x, int y, int width, int height) {
     ::SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+int CommandId(MainCommand command) {
+    switch (command) {
+    case MainCommand::Open:
+        return IDM_OPEN;
+    case MainCommand::GetFirmware:
+        return IDM_GET_FIRMWARE;
+    case MainCommand::Exit:
+        return IDM_EXIT;
+    case MainCommand::Start:
+        return IDM_START;
+    case MainCommand::ComPort:
+        return IDM_COM_PORT;
+    case MainCommand::About:
+        break;
+    }
+    return IDM_ABOUT;
+}
+
+// The menu bar as MainMenus describes it, and the shortcuts of its items.
+HMENU CreateMainMenu(std::vector<ACCEL> &shortcuts) {
+    HMENU bar = ::CreateMenu();
+    for (const MainMenu &m : MainMenus()) {
+        HMENU popup = ::CreatePopupMenu();
+        for (const MainMenuItem &item : m.items) {
+            if (item.separatorBefore) ::AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+            const auto id = static_cast<WORD>(CommandId(item.command));
+            std::wstring text = Wide(item.text);
+            if (item.ctrlKey) {
+                text += L"\tCtrl+" + std::wstring(1, static_cast<wchar_t>(item.ctrlKey));
+                shortcuts.push_back({FVIRTKEY | FCONTROL, static_cast<WORD>(item.ctrlKey), id});
+            }
+            ::AppendMenuW(popup, MF_STRING, id, text.c_str());
+        }
+        ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), Wide(m.title).c_str());
+    }
+    return bar;
+}
+
 } // namespace
 
 TMainForm::TMainForm(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
 
 TMainForm::~TMainForm() {
+    if (accelerators_) ::DestroyAcceleratorTable(accelerators_);
     if (window_) ::DestroyWindow(window_);
     for (HICON icon : {smallIcon_, bigIcon_})
         if (icon) ::DestroyIcon(icon);
@@ -84,10 +125,12 @@ void TMainForm::Create() {
         throw std::runtime_error("The main window's class could not be registered: " +
                                  SystemErrorText(::GetLastError()));
     HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    accelerators_ = ::LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
-    window_ = ::CreateWindowExW(
-        WS_EX_CONTROLPARENT, kWindowClass, L"", kManualStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
-        nullptr, ::LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAIN_MENU)), instance, this);
+    std::vector<ACCEL> shortcuts;
+    HMENU menu = CreateMainMenu(shortcuts);
+    accelerators_ = ::CreateAcceleratorTableW(shortcuts.data(), static_cast<int>(shortcuts.size()));
+    window_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, L"", kManualStyle, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 0, 0, nullptr, menu, instance, this);
+    if (!window_) ::DestroyMenu(menu);
     if (!window_)
         throw std::runtime_error("The main window could not be made: " +
                                  SystemErrorText(::GetLastError()));
@@ -148,7 +191,8 @@ HWND TMainForm::Item(int id) const {
 void TMainForm::BuildControls() {
     toolBar_.Create(window_, IDC_TOOLBAR);
     // Panel1: its controls stand directly on the window.
-    CreatePictureWindow(window_, IDC_IMAGE1, Picture::Program, kLinkText, {.handCursor = true});
+    const std::wstring link = Wide(text::kLink);
+    CreatePictureWindow(window_, IDC_IMAGE1, Picture::Program, link.c_str(), {.handCursor = true});
     HWND tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                      WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, window_,
                                      nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -157,19 +201,20 @@ void TMainForm::BuildControls() {
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = window_;
     tool.uId = reinterpret_cast<UINT_PTR>(Item(IDC_IMAGE1));
-    tool.lpszText = const_cast<wchar_t *>(kLinkText);
+    tool.lpszText = const_cast<wchar_t *>(link.c_str());
     ::SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 
-    CreateLinkLabel(window_, IDC_LABEL5, kLinkText);
+    CreateLinkLabel(window_, IDC_LABEL5, link.c_str());
     // The label before the file box names it for screen readers.
-    AddChild(window_, L"STATIC", L"FILE NAME", SS_NOPREFIX, IDC_LABEL1);
+    AddChild(window_, L"STATIC", Wide(text::kFileName).c_str(), SS_NOPREFIX, IDC_LABEL1);
     AddChild(window_, L"EDIT", L"", WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, IDC_EDIT1,
              WS_EX_CLIENTEDGE);
 
     // Panel2: the splash picture with the program's name over it.
-    panel2_ = CreatePictureWindow(window_, IDC_PANEL2, Picture::Splash, L"Splash picture");
-    AddChild(panel2_, L"STATIC", L"KTR LDR", SS_NOPREFIX, IDC_LABEL2);
-    AddChild(panel2_, L"STATIC", L"for firmware update of your scanner", SS_NOPREFIX, IDC_LABEL3);
+    panel2_ = CreatePictureWindow(window_, IDC_PANEL2, Picture::Splash,
+                                  Wide(text::kSplashPicture).c_str());
+    AddChild(panel2_, L"STATIC", Wide(text::kSplashName).c_str(), SS_NOPREFIX, IDC_LABEL2);
+    AddChild(panel2_, L"STATIC", Wide(text::kSplashLine).c_str(), SS_NOPREFIX, IDC_LABEL3);
     AddChild(panel2_, L"STATIC", Wide(CopyrightNotice()).c_str(), SS_NOPREFIX, IDC_LABEL4);
 
     AddChild(window_, STATUSCLASSNAMEW, L"", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
@@ -401,8 +446,10 @@ void TMainForm::WriteSettings() {
 void TMainForm::ShowGuidedMode() {
     guided_ = true;
     HMENU menu = ::GetMenu(window_);
-    for (int position = ::GetMenuItemCount(menu) - 1; position >= 1; --position)
-        ::DeleteMenu(menu, static_cast<UINT>(position), MF_BYPOSITION); // "&File" alone
+    const std::vector<MainMenu> &menus = MainMenus();
+    for (auto position = static_cast<int>(menus.size()) - 1; position >= 0; --position)
+        if (!menus[static_cast<std::size_t>(position)].guided)
+            ::DeleteMenu(menu, static_cast<UINT>(position), MF_BYPOSITION);
     ::DrawMenuBar(window_);
     ::ShowWindow(Item(IDC_TOOLBAR), SW_HIDE);
     for (int id : kPanel1Items)
@@ -432,7 +479,7 @@ void TMainForm::SetFileBoxText(const std::string &text) {
 }
 
 void TMainForm::StartStepTimer() {
-    ::SetTimer(window_, kTimer1, kTimer1Interval, nullptr);
+    ::SetTimer(window_, kTimer1, GuidedSequence::kStepMs, nullptr);
 }
 
 void TMainForm::StopStepTimer() {

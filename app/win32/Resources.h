@@ -4,8 +4,6 @@
 
 // Resources.
 #define IDI_PROGRAM 1
-#define IDR_MAIN_MENU 100
-#define IDR_ACCELERATORS 101
 #define IDR_PROGRAM_PNG 110
 #define IDR_SPLASH_PNG 111
 

@@ -1,9 +1,12 @@
 #include "app/win32/ToolBar.h"
 
+#include <string>
 #include <vector>
 
+#include "app/Texts.h"
 #include "app/win32/Resources.h"
 #include "app/win32/ToolBarImages.h"
+#include "base/WideText.h"
 
 namespace ktr::app::win32 {
 namespace {
@@ -28,12 +31,12 @@ void ToolBar::Create(HWND parent, int id) {
     const struct {
         ToolBarImage image;
         int command;
-        const wchar_t *caption;
+        std::wstring caption;
     } buttons[] = {
-        {ToolBarImage::Open, IDM_OPEN, L"Open"},
-        {ToolBarImage::Start, IDM_START, L"Start"},
-        {ToolBarImage::ComPort, IDM_COM_PORT, L"COM Port"},
-        {ToolBarImage::Exit, IDM_EXIT, L"Exit"},
+        {ToolBarImage::Open, IDM_OPEN, Wide(text::kOpenButton)},
+        {ToolBarImage::Start, IDM_START, Wide(text::kStartButton)},
+        {ToolBarImage::ComPort, IDM_COM_PORT, Wide(text::kComPortButton)},
+        {ToolBarImage::Exit, IDM_EXIT, Wide(text::kExitButton)},
     };
     std::vector<TBBUTTON> items;
     for (const auto &b : buttons) {
@@ -48,7 +51,7 @@ void ToolBar::Create(HWND parent, int id) {
         button.idCommand = b.command;
         button.fsState = b.command == IDM_START ? 0 : TBSTATE_ENABLED;
         button.fsStyle = BTNS_BUTTON;
-        button.iString = reinterpret_cast<INT_PTR>(b.caption);
+        button.iString = reinterpret_cast<INT_PTR>(b.caption.c_str());
         items.push_back(button);
     }
     ::SendMessageW(window_, TB_SETMAXTEXTROWS, 1, 0);

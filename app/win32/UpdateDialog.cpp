@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "app/Texts.h"
 #include "app/win32/Accessible.h"
 #include "app/win32/Box.h"
 #include "app/win32/DialogIds.h"
@@ -17,11 +18,6 @@ namespace {
 constexpr UINT_PTR kTimer1 = 1;     // blink
 constexpr UINT_PTR kTimer2 = 2;     // close
 constexpr UINT_PTR kLeaveTimer = 3; // retries closing while a cancelled worker has not left yet
-constexpr UINT kBlinkMs = 500;
-constexpr UINT kCloseMs = 300;
-constexpr UINT kLeaveRetryMs = 20;
-// How long a log-off or shut-down waits for the worker (the system allows about five seconds).
-constexpr std::uint32_t kSessionEndWaitMs = 3000;
 // Starts the update once the dialog shows, from its own message loop.
 constexpr UINT kStartUpdate = WM_APP + 1;
 
@@ -33,9 +29,6 @@ constexpr POINT kLabel2{68, 48};
 constexpr Box96 kProgressBar1{15, 68, 441, 25};
 constexpr Box96 kStatusLine{15, 99, 441, 16}; // the panel's free strip below the bar
 constexpr Box96 kButton1{198, 128, 75, 25};
-
-constexpr wchar_t kLabel1Text[] = L"Updating firmware....";
-constexpr wchar_t kLabel2Text[] = L"* DO NOT unplug the AC adaptor while updating the firmware.";
 
 } // namespace
 
@@ -49,7 +42,7 @@ UpdateDialog::~UpdateDialog() = default;
 
 void UpdateDialog::Run(HWND owner) {
     DWORD border = WS_MINIMIZEBOX;
-    if (family_ == update::Family::F880) border |= WS_MAXIMIZEBOX;
+    if (UpdatePresenter::LookOf(family_).maximizeBox) border |= WS_MAXIMIZEBOX;
     ModalDialog::Run(owner, Wide(ApplicationTitle()), border);
 }
 
@@ -84,7 +77,7 @@ bool UpdateDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR &resul
         break;
     case WM_ENDSESSION:
         sessionEnd_.Ended();
-        if (wParam) EndForSession();
+        if (wParam) Guarded([this] { presenter_.SessionEnding(); });
         break;
     case WM_DESTROY:
         for (UINT_PTR id : {kTimer1, kTimer2, kLeaveTimer})
@@ -95,14 +88,6 @@ bool UpdateDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR &resul
     }
     result = TRUE;
     return true;
-}
-
-// The user logs off or the system shuts down, and the process ends soon after this returns:
-// the update ends first, as "Cancel" ends it (nothing more is sent, the worker has left and the
-// port is closed).
-void UpdateDialog::EndForSession() {
-    Guarded([this] { presenter_.CloseRequested(false); });
-    if (run_.Cancel(kSessionEndWaitMs)) session_.CommX1().PortClose();
 }
 
 void UpdateDialog::OnTimer(UINT_PTR id) {
@@ -130,15 +115,18 @@ void UpdateDialog::Create() {
 
     INITCOMMONCONTROLSEX classes{sizeof classes, ICC_PROGRESS_CLASS};
     ::InitCommonControlsEx(&classes);
-    Label1 = AddControl(L"STATIC", kLabel1Text, SS_LEFT | SS_NOPREFIX, kUpdateLabel1);
+    Label1 =
+        AddControl(L"STATIC", Wide(text::kUpdating).c_str(), SS_LEFT | SS_NOPREFIX, kUpdateLabel1);
     ::ShowWindow(Label1, SW_HIDE);
-    Label2 = AddControl(L"STATIC", kLabel2Text, SS_LEFT | SS_NOPREFIX, kUpdateLabel2);
+    Label2 = AddControl(L"STATIC", Wide(text::kAdaptorWarning).c_str(), SS_LEFT | SS_NOPREFIX,
+                        kUpdateLabel2);
     ProgressBar1 = AddControl(PROGRESS_CLASSW, L"", 0, kUpdateProgress);
     ::SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, 100);
     ::SendMessageW(ProgressBar1, PBM_SETSTEP, 1, 0);
-    SetAccessibleName(ProgressBar1, L"Update progress");
+    SetAccessibleName(ProgressBar1, Wide(text::kProgressName));
     StatusLine = AddControl(L"STATIC", L"", SS_CENTER | SS_NOPREFIX, kUpdateStatus);
-    Button1 = AddControl(L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, kUpdateCancel);
+    Button1 = AddControl(L"BUTTON", Wide(text::kCancel).c_str(), BS_PUSHBUTTON | WS_TABSTOP,
+                         kUpdateCancel);
 }
 
 void UpdateDialog::Layout(UINT dpi) {
@@ -187,7 +175,7 @@ void UpdateDialog::SetStatusText(const std::string &text) {
 void UpdateDialog::SetBlinking(bool enabled) {
     if (!Window()) return;
     if (enabled)
-        ::SetTimer(Window(), kTimer1, kBlinkMs, nullptr);
+        ::SetTimer(Window(), kTimer1, UpdatePresenter::kBlinkMs, nullptr);
     else
         ::KillTimer(Window(), kTimer1);
 }
@@ -201,7 +189,7 @@ void UpdateDialog::Beep() {
 }
 
 void UpdateDialog::StartCloseTimer() {
-    if (Window()) ::SetTimer(Window(), kTimer2, kCloseMs, nullptr);
+    if (Window()) ::SetTimer(Window(), kTimer2, UpdatePresenter::kCloseMs, nullptr);
 }
 
 void UpdateDialog::StopCloseTimer() {
@@ -209,7 +197,7 @@ void UpdateDialog::StopCloseTimer() {
 }
 
 void UpdateDialog::StartLeaveTimer() {
-    if (Window()) ::SetTimer(Window(), kLeaveTimer, kLeaveRetryMs, nullptr);
+    if (Window()) ::SetTimer(Window(), kLeaveTimer, UpdatePresenter::kLeaveRetryMs, nullptr);
 }
 
 void UpdateDialog::StopLeaveTimer() {

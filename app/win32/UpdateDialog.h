@@ -52,7 +52,6 @@ private:
     void Paint();
     void Timer1Timer();
     void OnTimer(UINT_PTR id);
-    void EndForSession();
 
     // UpdateDialogView.
     void ShowProgressRange(int minimum, int maximum) override;

@@ -65,7 +65,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
                                         ICC_BAR_CLASSES | ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&controls);
     OleSession ole;
-    SetApplicationTitle("KTR_LDR");
     win32::PictureSupport pictures;
     ktr::SetFailureReport(win32::ShowExceptionBox);
     // An exception that escapes start-up (no main window) or the message loop is shown in the

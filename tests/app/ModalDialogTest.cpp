@@ -11,7 +11,7 @@
 
 #include "app/win32/AboutBox.h"
 #include "app/win32/Box.h"
-#include "app/win32/ComPortDialog.h"
+#include "app/win32/ComPortForm.h"
 #include "app/win32/ExceptionBox.h"
 #include "app/win32/Resources.h"
 #include "app/win32/WideText.h"
@@ -82,7 +82,7 @@ TEST(Box, AnswersAreTheButtonsEscapeAndTheCloseButtonAndNothingElseIsOk) {
     } cases[] = {
         {BoxButtons::OkCancel, Act::OkButton, BoxAnswer::Ok},
         {BoxButtons::OkCancel, Act::Escape, BoxAnswer::Cancel},
-        {BoxButtons::OkCancel, Act::CloseButton, BoxAnswer::Closed},
+        {BoxButtons::OkCancel, Act::CloseButton, BoxAnswer::Cancel},
         {BoxButtons::Ok, Act::Escape, BoxAnswer::Ok},
         {BoxButtons::Ok, Act::CloseButton, BoxAnswer::Closed},
         // Gone without an answer: its owner was destroyed, or its loop met the program's end.
@@ -241,7 +241,7 @@ TEST(ModalDialog, OneThatTheSystemCannotShowIsNeverAnswered) {
     EXPECT_EQ(ShowBox(nullptr, BoxType::Custom, BoxButtons::Ok, "Welcome"), BoxAnswer::Closed);
 
     MainState state;
-    ComPortDialog comPort(state, comm::MakeSystemSerialPort, nullptr);
+    TComPortForm comPort(state, comm::MakeSystemSerialPort, nullptr);
     try {
         comPort.Run(nullptr);
         ADD_FAILURE() << "the COM port dialog reported an answer";

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/qt/Comport.h"
+#include "app/qt/ComPortForm.h"
 #include "app/qt/Main.h"
 #include "app/qt/QtDialogs.h"
 #include "app/qt/UpdateDialogs.h"

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "app/MainState.h"
-#include "app/qt/Comport.h"
+#include "app/qt/ComPortForm.h"
 #include "support/ScriptedDialogs.h"
 #include "tests/comm/Pty.h"
 

@@ -20,7 +20,7 @@
 #include <QWindow>
 
 #include "app/Version.h"
-#include "app/qt/Comport.h"
+#include "app/qt/ComPortForm.h"
 #include "app/qt/Main.h"
 #include "app/qt/QtDialogs.h"
 #include "app/qt/Settings.h"

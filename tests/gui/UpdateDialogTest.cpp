@@ -33,7 +33,7 @@
 #ifdef KTR_GUI_BOOTSIM
 #include <QComboBox>
 
-#include "app/qt/Comport.h"
+#include "app/qt/ComPortForm.h"
 #include "app/qt/Main.h"
 #include "support/ModalDriver.h"
 #include "tests/tools/bootsim/BootsimHarness.h"

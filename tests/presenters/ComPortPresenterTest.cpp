@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 
 #include "app/ComPortPresenter.h"
 #include "base/Exception.h"
@@ -255,6 +256,46 @@ TEST(ComPortPresenter, OkParsesTheChosenTexts) {
             EXPECT_EQ(state.BitRate, c.bitRate);
         }
     }
+}
+
+// Nothing the dialog asks throws into a toolkit's event loop: a probe that fails opens the
+// dialog with an empty list and the message for the exception box, a look that fails waits for
+// the next, and OK hands back the box's text (the dialog closes with OK either way).
+TEST(ComPortPresenter, FailuresComeBackAsBoxTexts) {
+    EXPECT_EQ(ComPortPresenter::kPollIntervalMs, 1000);
+    EXPECT_EQ(ComPortPresenter::kSettleMs, 100);
+    bool failing = true;
+    FakeComPortView view;
+    MainState state;
+    state.PortNo = 7;
+    ComPortPresenter presenter(view, state,
+                               ktr::comm::PortWatch(
+                                   [&]() -> std::unique_ptr<ktr::comm::SerialPort> {
+                                       throw std::runtime_error("The port folder cannot be read");
+                                   },
+                                   [&](int) -> std::optional<std::string> {
+                                       if (failing)
+                                           throw std::runtime_error(
+                                               "The port folder cannot be read");
+                                       return std::nullopt;
+                                   }),
+                               nullptr);
+    EXPECT_EQ(presenter.Start(), std::optional<std::string>("The port folder cannot be read."));
+    EXPECT_TRUE(view.rows.empty());
+    EXPECT_EQ(view.rate, " 57600"); // the rate box is set up all the same
+    presenter.PollPorts();
+    failing = false;
+    presenter.PollPorts();
+    EXPECT_TRUE(view.rows.empty());
+
+    EXPECT_EQ(presenter.OkClicked(),
+              std::optional<std::string>("'' is not a valid integer value."));
+    EXPECT_EQ(state.PortNo, 7);
+    view.rows.push_back({3, "COM3", "", "", ""});
+    view.chosen = 0;
+    EXPECT_EQ(presenter.OkClicked(), std::nullopt);
+    EXPECT_EQ(state.PortNo, 3);
+    EXPECT_EQ(state.BitRate, 57600);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and close protocol with a worker that leaves at once or late, boxes, and the status line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "app/UpdatePresenter.h"
@@ -71,7 +72,12 @@ public:
         return !running;
     }
     bool WorkerRunning() const override { return running; }
+    void ClosePort() override {
+        EXPECT_FALSE(running) << "the port closed under a running worker";
+        portClosed = true;
+    }
     void EndByItself() { running = false; }
+    bool portClosed = false;
 };
 
 struct Rig {
@@ -179,6 +185,54 @@ TEST(UpdatePresenter, ClosingWaitsForTheWorker) {
         EXPECT_FALSE(rig.view.closeTimer);
         EXPECT_TRUE(rig.view.boxes.empty());
     }
+}
+
+// A log-off or shut-down ends the update as Cancel does, waits a few seconds more for a slow
+// worker, and closes the port once it has left; a worker that will not leave keeps its port.
+TEST(UpdatePresenter, SessionEndCancelsAndClosesThePort) {
+    const struct {
+        const char *name;
+        int leavesAfter;
+        bool started, portClosed;
+    } cases[] = {
+        {"the worker leaves at once", 0, true, true},
+        {"the worker leaves within the session's wait", 1, true, true},
+        {"the worker does not leave", 5, true, false},
+        {"no update started", 0, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.leavesAfter);
+        if (c.started) rig.presenter->StartUpdate();
+        rig.presenter->SessionEnding();
+        EXPECT_EQ(rig.run.cancelled, c.started);
+        EXPECT_EQ(rig.run.cancels.front(), 300u); // as Cancel
+        EXPECT_NE(std::ranges::find(rig.run.cancels, 3000u), rig.run.cancels.end());
+        EXPECT_EQ(rig.run.portClosed, c.portClosed);
+        // The dialog ends once the worker has gone, and not before.
+        EXPECT_EQ(rig.view.finished.has_value(), c.portClosed);
+        EXPECT_TRUE(rig.view.boxes.empty());
+    }
+}
+
+// What both toolkits' dialogs take from the presenter: the timers' intervals and each family's
+// title bar.
+TEST(UpdatePresenter, IntervalsAndFamilyLooks) {
+    EXPECT_EQ(UpdatePresenter::kBlinkMs, 500);
+    EXPECT_EQ(UpdatePresenter::kCloseMs, 300);
+    EXPECT_EQ(UpdatePresenter::kLeaveRetryMs, 20);
+    const struct {
+        Family family;
+        bool maximizeBox;
+    } looks[] = {
+        {Family::F410, false},
+        {Family::F508, false},
+        {Family::F640, false},
+        {Family::F880, true},
+    };
+    for (const auto &l : looks)
+        EXPECT_EQ(UpdatePresenter::LookOf(l.family).maximizeBox, l.maximizeBox)
+            << ktr::update::FamilyName(l.family);
 }
 
 // A port that cannot be opened: the exception box with the hint, no worker, and Cancel still

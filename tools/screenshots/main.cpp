@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/qt/Comport.h"
+#include "app/qt/ComPortForm.h"
 #include "app/qt/Dialogs.h"
 #include "app/qt/Main.h"
 #include "app/qt/Pictures.h"

@@ -1,11 +1,11 @@
-#include "app/win32/ComPortDialog.h"
+#include "app/win32/ComPortForm.h"
 
 #include <commctrl.h>
 #include <dbt.h>
 
 #include <algorithm>
-#include <exception>
 
+#include "app/Texts.h"
 #include "app/win32/Accessible.h"
 #include "app/win32/Box.h"
 #include "app/win32/DialogIds.h"
@@ -18,11 +18,7 @@ namespace {
 
 constexpr UINT_PTR kPollTimer = 1;   // the steady look, about once a second
 constexpr UINT_PTR kSettleTimer = 2; // a look soon after the system said devices changed
-constexpr UINT kPollIntervalMs = 1000;
-constexpr UINT kSettleMs = 100;
-constexpr int kColumnGap = 12; // between the open list's columns, 96-DPI pixels
-constexpr wchar_t kGroupBox1Text[] = L"Select COM port";
-constexpr wchar_t kGroupBox2Text[] = L"Select Baudrate";
+constexpr int kColumnGap = 12;       // between the open list's columns, 96-DPI pixels
 
 // Client area and controls, in pixels at 96 DPI.
 constexpr int kClientWidth = 245, kClientHeight = 178;
@@ -44,17 +40,17 @@ int TextWidth(HWND window, HFONT font, const std::string &text) {
 
 } // namespace
 
-ComPortDialog::ComPortDialog(MainState &state, comm::PortWatch::PortFactory makePort,
-                             PortDetailsSource details)
+TComPortForm::TComPortForm(MainState &state, comm::PortWatch::PortFactory makePort,
+                           PortDetailsSource details)
     : presenter_(*this, state, comm::PortWatch(std::move(makePort)), std::move(details)) {}
 
-ComPortDialog::~ComPortDialog() = default;
+TComPortForm::~TComPortForm() = default;
 
-bool ComPortDialog::Run(HWND owner) {
-    return ModalDialog::Run(owner, L"COM Port") == IDOK;
+bool TComPortForm::Run(HWND owner) {
+    return ModalDialog::Run(owner, Wide(text::kComPortCaption)) == IDOK;
 }
 
-void ComPortDialog::OnCommand(int id, int code) {
+void TComPortForm::OnCommand(int id, int code) {
     if (id == kComPortList && code == CBN_SELCHANGE)
         ShowChosenDetails();
     else if (id == IDOK)
@@ -63,7 +59,7 @@ void ComPortDialog::OnCommand(int id, int code) {
         End(IDCANCEL);
 }
 
-bool ComPortDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR &result) {
+bool TComPortForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR &result) {
     switch (message) {
     case WM_MEASUREITEM:
         reinterpret_cast<MEASUREITEMSTRUCT *>(lParam)->itemHeight = ItemHeight();
@@ -77,13 +73,13 @@ bool ComPortDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PT
         break;
     case WM_TIMER:
         if (wParam == kSettleTimer) ::KillTimer(Window(), kSettleTimer);
-        PollPorts();
+        presenter_.PollPorts();
         break;
     case WM_DEVICECHANGE:
         // A plugged adapter brings several notices: look once they have settled.
         if (wParam == DBT_DEVNODES_CHANGED || wParam == DBT_DEVICEARRIVAL ||
             wParam == DBT_DEVICEREMOVECOMPLETE)
-            ::SetTimer(Window(), kSettleTimer, kSettleMs, nullptr);
+            ::SetTimer(Window(), kSettleTimer, ComPortPresenter::kSettleMs, nullptr);
         break;
     case WM_DESTROY:
         ::KillTimer(Window(), kPollTimer);
@@ -96,29 +92,29 @@ bool ComPortDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PT
     return true;
 }
 
-void ComPortDialog::Create() {
+void TComPortForm::Create() {
     dpi_ = DpiOf(Window());
     font_ = CreateArial(12, dpi_);
-    GroupBox1 =
-        ktr::AddControl(Window(), L"BUTTON", kGroupBox1Text, BS_GROUPBOX, kComPortGroup, font_);
+    GroupBox1 = ktr::AddControl(Window(), L"BUTTON", Wide(text::kSelectPort).c_str(), BS_GROUPBOX,
+                                kComPortGroup, font_);
     ComboBox1 = ktr::AddControl(Window(), L"COMBOBOX", L"",
                                 CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS |
                                     WS_VSCROLL | WS_TABSTOP | WS_GROUP,
                                 kComPortList, font_);
-    GroupBox2 =
-        ktr::AddControl(Window(), L"BUTTON", kGroupBox2Text, BS_GROUPBOX, kRateGroup, font_);
+    GroupBox2 = ktr::AddControl(Window(), L"BUTTON", Wide(text::kSelectRate).c_str(), BS_GROUPBOX,
+                                kRateGroup, font_);
     ComboBox2 =
         ktr::AddControl(Window(), L"COMBOBOX", L"",
                         CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, kRateList, font_);
     // Screen readers name each list after its group box, as they would after a label.
-    SetAccessibleName(ComboBox1, kGroupBox1Text);
-    SetAccessibleName(ComboBox2, kGroupBox2Text);
+    SetAccessibleName(ComboBox1, Wide(text::kSelectPort));
+    SetAccessibleName(ComboBox2, Wide(text::kSelectRate));
     for (const std::string &rate : ComPortPresenter::RateChoices())
         ::SendMessageW(ComboBox2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(rate).c_str()));
-    Button1 = ktr::AddControl(Window(), L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP,
-                              IDOK, font_);
-    Button2 = ktr::AddControl(Window(), L"BUTTON", L"Cancel", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL,
-                              font_);
+    Button1 = ktr::AddControl(Window(), L"BUTTON", Wide(text::kOk).c_str(),
+                              BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, font_);
+    Button2 = ktr::AddControl(Window(), L"BUTTON", Wide(text::kCancel).c_str(),
+                              BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, font_);
     toolTip_ =
         ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX, 0, 0, 0,
                           0, Window(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -131,14 +127,14 @@ void ComPortDialog::Create() {
     ::SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-void ComPortDialog::Started() {
-    // A failed probe is shown and leaves the list empty; the dialog goes on.
-    Guarded([this] { presenter_.Start(); });
+void TComPortForm::Started() {
+    if (const auto failure = presenter_.Start())
+        ShowBox(Window(), BoxType::Exception, BoxButtons::Ok, *failure);
     ShowChosenDetails();
-    ::SetTimer(Window(), kPollTimer, kPollIntervalMs, nullptr);
+    ::SetTimer(Window(), kPollTimer, ComPortPresenter::kPollIntervalMs, nullptr);
 }
 
-void ComPortDialog::Layout(UINT dpi) {
+void TComPortForm::Layout(UINT dpi) {
     if (dpi != dpi_ || !font_) {
         dpi_ = dpi;
         Font font = CreateArial(12, dpi_);
@@ -162,7 +158,7 @@ void ComPortDialog::Layout(UINT dpi) {
 }
 
 // Panel1: a raised panel behind the group boxes.
-void ComPortDialog::Paint() {
+void TComPortForm::Paint() {
     PAINTSTRUCT paint;
     HDC dc = ::BeginPaint(Window(), &paint);
     RECT panel{0, 0, Scale(kPanel1.width, dpi_), Scale(kPanel1.height, dpi_)};
@@ -170,12 +166,12 @@ void ComPortDialog::Paint() {
     ::EndPaint(Window(), &paint);
 }
 
-int ComPortDialog::ItemHeight() const {
+int TComPortForm::ItemHeight() const {
     return Scale(16, dpi_);
 }
 
 // The closed box shows "COMn" alone; the open list adds the device and the description.
-void ComPortDialog::DrawPortItem(const DRAWITEMSTRUCT &item) {
+void TComPortForm::DrawPortItem(const DRAWITEMSTRUCT &item) {
     const bool selected = item.itemState & ODS_SELECTED;
     ::FillRect(item.hDC, &item.rcItem,
                ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
@@ -202,39 +198,31 @@ void ComPortDialog::DrawPortItem(const DRAWITEMSTRUCT &item) {
     if (item.itemState & ODS_FOCUS) ::DrawFocusRect(item.hDC, &item.rcItem);
 }
 
-void ComPortDialog::Button1Click() {
-    // A failed conversion is shown and still closes with OK.
-    Guarded([this] { presenter_.Button1Click(); });
+void TComPortForm::Button1Click() {
+    if (const auto failure = presenter_.OkClicked())
+        ShowBox(Window(), BoxType::Exception, BoxButtons::Ok, *failure);
     if (Window()) End(IDOK);
 }
 
-void ComPortDialog::PollPorts() {
-    try {
-        presenter_.PollPorts();
-    } catch (const std::exception &) {
-        // A look that failed is tried again by the next tick.
-    }
-}
-
-void ComPortDialog::InsertPortRow(int row, const PortRow &port) {
+void TComPortForm::InsertPortRow(int row, const PortRow &port) {
     rows_.insert(rows_.begin() + row, port);
     ::SendMessageW(ComboBox1, CB_INSERTSTRING, static_cast<WPARAM>(row),
                    reinterpret_cast<LPARAM>(Wide(port.name).c_str()));
 }
 
-void ComPortDialog::RemovePortRow(int row) {
+void TComPortForm::RemovePortRow(int row) {
     rows_.erase(rows_.begin() + row);
     ::SendMessageW(ComboBox1, CB_DELETESTRING, static_cast<WPARAM>(row), 0);
 }
 
-void ComPortDialog::DescribePortRow(int row, const PortRow &port) {
+void TComPortForm::DescribePortRow(int row, const PortRow &port) {
     rows_[static_cast<std::size_t>(row)] = port;
     ::InvalidateRect(ComboBox1, nullptr, FALSE);
     ShowChosenDetails();
 }
 
 // The closed box's tool tip is the chosen port's.
-void ComPortDialog::ShowChosenDetails() {
+void TComPortForm::ShowChosenDetails() {
     const int row = ChosenPortRow();
     toolTipText_ = row >= 0 && row < static_cast<int>(rows_.size())
                        ? Wide(rows_[static_cast<std::size_t>(row)].toolTip)
@@ -249,7 +237,7 @@ void ComPortDialog::ShowChosenDetails() {
 
 // The open list is as wide as its longest device and description need, never narrower than
 // the box; the box itself keeps "COMn" alone.
-void ComPortDialog::PortRowsChanged() {
+void TComPortForm::PortRowsChanged() {
     int widths[3] = {0, 0, 0};
     for (const PortRow &row : rows_) {
         widths[0] = std::max(widths[0], TextWidth(ComboBox1, font_, row.name));
@@ -264,16 +252,16 @@ void ComPortDialog::PortRowsChanged() {
                    static_cast<WPARAM>(std::max(wanted, Scale(kComboWidth, dpi_))), 0);
 }
 
-int ComPortDialog::ChosenPortRow() const {
+int TComPortForm::ChosenPortRow() const {
     return static_cast<int>(::SendMessageW(ComboBox1, CB_GETCURSEL, 0, 0));
 }
 
-void ComPortDialog::ChoosePortRow(int row) {
+void TComPortForm::ChoosePortRow(int row) {
     ::SendMessageW(ComboBox1, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
     ShowChosenDetails();
 }
 
-void ComPortDialog::ShowRateBox(bool visible, const std::string &chosen) {
+void TComPortForm::ShowRateBox(bool visible, const std::string &chosen) {
     const LRESULT at = ::SendMessageW(ComboBox2, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                       reinterpret_cast<LPARAM>(Wide(chosen).c_str()));
     ::SendMessageW(ComboBox2, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
@@ -281,12 +269,12 @@ void ComPortDialog::ShowRateBox(bool visible, const std::string &chosen) {
         ::ShowWindow(control, visible ? SW_SHOWNA : SW_HIDE);
 }
 
-std::string ComPortDialog::ChosenPortText() const {
+std::string TComPortForm::ChosenPortText() const {
     const int row = ChosenPortRow();
     return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[row].name : std::string();
 }
 
-std::string ComPortDialog::ChosenRateText() const {
+std::string TComPortForm::ChosenRateText() const {
     return Utf8(WindowText(ComboBox2));
 }
 

@@ -17,13 +17,13 @@
 
 namespace ktr::app::win32 {
 
-class ComPortDialog final : private ModalDialog, private ComPortView {
+class TComPortForm final : private ModalDialog, private ComPortView {
 public:
-    ComPortDialog(MainState &state, comm::PortWatch::PortFactory makePort,
-                  PortDetailsSource details);
-    ~ComPortDialog() override;
-    ComPortDialog(const ComPortDialog &) = delete;
-    ComPortDialog &operator=(const ComPortDialog &) = delete;
+    TComPortForm(MainState &state, comm::PortWatch::PortFactory makePort,
+                 PortDetailsSource details);
+    ~TComPortForm() override;
+    TComPortForm(const TComPortForm &) = delete;
+    TComPortForm &operator=(const TComPortForm &) = delete;
 
     // Modal over `owner`, centred on it: true when left with OK. Throws DialogNotShown when the
     // system cannot show it.
@@ -38,7 +38,6 @@ private:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR &result) override;
 
     void Button1Click();
-    void PollPorts();
     void Paint();
     void DrawPortItem(const DRAWITEMSTRUCT &item);
     void ShowChosenDetails();

@@ -1,4 +1,4 @@
-#include "app/qt/Comport.h"
+#include "app/qt/ComPortForm.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -14,7 +14,8 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include "app/qt/ExceptionBox.h"
+#include "app/Texts.h"
+#include "app/qt/Dialogs.h"
 #include "app/qt/Placement.h"
 #include "app/qt/QtText.h"
 #include "app/qt/WidgetStyle.h"
@@ -22,11 +23,6 @@
 
 namespace ktr::app {
 namespace {
-
-// How often the port list looks for adapters that came or went, and how long it lets a burst
-// of changes in a watched folder settle (a plugged adapter brings several device nodes).
-constexpr int kPollIntervalMs = 1000;
-constexpr int kSettleMs = 100;
 
 enum Column { kNameColumn, kDeviceColumn, kDescriptionColumn, kColumnCount };
 
@@ -76,7 +72,7 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
     : QDialog(centreOn),
       presenter_(*this, main, comm::PortWatch(std::move(makePort)), std::move(details)) {
     setObjectName(QStringLiteral("ComPortForm"));
-    setWindowTitle(QStringLiteral("COM Port"));
+    setWindowTitle(FromStd(text::kComPortCaption));
     CentreOnParentWhenShown(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     setFont(ArialPx(12));
@@ -87,14 +83,14 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setGeometry(0, 0, 245, 145);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Select COM port"), Panel1);
+    GroupBox1 = new QGroupBox(FromStd(text::kSelectPort), Panel1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(30, 12, 185, 57);
     ComboBox1 = new QComboBox(GroupBox1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(20, 24, 145, 22);
 
-    GroupBox2 = new QGroupBox(QStringLiteral("Select Baudrate"), Panel1);
+    GroupBox2 = new QGroupBox(FromStd(text::kSelectRate), Panel1);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     GroupBox2->setGeometry(30, 76, 185, 57);
     ComboBox2 = new QComboBox(GroupBox2);
@@ -106,18 +102,17 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
     ComboBox1->setAccessibleName(GroupBox1->title());
     ComboBox2->setAccessibleName(GroupBox2->title());
 
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1 = new QPushButton(FromStd(text::kOk), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(86, 152, 75, 25);
     Button1->setDefault(true);
-    // The result is OK before the handler runs: a failed conversion still closes with OK.
     connect(Button1, &QPushButton::clicked, this, [this] {
-        setResult(QDialog::Accepted);
-        Guarded(this, [this] { presenter_.Button1Click(); });
+        if (const auto failure = presenter_.OkClicked())
+            ShowBox(this, BoxType::Exception, BoxButtons::Ok, FromStd(*failure));
         done(QDialog::Accepted);
     });
 
-    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2 = new QPushButton(FromStd(text::kCancel), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setGeometry(168, 152, 75, 25);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
@@ -125,7 +120,8 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
     ports_ = new QStandardItemModel(0, kColumnCount, ComboBox1);
     ComboBox1->setModel(ports_);
     ComboBox1->setView(PortPopup(ComboBox1));
-    presenter_.Start();
+    if (const auto failure = presenter_.Start())
+        ShowBox(centreOn, BoxType::Exception, BoxButtons::Ok, FromStd(*failure));
     ShowChosenDetails();
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TComPortForm::ShowChosenDetails);
 
@@ -133,12 +129,12 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
     // watched folder changes.
     pollTimer_ = new QTimer(this);
     pollTimer_->setObjectName(QStringLiteral("PortPollTimer"));
-    pollTimer_->setInterval(kPollIntervalMs);
+    pollTimer_->setInterval(ComPortPresenter::kPollIntervalMs);
     connect(pollTimer_, &QTimer::timeout, this, &TComPortForm::PollPorts);
     pollTimer_->start();
     auto *settle = new QTimer(this);
     settle->setSingleShot(true);
-    settle->setInterval(kSettleMs);
+    settle->setInterval(ComPortPresenter::kSettleMs);
     connect(settle, &QTimer::timeout, this, &TComPortForm::PollPorts);
     const QStringList folders = WatchedFolders();
     if (!folders.isEmpty()) {
