@@ -45,13 +45,6 @@ constexpr DWORD kGuidedStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 // The controls of Panel1: hidden with it in guided mode.
 constexpr int kPanel1Items[] = {IDC_IMAGE1, IDC_LABEL5, IDC_LABEL1, IDC_EDIT1};
 
-HWND AddChild(HWND parent, const wchar_t *className, const wchar_t *text, DWORD style, int id,
-              DWORD exStyle = 0) {
-    return ::CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
-                             parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                             ::GetModuleHandleW(nullptr), nullptr);
-}
-
 void SetFont(HWND control, HFONT font) {
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
@@ -206,19 +199,19 @@ void TMainForm::BuildControls() {
 
     CreateLinkLabel(window_, IDC_LABEL5, link.c_str());
     // The label before the file box names it for screen readers.
-    AddChild(window_, L"STATIC", Wide(text::kFileName).c_str(), SS_NOPREFIX, IDC_LABEL1);
-    AddChild(window_, L"EDIT", L"", WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, IDC_EDIT1,
-             WS_EX_CLIENTEDGE);
+    AddControl(window_, L"STATIC", Wide(text::kFileName).c_str(), SS_NOPREFIX, IDC_LABEL1);
+    AddControl(window_, L"EDIT", L"", WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, IDC_EDIT1, nullptr,
+               WS_EX_CLIENTEDGE);
 
     // Panel2: the splash picture with the program's name over it.
     panel2_ = CreatePictureWindow(window_, IDC_PANEL2, Picture::Splash,
                                   Wide(text::kSplashPicture).c_str());
-    AddChild(panel2_, L"STATIC", Wide(text::kSplashName).c_str(), SS_NOPREFIX, IDC_LABEL2);
-    AddChild(panel2_, L"STATIC", Wide(text::kSplashLine).c_str(), SS_NOPREFIX, IDC_LABEL3);
-    AddChild(panel2_, L"STATIC", Wide(CopyrightNotice()).c_str(), SS_NOPREFIX, IDC_LABEL4);
+    AddControl(panel2_, L"STATIC", Wide(text::kSplashName).c_str(), SS_NOPREFIX, IDC_LABEL2);
+    AddControl(panel2_, L"STATIC", Wide(text::kSplashLine).c_str(), SS_NOPREFIX, IDC_LABEL3);
+    AddControl(panel2_, L"STATIC", Wide(CopyrightNotice()).c_str(), SS_NOPREFIX, IDC_LABEL4);
 
-    AddChild(window_, STATUSCLASSNAMEW, L"", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
-             IDC_STATUSBAR);
+    AddControl(window_, STATUSCLASSNAMEW, L"", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
+               IDC_STATUSBAR);
 }
 
 // Everything that depends on the DPI: fonts, images, positions and the window's size.

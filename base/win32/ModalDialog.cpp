@@ -28,15 +28,6 @@ INT_PTR RunCodeDialog(HWND owner, DWORD style, const wchar_t *caption, DLGPROC p
 
 } // namespace
 
-HWND AddControl(HWND dialog, const wchar_t *className, const wchar_t *text, DWORD style, int id,
-                HFONT font, DWORD exStyle) {
-    HWND control = ::CreateWindowExW(
-        exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, dialog,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
-    if (font) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    return control;
-}
-
 // Visible from the start, so that it shows before anything its start posts (a box) can.
 INT_PTR ModalDialog::Run(HWND owner, const std::wstring &caption, DWORD moreStyle) {
     owner_ = owner;

@@ -22,10 +22,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A child control at 0, 0 (placed later); without a font it has the dialog's.
-HWND AddControl(HWND dialog, const wchar_t *className, const wchar_t *text, DWORD style, int id,
-                HFONT font = nullptr, DWORD exStyle = 0);
-
 class ModalDialog {
 public:
     virtual ~ModalDialog() = default;

@@ -7,6 +7,15 @@
 
 namespace ktr {
 
+HWND AddControl(HWND parent, const wchar_t *className, const wchar_t *text, DWORD style, int id,
+                HFONT font, DWORD exStyle) {
+    HWND control = ::CreateWindowExW(
+        exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
+    if (font) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return control;
+}
+
 void PlaceControl(HWND control, const Box96 &box, UINT dpi) {
     const int left = Scale(box.x, dpi), top = Scale(box.y, dpi);
     ::SetWindowPos(control, nullptr, left, top, Scale(box.x + box.width, dpi) - left,

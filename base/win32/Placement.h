@@ -1,6 +1,6 @@
 #pragma once
-// Where windows and controls go: controls and client areas given in pixels at 96 DPI, scaled to
-// the window's DPI (Dpi.h), and windows centred on their owner or the screen.
+// Where windows and controls go: controls made at 0, 0 and placed later, in pixels at 96 DPI
+// scaled to the window's DPI (Dpi.h); client areas; windows centred on their owner or the screen.
 #include <windows.h>
 
 namespace ktr {
@@ -9,6 +9,10 @@ namespace ktr {
 struct Box96 {
     int x, y, width, height;
 };
+
+// A child control at 0, 0 (placed later); without a font it has the dialog's.
+HWND AddControl(HWND parent, const wchar_t *className, const wchar_t *text, DWORD style, int id,
+                HFONT font = nullptr, DWORD exStyle = 0);
 
 // Places a control; its edges are scaled rather than its size, so that neighbours still meet
 // after rounding.
