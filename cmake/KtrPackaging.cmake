@@ -31,8 +31,8 @@ else()
   add_custom_target(ktr_man_pages ALL DEPENDS ${_ktr_man_pages})
   install(FILES ${_ktr_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   if(TARGET ktr_ldr)
-    install(FILES app/qt/resources/ktr_ldr.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-    install(FILES app/qt/resources/ktr_ldr.png
+    install(FILES app/resources/ktr_ldr.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES app/resources/ktr_ldr.png
       DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
   endif()
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ktr-ldr) # the package's name

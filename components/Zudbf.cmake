@@ -20,10 +20,7 @@ endif()
 
 if(WIN32)
   add_library(ktr_dbf_win32 STATIC
-    win32/DispStru.cpp win32/DbfDialogs.cpp win32/MemoFont.cpp win32/CodeDialog.cpp)
+    win32/DispStru.cpp win32/DbfDialogs.cpp win32/MemoFont.cpp)
   target_include_directories(ktr_dbf_win32 PUBLIC ${PROJECT_SOURCE_DIR})
-  # Windows 10's per-monitor DPI functions.
-  target_compile_definitions(ktr_dbf_win32 PRIVATE UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00
-    WINVER=0x0A00)
-  target_link_libraries(ktr_dbf_win32 PUBLIC ktr_dbf user32 gdi32)
+  target_link_libraries(ktr_dbf_win32 PUBLIC ktr_dbf ktr_win32)
 endif()

@@ -1,5 +1,5 @@
 #pragma once
-// The program's pictures, from the resource file app/qt/resources/ktr_ldr.qrc, looked up here only.
+// The program's pictures, from the resource file app/resources/ktr_ldr.qrc, looked up here only.
 #include <QIcon>
 #include <QPixmap>
 

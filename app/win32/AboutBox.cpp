@@ -1,11 +1,12 @@
 #include "app/win32/AboutBox.h"
 
 #include "app/Texts.h"
-#include "app/win32/Dpi.h"
-#include "app/win32/ModalDialog.h"
 #include "app/win32/Pictures.h"
 #include "app/win32/Resources.h"
 #include "app/win32/WideText.h"
+#include "base/win32/Dpi.h"
+#include "base/win32/ModalDialog.h"
+#include "base/win32/Placement.h"
 
 namespace ktr::app::win32 {
 
@@ -28,18 +29,18 @@ private:
     }
 
     void Layout(UINT dpi) override {
-        font_.Reset(CreateArial(12, dpi));
-        versionFont_.Reset(CreateArial(13, dpi));
+        font_ = CreateArial(12, dpi);
+        versionFont_ = CreateArial(13, dpi);
         for (int id : {IDC_ABOUT_COPYRIGHT, IDC_ABOUT_COMMENTS, IDOK})
             SetFont(id, font_.get());
         SetFont(IDC_ABOUT_VERSION, versionFont_.get());
         // The panel at (8, 8); what it holds is placed from its corner.
-        Place(IDC_ABOUT_PANEL, 8, 8, 309, 143, dpi);
-        Place(IDC_ABOUT_ICON, 16, 16, 65, 57, dpi);
-        Place(IDC_ABOUT_VERSION, 96, 24, 210, 20, dpi);
-        Place(IDC_ABOUT_COPYRIGHT, 96, 52, 210, 36, dpi);
-        Place(IDC_ABOUT_COMMENTS, 16, 92, 293, 48, dpi);
-        Place(IDOK, 125, 159, 75, 25, dpi);
+        PlaceControl(Item(IDC_ABOUT_PANEL), {8, 8, 309, 143}, dpi);
+        PlaceControl(Item(IDC_ABOUT_ICON), {16, 16, 65, 57}, dpi);
+        PlaceControl(Item(IDC_ABOUT_VERSION), {96, 24, 210, 20}, dpi);
+        PlaceControl(Item(IDC_ABOUT_COPYRIGHT), {96, 52, 210, 36}, dpi);
+        PlaceControl(Item(IDC_ABOUT_COMMENTS), {16, 92, 293, 48}, dpi);
+        PlaceControl(Item(IDOK), {125, 159, 75, 25}, dpi);
         SetClientSize(Scale(325, dpi), Scale(191, dpi), dpi);
     }
 

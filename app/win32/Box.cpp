@@ -8,10 +8,10 @@
 
 #include "app/Texts.h"
 #include "app/win32/Accessible.h"
-#include "app/win32/Dpi.h"
-#include "app/win32/ModalDialog.h"
 #include "app/win32/Resources.h"
 #include "app/win32/WideText.h"
+#include "base/win32/Dpi.h"
+#include "base/win32/ModalDialog.h"
 
 namespace ktr::app::win32 {
 namespace {
@@ -160,7 +160,7 @@ private:
     }
 
     void Layout(UINT dpi) override {
-        font_.Reset(CreateMessageFont(dpi));
+        font_ = CreateMessageFont(dpi);
         for (int id : {IDC_BOX_TEXT, IDOK, IDCANCEL})
             if (HWND control = ::GetDlgItem(Window(), id))
                 ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
@@ -198,14 +198,9 @@ private:
 
     // Wide enough for the whole title beside the close button.
     int CaptionWidth(UINT dpi) const {
-        NONCLIENTMETRICSW metrics{};
-        metrics.cbSize = sizeof metrics;
-        if (!::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
-                                          dpi))
-            return 0;
-        HFONT font = ::CreateFontIndirectW(&metrics.lfCaptionFont);
+        const Font font = CreateCaptionFont(dpi);
+        if (!font) return 0;
         const SIZE title = TextSize(Window(), font, WindowText(Window()).c_str());
-        ::DeleteObject(font);
         return title.cx + 2 * ::GetSystemMetricsForDpi(SM_CXSIZE, dpi) + Scale(kMargin, dpi);
     }
 

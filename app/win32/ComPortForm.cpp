@@ -8,9 +8,10 @@
 #include "app/Texts.h"
 #include "app/win32/Accessible.h"
 #include "app/win32/Box.h"
-#include "app/win32/DialogFrame.h"
 #include "app/win32/DialogIds.h"
 #include "app/win32/WideText.h"
+#include "base/win32/ModalDialog.h"
+#include "base/win32/Placement.h"
 
 namespace ktr::app::win32 {
 namespace {
@@ -43,9 +44,7 @@ TComPortForm::TComPortForm(MainState &state, comm::PortWatch::PortFactory makePo
                            PortDetailsSource details)
     : presenter_(*this, state, comm::PortWatch(std::move(makePort)), std::move(details)) {}
 
-TComPortForm::~TComPortForm() {
-    if (font_) ::DeleteObject(font_);
-}
+TComPortForm::~TComPortForm() = default;
 
 bool TComPortForm::Run(HWND owner) {
     return ModalDialog::Run(owner, Wide(text::kComPortCaption)) == IDOK;
@@ -96,26 +95,26 @@ bool TComPortForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR
 void TComPortForm::Create() {
     dpi_ = DpiOf(Window());
     font_ = CreateArial(12, dpi_);
-    GroupBox1 = win32::AddControl(Window(), L"BUTTON", Wide(text::kSelectPort).c_str(), BS_GROUPBOX,
-                                  kComPortGroup, font_);
-    ComboBox1 = win32::AddControl(Window(), L"COMBOBOX", L"",
-                                  CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS |
-                                      WS_VSCROLL | WS_TABSTOP | WS_GROUP,
-                                  kComPortList, font_);
-    GroupBox2 = win32::AddControl(Window(), L"BUTTON", Wide(text::kSelectRate).c_str(), BS_GROUPBOX,
-                                  kRateGroup, font_);
+    GroupBox1 = ktr::AddControl(Window(), L"BUTTON", Wide(text::kSelectPort).c_str(), BS_GROUPBOX,
+                                kComPortGroup, font_);
+    ComboBox1 = ktr::AddControl(Window(), L"COMBOBOX", L"",
+                                CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS |
+                                    WS_VSCROLL | WS_TABSTOP | WS_GROUP,
+                                kComPortList, font_);
+    GroupBox2 = ktr::AddControl(Window(), L"BUTTON", Wide(text::kSelectRate).c_str(), BS_GROUPBOX,
+                                kRateGroup, font_);
     ComboBox2 =
-        win32::AddControl(Window(), L"COMBOBOX", L"",
-                          CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, kRateList, font_);
+        ktr::AddControl(Window(), L"COMBOBOX", L"",
+                        CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_GROUP, kRateList, font_);
     // Screen readers name each list after its group box, as they would after a label.
     SetAccessibleName(ComboBox1, Wide(text::kSelectPort));
     SetAccessibleName(ComboBox2, Wide(text::kSelectRate));
     for (const std::string &rate : ComPortPresenter::RateChoices())
         ::SendMessageW(ComboBox2, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(rate).c_str()));
-    Button1 = win32::AddControl(Window(), L"BUTTON", Wide(text::kOk).c_str(),
-                                BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, font_);
-    Button2 = win32::AddControl(Window(), L"BUTTON", Wide(text::kCancel).c_str(),
-                                BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, font_);
+    Button1 = ktr::AddControl(Window(), L"BUTTON", Wide(text::kOk).c_str(),
+                              BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, font_);
+    Button2 = ktr::AddControl(Window(), L"BUTTON", Wide(text::kCancel).c_str(),
+                              BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, font_);
     toolTip_ =
         ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX, 0, 0, 0,
                           0, Window(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -137,12 +136,11 @@ void TComPortForm::Started() {
 
 void TComPortForm::Layout(UINT dpi) {
     if (dpi != dpi_ || !font_) {
-        HFONT old = font_;
         dpi_ = dpi;
-        font_ = CreateArial(12, dpi_);
+        Font font = CreateArial(12, dpi_);
         for (HWND control : {GroupBox1, ComboBox1, GroupBox2, ComboBox2, Button1, Button2})
-            ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-        if (old) ::DeleteObject(old);
+            ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+        font_ = std::move(font);
     }
     for (WPARAM part : {WPARAM(-1), WPARAM(0)})
         ::SendMessageW(ComboBox1, CB_SETITEMHEIGHT, part, ItemHeight());

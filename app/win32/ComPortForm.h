@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "app/ComPortPresenter.h"
-#include "app/win32/ModalDialog.h"
+#include "base/win32/Dpi.h"
+#include "base/win32/ModalDialog.h"
 #include "comm/port/PortWatch.h"
 #include "comm/port/SerialPort.h"
 
@@ -57,7 +58,7 @@ private:
     std::vector<PortRow> rows_; // as ComboBox1 lists them
     int columns_[2] = {0, 0};   // where the open list's device and description begin
     UINT dpi_ = 96;
-    HFONT font_ = nullptr;
+    Font font_;
     HWND GroupBox1 = nullptr, ComboBox1 = nullptr;
     HWND GroupBox2 = nullptr, ComboBox2 = nullptr;
     HWND Button1 = nullptr, Button2 = nullptr;

@@ -1,29 +1,18 @@
 #pragma once
-// The exception box: an exception that escapes a handler is shown, and the program goes on.
+// The exception box: what the one guard (base/win32/Guard.h) shows of an exception that escaped a
+// handler, once main has made it the guard's report.
 #include <windows.h>
 
-#include <exception>
 #include <string>
 
 #include "app/Boxes.h"
 #include "app/win32/Box.h"
+#include "base/win32/Guard.h"
 
 namespace ktr::app::win32 {
 
 inline void ShowExceptionBox(HWND owner, const std::string &message) {
     ShowBox(owner, BoxType::Exception, BoxButtons::Ok, ExceptionText(message));
-}
-
-// Runs `action`; an exception escaping it is shown in the exception box over `owner` (one that
-// is no std::exception with an empty message).
-template <typename Action> void Guarded(HWND owner, Action &&action) {
-    try {
-        action();
-    } catch (const std::exception &e) {
-        ShowExceptionBox(owner, e.what());
-    } catch (...) {
-        ShowExceptionBox(owner, "");
-    }
 }
 
 } // namespace ktr::app::win32

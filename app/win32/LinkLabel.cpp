@@ -4,8 +4,8 @@
 #include <oleacc.h>
 
 #include "app/win32/Accessible.h"
-#include "app/win32/Dpi.h"
 #include "app/win32/WideText.h"
+#include "base/win32/Dpi.h"
 
 namespace ktr::app::win32 {
 namespace {

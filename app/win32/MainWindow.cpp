@@ -21,9 +21,9 @@
 #include "app/win32/ProgramFile.h"
 #include "app/win32/Resources.h"
 #include "app/win32/Settings.h"
-#include "app/win32/ToolBarImages.h"
 #include "app/win32/WideText.h"
 #include "base/WideText.h"
+#include "base/win32/Placement.h"
 
 namespace ktr::app::win32 {
 namespace {
@@ -34,11 +34,8 @@ constexpr wchar_t kWindowClass[] = L"KtrMainForm";
 constexpr int kClientWidth = 632;
 constexpr int kManualClientHeight = 434;
 constexpr int kGuidedClientHeight = 300;
-constexpr int kEdgeHeight = 2;                                 // the lines above and below
-constexpr int kToolBarHeight = kEdgeHeight + 40 + kEdgeHeight; // the toolbar with its lines
 constexpr int kPanel1Height = 71;
 constexpr int kStatusBarHeight = 19;
-constexpr int kToolImageSize = 20;
 
 constexpr UINT_PTR kTimer1 = 1;
 
@@ -48,26 +45,12 @@ constexpr DWORD kGuidedStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 // The controls of Panel1: hidden with it in guided mode.
 constexpr int kPanel1Items[] = {IDC_IMAGE1, IDC_LABEL5, IDC_LABEL1, IDC_EDIT1};
 
-HWND AddChild(HWND parent, const wchar_t *className, const wchar_t *text, DWORD style, int id,
-              DWORD exStyle = 0) {
-    return ::CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
-                             parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                             ::GetModuleHandleW(nullptr), nullptr);
-}
-
 void SetFont(HWND control, HFONT font) {
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
 void Move(HWND control, int x, int y, int width, int height) {
     ::SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// A label as wide and high as its text.
-void PlaceLabel(HWND label, HFONT font, int x, int y) {
-    SetFont(label, font);
-    const SIZE size = TextSize(label, font, WindowText(label).c_str());
-    Move(label, x, y, size.cx, size.cy);
 }
 
 int CommandId(MainCommand command) {
@@ -115,7 +98,6 @@ TMainForm::TMainForm(std::vector<std::string> arguments) : arguments_(std::move(
 TMainForm::~TMainForm() {
     if (accelerators_) ::DestroyAcceleratorTable(accelerators_);
     if (window_) ::DestroyWindow(window_);
-    if (toolBarImages_) ::ImageList_Destroy(toolBarImages_);
     for (HICON icon : {smallIcon_, bigIcon_})
         if (icon) ::DestroyIcon(icon);
 }
@@ -200,7 +182,7 @@ HWND TMainForm::Item(int id) const {
 }
 
 void TMainForm::BuildControls() {
-    BuildToolBar();
+    toolBar_.Create(window_, IDC_TOOLBAR);
     // Panel1: its controls stand directly on the window.
     const std::wstring link = Wide(text::kLink);
     CreatePictureWindow(window_, IDC_IMAGE1, Picture::Program, link.c_str(), {.handCursor = true});
@@ -217,53 +199,19 @@ void TMainForm::BuildControls() {
 
     CreateLinkLabel(window_, IDC_LABEL5, link.c_str());
     // The label before the file box names it for screen readers.
-    AddChild(window_, L"STATIC", Wide(text::kFileName).c_str(), SS_NOPREFIX, IDC_LABEL1);
-    AddChild(window_, L"EDIT", L"", WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, IDC_EDIT1,
-             WS_EX_CLIENTEDGE);
+    AddControl(window_, L"STATIC", Wide(text::kFileName).c_str(), SS_NOPREFIX, IDC_LABEL1);
+    AddControl(window_, L"EDIT", L"", WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, IDC_EDIT1, nullptr,
+               WS_EX_CLIENTEDGE);
 
     // Panel2: the splash picture with the program's name over it.
     panel2_ = CreatePictureWindow(window_, IDC_PANEL2, Picture::Splash,
                                   Wide(text::kSplashPicture).c_str());
-    AddChild(panel2_, L"STATIC", Wide(text::kSplashName).c_str(), SS_NOPREFIX, IDC_LABEL2);
-    AddChild(panel2_, L"STATIC", Wide(text::kSplashLine).c_str(), SS_NOPREFIX, IDC_LABEL3);
-    AddChild(panel2_, L"STATIC", Wide(CopyrightNotice()).c_str(), SS_NOPREFIX, IDC_LABEL4);
+    AddControl(panel2_, L"STATIC", Wide(text::kSplashName).c_str(), SS_NOPREFIX, IDC_LABEL2);
+    AddControl(panel2_, L"STATIC", Wide(text::kSplashLine).c_str(), SS_NOPREFIX, IDC_LABEL3);
+    AddControl(panel2_, L"STATIC", Wide(CopyrightNotice()).c_str(), SS_NOPREFIX, IDC_LABEL4);
 
-    AddChild(window_, STATUSCLASSNAMEW, L"", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
-             IDC_STATUSBAR);
-}
-
-void TMainForm::BuildToolBar() {
-    HWND toolBar =
-        AddChild(window_, TOOLBARCLASSNAMEW, L"",
-                 TBSTYLE_FLAT | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, IDC_TOOLBAR);
-    ::SendMessageW(toolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    const struct {
-        int image, command;
-        std::wstring caption;
-    } buttons[] = {
-        {kOpenImage, IDM_OPEN, Wide(text::kOpenButton)},
-        {kStartImage, IDM_START, Wide(text::kStartButton)},
-        {kComPortImage, IDM_COM_PORT, Wide(text::kComPortButton)},
-        {kExitImage, IDM_EXIT, Wide(text::kExitButton)},
-    };
-    std::vector<TBBUTTON> items;
-    for (const auto &b : buttons) {
-        if (!items.empty()) {
-            TBBUTTON separator{};
-            separator.iBitmap = 8; // its width
-            separator.fsStyle = BTNS_SEP;
-            items.push_back(separator);
-        }
-        TBBUTTON button{};
-        button.iBitmap = b.image;
-        button.idCommand = b.command;
-        button.fsState = b.command == IDM_START ? 0 : TBSTATE_ENABLED;
-        button.fsStyle = BTNS_BUTTON;
-        button.iString = reinterpret_cast<INT_PTR>(b.caption.c_str());
-        items.push_back(button);
-    }
-    ::SendMessageW(toolBar, TB_SETMAXTEXTROWS, 1, 0);
-    ::SendMessageW(toolBar, TB_ADDBUTTONSW, items.size(), reinterpret_cast<LPARAM>(items.data()));
+    AddControl(window_, STATUSCLASSNAMEW, L"", CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER,
+               IDC_STATUSBAR);
 }
 
 // Everything that depends on the DPI: fonts, images, positions and the window's size.
@@ -272,12 +220,12 @@ void TMainForm::Layout(UINT dpi) {
     const int width = s(kClientWidth);
     int top = 0;
     if (!guided_) {
-        LayoutToolBar(dpi);
-        top = s(kToolBarHeight);
+        toolBar_.Layout(dpi, kClientWidth);
+        top = s(ToolBar::kBandHeight);
         Move(Item(IDC_IMAGE1), s(16), top, s(57), s(41));
-        linkFont_.Reset(CreateArial(13, dpi, true, true));
+        linkFont_ = CreateArial(13, dpi, true, true);
         PlaceLinkLabel(Item(IDC_LABEL5), linkFont_.get(), s(72), top + s(8), dpi);
-        fileFont_.Reset(CreateArial(15, dpi));
+        fileFont_ = CreateArial(15, dpi);
         PlaceLabel(Item(IDC_LABEL1), fileFont_.get(), s(8), top + s(48));
         SetFont(Item(IDC_EDIT1), fileFont_.get());
         Move(Item(IDC_EDIT1), s(88), top + s(40), s(489), s(25));
@@ -286,13 +234,13 @@ void TMainForm::Layout(UINT dpi) {
     const int clientHeight = s(guided_ ? kGuidedClientHeight : kManualClientHeight);
     const int statusTop = clientHeight - s(kStatusBarHeight);
     Move(panel2_, 0, top, width, statusTop - top);
-    nameFont_.Reset(CreateArial(53, dpi, true));
+    nameFont_ = CreateArial(53, dpi, true);
     PlaceLabel(::GetDlgItem(panel2_, IDC_LABEL2), nameFont_.get(), s(16), s(48));
-    subtitleFont_.Reset(CreateArial(17, dpi));
+    subtitleFont_ = CreateArial(17, dpi);
     PlaceLabel(::GetDlgItem(panel2_, IDC_LABEL3), subtitleFont_.get(), s(16), s(112));
     // Label4 ends 30 pixels from the right edge whatever its text.
     HWND label4 = ::GetDlgItem(panel2_, IDC_LABEL4);
-    copyrightFont_.Reset(CreateArial(11, dpi));
+    copyrightFont_ = CreateArial(11, dpi);
     const SIZE copyright = TextSize(label4, copyrightFont_.get(), Wide(CopyrightNotice()).c_str());
     PlaceLabel(label4, copyrightFont_.get(), width - copyright.cx - s(30), s(264));
     Move(Item(IDC_STATUSBAR), 0, statusTop, width, s(kStatusBarHeight));
@@ -314,27 +262,6 @@ void TMainForm::SetIcons(UINT dpi) {
         ::SendMessageW(window_, WM_SETICON, which, reinterpret_cast<LPARAM>(*icon));
         if (old) ::DestroyIcon(old);
     }
-}
-
-void TMainForm::LayoutToolBar(UINT dpi) {
-    HWND toolBar = Item(IDC_TOOLBAR);
-    toolBarFont_.Reset(CreateArial(15, dpi));
-    SetFont(toolBar, toolBarFont_.get());
-    HIMAGELIST old = toolBarImages_;
-    toolBarImages_ = CreateToolBarImages(Scale(kToolImageSize, dpi));
-    ::SendMessageW(toolBar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolBarImages_));
-    if (old) ::ImageList_Destroy(old);
-    const int size = Scale(kToolImageSize, dpi);
-    ::SendMessageW(toolBar, TB_SETBITMAPSIZE, 0, MAKELPARAM(size, size));
-    ::SendMessageW(toolBar, TB_SETPADDING, 0, MAKELPARAM(Scale(4, dpi), Scale(2, dpi)));
-    ::SendMessageW(toolBar, TB_SETBUTTONSIZE, 0, MAKELPARAM(Scale(72, dpi), Scale(40, dpi)));
-    TBBUTTONINFOW separator{};
-    separator.cbSize = sizeof separator;
-    separator.dwMask = TBIF_SIZE | TBIF_BYINDEX;
-    separator.cx = static_cast<WORD>(Scale(8, dpi));
-    for (int index : {1, 3, 5})
-        ::SendMessageW(toolBar, TB_SETBUTTONINFOW, index, reinterpret_cast<LPARAM>(&separator));
-    Move(toolBar, 0, Scale(kEdgeHeight, dpi), Scale(kClientWidth, dpi), Scale(40, dpi));
 }
 
 void TMainForm::SetClientSize(int width, int height, UINT dpi) {
@@ -476,15 +403,10 @@ void TMainForm::OnDropFiles(HDROP drop) {
     if (presenter_) presenter_->WMDropFiles(files);
 }
 
-// The lines above and below the toolbar.
 void TMainForm::OnPaint() {
     PAINTSTRUCT paint;
     HDC dc = ::BeginPaint(window_, &paint);
-    if (!guided_) {
-        const UINT dpi = DpiOf(window_);
-        RECT band{0, 0, Scale(kClientWidth, dpi), Scale(kToolBarHeight, dpi)};
-        ::DrawEdge(dc, &band, EDGE_ETCHED, BF_TOP | BF_BOTTOM);
-    }
+    if (!guided_) ToolBar::PaintEdges(dc, DpiOf(window_), kClientWidth);
     ::EndPaint(window_, &paint);
 }
 

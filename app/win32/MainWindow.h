@@ -1,7 +1,7 @@
 #pragma once
-// The main window: the shared state, the menu, the toolbar, the file box and the splash panel, a
-// Win32 view over MainPresenter, which holds the rules (the guided sequence among them). It shows
-// what the presenter says and forwards what the user did.
+// The main window: the shared state, the menu, the toolbar (ToolBar.h), the file box and the splash
+// panel, a Win32 view over MainPresenter, which holds the rules (the guided sequence among them).
+// It shows what the presenter says and forwards what the user did.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -13,8 +13,9 @@
 #include "app/MainPresenter.h"
 #include "app/MainState.h"
 #include "app/MainView.h"
-#include "app/win32/Dpi.h"
 #include "app/win32/SessionEnd.h"
+#include "app/win32/ToolBar.h"
+#include "base/win32/Dpi.h"
 
 namespace ktr::app::win32 {
 
@@ -54,9 +55,7 @@ private:
     void WriteSettings();
 
     void BuildControls();
-    void BuildToolBar();
     void Layout(UINT dpi);
-    void LayoutToolBar(UINT dpi);
     void SetIcons(UINT dpi);
     void SetClientSize(int width, int height, UINT dpi);
     HWND Item(int id) const;
@@ -85,13 +84,13 @@ private:
     std::unique_ptr<DropTargetRegistration> dropTarget_;
 
     HWND window_ = nullptr;
+    ToolBar toolBar_;
     HWND panel2_ = nullptr;
     HWND focus_ = nullptr; // the control with the keyboard when the window was left
     HACCEL accelerators_ = nullptr;
-    HIMAGELIST toolBarImages_ = nullptr;
     HICON smallIcon_ = nullptr, bigIcon_ = nullptr;
     bool guided_ = false;
-    Font toolBarFont_, linkFont_, fileFont_, nameFont_, subtitleFont_, copyrightFont_;
+    Font linkFont_, fileFont_, nameFont_, subtitleFont_, copyrightFont_;
 };
 
 } // namespace ktr::app::win32

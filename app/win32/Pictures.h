@@ -1,5 +1,5 @@
 #pragma once
-// The program's pictures (the Linux program's PNGs, kept as resources and decoded by GDI+) and a
+// The program's pictures (the PNGs both programs show, kept as resources and decoded by GDI+) and a
 // window that shows one stretched over its whole area.
 #include <windows.h>
 

@@ -1,15 +1,20 @@
 #pragma once
-// The toolbar's images, drawn at the size they are shown at, so they are sharp at every DPI.
+// The toolbar's images (app/ToolBarShapes.h) drawn with GDI+ at the size they are shown at, so
+// that they are sharp at every DPI.
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <span>
+
+#include "app/ToolBarShapes.h"
+
 namespace ktr::app::win32 {
 
-// In this order in the image list.
-enum ToolBarImage { kOpenImage, kStartImage, kComPortImage, kExitImage, kToolBarImageCount };
-
-// A list of the images, `size` pixels square; the caller destroys it.
+// A list of the images in ToolBarImage's order, `size` pixels square; the caller destroys it.
 HIMAGELIST CreateToolBarImages(int size);
+
+// `shapes` drawn on a transparent square of `size` pixels; the caller destroys it.
+HICON DrawToolBarShapes(std::span<const ToolBarShape> shapes, int size);
 
 } // namespace ktr::app::win32

@@ -7,9 +7,10 @@
 #include "app/Texts.h"
 #include "app/win32/Accessible.h"
 #include "app/win32/Box.h"
-#include "app/win32/DialogFrame.h"
 #include "app/win32/DialogIds.h"
 #include "app/win32/WideText.h"
+#include "base/win32/ModalDialog.h"
+#include "base/win32/Placement.h"
 
 namespace ktr::app::win32 {
 namespace {
@@ -29,13 +30,6 @@ constexpr Box96 kProgressBar1{15, 68, 441, 25};
 constexpr Box96 kStatusLine{15, 99, 441, 16}; // the panel's free strip below the bar
 constexpr Box96 kButton1{198, 128, 75, 25};
 
-// A label is as large as its text.
-void PlaceLabel(HWND label, HFONT font, const wchar_t *text, POINT at, UINT dpi) {
-    const SIZE size = TextSize(label, font, text);
-    ::SetWindowPos(label, nullptr, Scale(at.x, dpi), Scale(at.y, dpi), size.cx, size.cy,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 } // namespace
 
 UpdateDialog::UpdateDialog(update::Family family, MainState &state, comm::PortFactory makePort)
@@ -44,25 +38,12 @@ UpdateDialog::UpdateDialog(update::Family family, MainState &state, comm::PortFa
     presenter_.SetRun(run_);
 }
 
-UpdateDialog::~UpdateDialog() {
-    if (font_) ::DeleteObject(font_);
-    if (statusFont_) ::DeleteObject(statusFont_);
-}
+UpdateDialog::~UpdateDialog() = default;
 
 void UpdateDialog::Run(HWND owner) {
     DWORD border = WS_MINIMIZEBOX;
     if (UpdatePresenter::LookOf(family_).maximizeBox) border |= WS_MAXIMIZEBOX;
     ModalDialog::Run(owner, Wide(ApplicationTitle()), border);
-}
-
-// What reaches the window from the presenter and the session must not throw through the
-// system's code: an error is shown as the application's exception box, and the dialog goes on.
-template <typename F> void UpdateDialog::Guarded(F &&step) {
-    try {
-        step();
-    } catch (const std::exception &e) {
-        ShowBox(BoxType::Exception, ExceptionText(e.what()));
-    }
 }
 
 // Escape (IDCANCEL) and Enter do nothing, not even on the focused button: a key slip must not
@@ -149,18 +130,16 @@ void UpdateDialog::Create() {
 }
 
 void UpdateDialog::Layout(UINT dpi) {
-    HFONT oldFont = font_, oldStatusFont = statusFont_;
     dpi_ = dpi;
-    font_ = CreateArial(12, dpi_);
-    statusFont_ = CreateArial(11, dpi_);
+    Font font = CreateArial(12, dpi_), statusFont = CreateArial(11, dpi_);
     for (HWND control : {Label1, Label2, Button1})
-        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
-    ::SendMessageW(StatusLine, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont_), TRUE);
-    if (oldFont) ::DeleteObject(oldFont);
-    if (oldStatusFont) ::DeleteObject(oldStatusFont);
+        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    ::SendMessageW(StatusLine, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont.get()), TRUE);
+    font_ = std::move(font);
+    statusFont_ = std::move(statusFont);
 
-    PlaceLabel(Label1, font_, Wide(text::kUpdating).c_str(), kLabel1, dpi_);
-    PlaceLabel(Label2, font_, Wide(text::kAdaptorWarning).c_str(), kLabel2, dpi_);
+    PlaceLabel(Label1, font_, Scale(kLabel1.x, dpi_), Scale(kLabel1.y, dpi_));
+    PlaceLabel(Label2, font_, Scale(kLabel2.x, dpi_), Scale(kLabel2.y, dpi_));
     PlaceControl(ProgressBar1, kProgressBar1, dpi_);
     PlaceControl(StatusLine, kStatusLine, dpi_);
     PlaceControl(Button1, kButton1, dpi_);

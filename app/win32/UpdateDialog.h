@@ -14,10 +14,11 @@
 
 #include "app/MainState.h"
 #include "app/UpdatePresenter.h"
-#include "app/win32/ModalDialog.h"
 #include "app/win32/SessionEnd.h"
 #include "app/win32/Win32Dispatcher.h"
 #include "base/Clock.h"
+#include "base/win32/Dpi.h"
+#include "base/win32/ModalDialog.h"
 #include "comm/CommX.h"
 #include "update/Routing.h"
 #include "update/UpdateSession.h"
@@ -51,7 +52,6 @@ private:
     void Paint();
     void Timer1Timer();
     void OnTimer(UINT_PTR id);
-    template <typename F> void Guarded(F &&step);
 
     // UpdateDialogView.
     void ShowProgressRange(int minimum, int maximum) override;
@@ -76,8 +76,8 @@ private:
     SessionRun run_{session_};
 
     UINT dpi_ = 96;
-    HFONT font_ = nullptr;       // Arial 12
-    HFONT statusFont_ = nullptr; // Arial 11, the status line
+    Font font_;       // Arial 12
+    Font statusFont_; // Arial 11, the status line
     HWND Label1 = nullptr, Label2 = nullptr, ProgressBar1 = nullptr, StatusLine = nullptr;
     HWND Button1 = nullptr;
 };

@@ -66,10 +66,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     ::InitCommonControlsEx(&controls);
     OleSession ole;
     win32::PictureSupport pictures;
+    ktr::SetFailureReport(win32::ShowExceptionBox);
     // An exception that escapes start-up (no main window) or the message loop is shown in the
     // exception box, and the program ends with exit code 1.
     int exitCode = 1;
-    win32::Guarded(nullptr, [&] {
+    ktr::Guarded(nullptr, [&] {
         try {
             win32::TMainForm mainForm(Arguments());
             mainForm.Create();

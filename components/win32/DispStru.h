@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "components/win32/MemoFont.h"
+#include "base/win32/Dpi.h"
+#include "base/win32/ModalDialog.h"
 
 namespace ktr::components::win32 {
 
-class TDispStruForm {
+class TDispStruForm final : private ModalDialog {
 public:
     // Control ids: the memo, and the OK button with the id the dialog manager gives Enter.
     static constexpr int kMemo1 = 100;
@@ -26,16 +27,15 @@ public:
     INT_PTR ShowModal(HWND owner = nullptr);
 
 private:
-    static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    void Create();
-    void Layout(UINT dpi);
+    void Create() override;
+    void Layout(UINT dpi) override;
+    void Started() override;
+    void OnCommand(int id, int code) override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR &result) override;
 
     std::vector<std::string> lines_;
-    HWND window_ = nullptr;
-    HWND owner_ = nullptr;
     // Outlive the controls that show them: the dialog is gone when ShowModal returns.
-    UniqueFont memoFont_, buttonFont_;
+    Font memoFont_, buttonFont_;
 };
 
 } // namespace ktr::components::win32

@@ -6,7 +6,6 @@
 
 #include "base/WideText.h"
 #include "components/dbf/Messages.h"
-#include "components/win32/CodeDialog.h"
 
 namespace ktr::components::win32 {
 
@@ -22,7 +21,7 @@ std::wstring ListingSample() {
                 kStruTotal + "詳細:DBF_ID=03");
 }
 
-UniqueFont CreateFace(const wchar_t *face, UINT dpi) {
+Font CreateFace(const wchar_t *face, UINT dpi) {
     int height = Scale(14, dpi);
     height += height % 2; // a full-width character exactly two half-width ones
     LOGFONTW font{};
@@ -30,7 +29,7 @@ UniqueFont CreateFace(const wchar_t *face, UINT dpi) {
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
     wcsncpy_s(font.lfFaceName, face, _TRUNCATE);
-    return UniqueFont(::CreateFontIndirectW(&font));
+    return Font(::CreateFontIndirectW(&font));
 }
 
 int CALLBACK AddFixedFace(const LOGFONTW *font, const TEXTMETRICW *, DWORD, LPARAM faces) {
@@ -78,14 +77,13 @@ bool ShowsInColumns(HFONT font, std::wstring_view text) {
     return shows;
 }
 
-UniqueFont CreateMemoFont(UINT dpi) {
+Font CreateMemoFont(UINT dpi) {
     const std::wstring sample = ListingSample();
     for (const wchar_t *face : kFaces)
-        if (UniqueFont font = CreateFace(face, dpi); font && ShowsInColumns(font.get(), sample))
+        if (Font font = CreateFace(face, dpi); font && ShowsInColumns(font.get(), sample))
             return font;
     for (const std::wstring &face : JapaneseFixedFaces())
-        if (UniqueFont font = CreateFace(face.c_str(), dpi);
-            font && ShowsInColumns(font.get(), sample))
+        if (Font font = CreateFace(face.c_str(), dpi); font && ShowsInColumns(font.get(), sample))
             return font;
     // No face shows Japanese in columns: the text stays readable in Latin letters at least.
     return CreateFace(kFaces[0], dpi);

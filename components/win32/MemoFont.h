@@ -6,20 +6,15 @@
 // heading stays over its columns.
 #include <windows.h>
 
-#include <memory>
 #include <string_view>
-#include <type_traits>
+
+#include "base/win32/Dpi.h"
 
 namespace ktr::components::win32 {
 
-struct FontDeleter {
-    void operator()(HFONT font) const { ::DeleteObject(font); }
-};
-using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
-
 // Characters 14 pixels high at 96 DPI, so lines 15 pixels apart as FixedSys's, scaled to `dpi`.
 // (At 12 pixels a Japanese face loses its underscores under Wine.)
-UniqueFont CreateMemoFont(UINT dpi);
+Font CreateMemoFont(UINT dpi);
 
 // Every character of `text` has a glyph in `font`, and the text is as wide as its columns: one
 // per ASCII character, two per other character.

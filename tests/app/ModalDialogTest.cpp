@@ -3,13 +3,19 @@
 #include <windows.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/win32/AboutBox.h"
 #include "app/win32/Box.h"
 #include "app/win32/ComPortForm.h"
-#include "app/win32/ModalDialog.h"
+#include "app/win32/ExceptionBox.h"
+#include "app/win32/Resources.h"
+#include "app/win32/WideText.h"
+#include "base/win32/ModalDialog.h"
 #include "tests/app/RefusedWindows.h"
 
 namespace ktr::app::win32 {
@@ -113,6 +119,116 @@ TEST(Box, AnswersAreTheButtonsEscapeAndTheCloseButtonAndNothingElseIsOk) {
         DropQuit();
         if (::IsWindow(owner)) ::DestroyWindow(owner);
     }
+}
+
+// A dialog whose one hook throws; the others let a script of posted messages run, and End as
+// usual: OK for IDOK, Cancel for IDCANCEL and the close button.
+enum class Hook { Create, Layout, Started, Command, Close, Message, None };
+
+class ThrowingDialog final : public ModalDialog {
+public:
+    ThrowingDialog(Hook hook, bool foreign) : hook_(hook), foreign_(foreign) {}
+
+private:
+    void Throw(Hook hook) const {
+        if (hook != hook_) return;
+        if (foreign_) throw 42;
+        throw std::runtime_error("hook failed");
+    }
+    void Create() override {
+        Throw(Hook::Create);
+        AddControl(L"BUTTON", L"OK", BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK);
+    }
+    void Layout(UINT dpi) override {
+        Throw(Hook::Layout);
+        SetClientSize(200, 100, dpi);
+    }
+    void Started() override {
+        Throw(Hook::Started);
+        // The failing act first, then one that ends the dialog whatever failed.
+        switch (hook_) {
+        case Hook::Command:
+            ::PostMessageW(Window(), WM_COMMAND, IDOK, 0);
+            ::PostMessageW(Window(), WM_CLOSE, 0, 0);
+            break;
+        case Hook::Close:
+            ::PostMessageW(Window(), WM_CLOSE, 0, 0);
+            ::PostMessageW(Window(), WM_COMMAND, IDCANCEL, 0);
+            break;
+        default:
+            ::PostMessageW(Window(), WM_APP, 0, 0);
+            ::PostMessageW(Window(), WM_CLOSE, 0, 0);
+            break;
+        }
+    }
+    void OnCommand(int id, int) override {
+        if (id != IDOK && id != IDCANCEL) return;
+        if (id == IDOK) Throw(Hook::Command);
+        End(id);
+    }
+    void OnClose() override {
+        Throw(Hook::Close);
+        End(IDCANCEL);
+    }
+    bool OnMessage(UINT message, WPARAM, LPARAM, INT_PTR &) override {
+        if (message == WM_APP) Throw(Hook::Message);
+        return false;
+    }
+
+    Hook hook_;
+    bool foreign_;
+};
+
+struct Reported {
+    HWND owner;
+    std::string what;
+};
+std::vector<Reported> reported;
+
+void Record(HWND owner, const std::string &what) {
+    reported.push_back({owner, what});
+}
+
+TEST(ModalDialog, WhatAHookThrowsIsReportedOverTheDialogAndNeverAnswersOk) {
+    const struct {
+        Hook hook;
+        bool foreign; // no std::exception
+        INT_PTR want; // 0: ended without an answer
+    } cases[] = {
+        {Hook::Create, false, 0},         {Hook::Layout, false, 0},
+        {Hook::Started, true, 0},         {Hook::Command, false, IDCANCEL},
+        {Hook::Command, true, IDCANCEL},  {Hook::Close, false, IDCANCEL},
+        {Hook::Message, false, IDCANCEL}, {Hook::None, false, IDCANCEL},
+    };
+    SetFailureReport(Record);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.hook) * 10 + c.foreign);
+        reported.clear();
+        ThrowingDialog dialog(c.hook, c.foreign);
+        EXPECT_EQ(dialog.Run(nullptr, L"Throwing"), c.want);
+        if (c.hook == Hook::None) {
+            EXPECT_TRUE(reported.empty());
+            continue;
+        }
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0].what, c.foreign ? "" : "hook failed");
+        EXPECT_NE(reported[0].owner, nullptr); // over the dialog
+    }
+    SetFailureReport(nullptr);
+}
+
+// As the program has it: the report is the exception box, which shows the text and takes OK.
+TEST(ModalDialog, AFailedStartShowsTheExceptionBoxAndTheDialogEndsUnanswered) {
+    SetFailureReport(ShowExceptionBox);
+    std::wstring shown;
+    NextBox next([&](HWND box) {
+        shown = WindowText(::GetDlgItem(box, IDC_BOX_TEXT));
+        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    ThrowingDialog dialog(Hook::Create, false);
+    EXPECT_EQ(dialog.Run(nullptr, L"Throwing"), 0);
+    EXPECT_NE(shown.find(L"hook failed"), std::wstring::npos) << Utf8(shown);
+    SetFailureReport(nullptr);
 }
 
 // No window at all: the box answers Closed, and a dialog says it could not be shown, by name,
