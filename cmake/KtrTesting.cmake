@@ -17,7 +17,6 @@ endif()
 # test wine_prefix_setup and removed by wine_prefix_cleanup. The tests' data folder is reached
 # through Wine's drive Z:, which is the host's root.
 set(KTR_TEST_DATA_DIR ${PROJECT_SOURCE_DIR}/tests/data)
-set(KTR_TEST_BUILD_DIR ${PROJECT_BINARY_DIR})
 set(KTR_TEST_FIXTURES "")
 if(WIN32 AND CMAKE_CROSSCOMPILING)
   set(KTR_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine-prefix)
@@ -26,7 +25,6 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
         ${PROJECT_SOURCE_DIR}/tests/wine/wine-run --prefix ${KTR_WINE_PREFIX})
   endif()
   set(KTR_TEST_DATA_DIR Z:${KTR_TEST_DATA_DIR})
-  set(KTR_TEST_BUILD_DIR Z:${KTR_TEST_BUILD_DIR})
   set(KTR_TEST_FIXTURES wine_prefix)
   add_test(NAME wine_prefix_setup
     COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/wine-run --prefix ${KTR_WINE_PREFIX} --create)
@@ -50,15 +48,17 @@ function(_ktr_label_test name)
   endif()
 endfunction()
 
-# ktr_add_test(NAME SOURCES ... LIBS ... [LABELS ...] [ENV ...] [TIMEOUT s])
-# One GoogleTest executable registered as one CTest test.
+# ktr_add_test(NAME SOURCES ... LIBS ... [DATA] [LABELS ...] [ENV ...] [TIMEOUT s])
+# One GoogleTest executable registered as one CTest test. DATA: it reads tests/data, whose folder
+# it gets as KTR_TEST_DATA_DIR. Only such tests get that path on their command line: the same
+# source compiled in another build folder or clone is then the same compile for ccache.
 function(ktr_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "DATA" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE
-    KTR_TEST_DATA_DIR="${KTR_TEST_DATA_DIR}"
-    KTR_BUILD_DIR="${KTR_TEST_BUILD_DIR}")
+  if(T_DATA)
+    target_compile_definitions(${name} PRIVATE KTR_TEST_DATA_DIR="${KTR_TEST_DATA_DIR}")
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
@@ -80,9 +80,6 @@ function(ktr_add_gui_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ktr_app ${T_LIBS} Qt6::Test)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/gui)
-  target_compile_definitions(${name} PRIVATE
-    KTR_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-    KTR_BUILD_DIR="${PROJECT_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
