@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -125,7 +126,8 @@ int main(int argc, char **argv) {
                   [](QWidget &w) { Click(w, QStringLiteral("Cancel")); });
         ports.exec();
 
-        // An update in progress: grabbed once the bar has passed 40 %, then cancelled.
+        // An update in progress: grabbed once the bar has passed 40 % while the blinking label
+        // shows, then cancelled.
         manual.State().FirmwarePath = firmware.toStdString();
         manual.State().ModelName = ktr::update::ModelNameFromPath(manual.State().FirmwarePath);
         manual.State().PortNo = portNo;
@@ -133,7 +135,9 @@ int main(int argc, char **argv) {
         WhenReady(
             [](QWidget &w) {
                 auto *bar = w.findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
-                return bar && bar->maximum() > 0 && bar->value() * 100 >= bar->maximum() * 40;
+                auto *label = w.findChild<QLabel *>(QStringLiteral("Label1"));
+                return bar && bar->maximum() > 0 && bar->value() * 100 >= bar->maximum() * 40 &&
+                       label && label->isVisible();
             },
             "update-dialog", [](QWidget &w) { Click(w, QStringLiteral("Cancel")); });
         dialog->exec();
