@@ -50,7 +50,7 @@ private:
 // while a worker puts firmware on the line. Every window of the program answers by this rule.
 bool MayEndSession(const MainState &state);
 
-// What an update dialog looks like and how fast its timers run, alike in every toolkit.
+// What an update dialog looks like, alike in every toolkit (its timers: the constants below).
 struct UpdateDialogLook {
     bool maximizeBox; // the family 880 dialog has always had one
 };
