@@ -34,19 +34,15 @@ protected:
     }
     bool RunUntil(const std::function<bool()> &done) { return loop.runUntil(done, 3000); }
     // Stops the component's output as a far end does with XOFF (the terminal layer honours it
-    // once the component has asked for XON/XOFF flow control). Probe bytes show when it took
-    // effect: the first one that does not come through is held back, and is returned. The write
-    // time-out is lengthened first, so that a slow machine does not see the held probe given up
-    // (and counted off) while a test still reasons about it.
+    // once the component has asked for XON/XOFF flow control), and queues one byte that is held
+    // back until XON; returns it. The write time-out is lengthened first, so that a slow machine
+    // does not see the held byte given up (and counted off) while a test still reasons about it.
     std::string StopOutput() {
         comm.SetTimeOutTrans(60000);
-        far.Write(std::string(1, kXoff));
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            EXPECT_TRUE(comm.TransString("p"));
-            if (far.Read(1, 100).empty()) return "p";
-        }
-        ADD_FAILURE() << "the output never stopped";
-        return {};
+        EXPECT_TRUE(far.StopSlaveOutput(kXoff)) << "the output never stopped";
+        EXPECT_TRUE(comm.TransString("p"));
+        EXPECT_TRUE(far.Read(1, 100).empty());
+        return "p";
     }
 };
 
@@ -122,8 +118,7 @@ TEST_F(PtyComm, LargeBlockIsCountedAtOnceAndDrainsToZero) {
     comm.SetBitRate(115200); // the count falls at the line's pace: 0.45 s here
     comm.PortOpen();
     const std::string held = StopOutput();
-    // What went out before the stop leaves the count at the line's pace, later on a busy machine.
-    ASSERT_TRUE(RunUntil([&] { return comm.GetTransLength() == static_cast<int>(held.size()); }));
+    ASSERT_EQ(comm.GetTransLength(), static_cast<int>(held.size()));
     std::string data(5000, '\0');
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<char>('A' + i % 26);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +61,30 @@ std::string Pty::Read(std::size_t count, int timeoutMs) {
         ::poll(&p, 1, static_cast<int>(left));
     }
     return out;
+}
+
+bool Pty::StopSlaveOutput(char stop, int timeoutMs) {
+    using namespace std::chrono;
+    int on = 1, off = 0;
+    if (::ioctl(master_, TIOCPKT, &on) != 0) return false;
+    Write(std::string(1, stop));
+    const auto deadline = steady_clock::now() + milliseconds(timeoutMs);
+    bool stopped = false;
+    for (;;) {
+        unsigned char packet[64]; // a lone status byte, or TIOCPKT_DATA and what the slave sent
+        const ssize_t n = ::read(master_, packet, sizeof packet);
+        if (n > 0 && packet[0] == TIOCPKT_DATA) break; // data from the slave: not expected
+        if (n == 1 && (packet[0] & TIOCPKT_STOP) != 0) {
+            stopped = true;
+            break;
+        }
+        auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        if (left <= 0) break;
+        pollfd p{master_, POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(left));
+    }
+    ::ioctl(master_, TIOCPKT, &off);
+    return stopped;
 }
 
 speed_t Pty::Speed() const {

@@ -24,6 +24,10 @@ public:
     // The line rate the slave's user set (a master sees the slave's settings).
     speed_t Speed() const;
     tcflag_t InputFlags() const;
+    // Sends `stop` (XOFF) and waits until the slave's terminal layer has stopped its output, as
+    // the kernel reports it to the master in packet mode; false if it did not within `timeoutMs`.
+    // Nothing may be on its way from the slave meanwhile.
+    bool StopSlaveOutput(char stop, int timeoutMs = 2000);
     // The far end goes away: the slave sees a hang-up.
     void CloseMaster();
 
