@@ -31,7 +31,7 @@ const std::vector<std::string> kLines{
     "詳細:DBF_ID=83 TRANS=0 Encrypted=0 LAN=000000000000000000000000     Product=0 Driver=0",
 };
 
-// What the timer does once the window is up; the watchdog ends a window left open.
+// What the timer does once the window is up (shown, with the focus); the watchdog ends a window left open.
 std::function<void(HWND)> onShown;
 HWND shown = nullptr;
 
@@ -46,7 +46,8 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
 void CALLBACK Poll(HWND, UINT, UINT_PTR timer, DWORD) {
     HWND dialog = nullptr;
     ::EnumThreadWindows(::GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
-    if (!dialog) return;
+    // Up means shown and given the focus, which Wine's session may do a moment later.
+    if (!dialog || !::GetFocus()) return;
     ::KillTimer(nullptr, timer);
     shown = dialog;
     onShown(dialog);
