@@ -84,7 +84,7 @@ await() {
   while [ $(($(now_ms) - t0)) -lt $((limit * 1000)) ]; do
     if probe list "$title" 1000 | sed 's/\\r\\n/\\n/g' >"$work/window" &&
       head -1 "$work/window" | grep -q ' enabled=1' && grep -qF -- "$text" "$work/window"; then
-      sleep 0.2 # the window settles its focus
+      x_focus_settles
       return 0
     fi
     app_running || break
@@ -99,6 +99,20 @@ await() {
 }
 
 press() { xdotool key --clearmodifiers "$@"; }
+
+# Keys go to the X window with the input focus, which Wine gives the awaited window's X window
+# (xid in the listing) a moment after the window takes the focus itself; on a busy machine it
+# can be a long moment. Waits up to 3 s for it (keys sent sooner would be lost), then a little
+# for the window to settle its focus.
+x_focus_settles() {
+  local xid
+  xid=$(sed -n '1s/.* xid=\([0-9]*\).*/\1/p' "$work/window")
+  for _ in $(seq 30); do
+    [ -z "$xid" ] || [ "$(xdotool getwindowfocus 2>/dev/null)" = "$xid" ] && break
+    sleep 0.1
+  done
+  sleep 0.2
+}
 
 # type_into TITLE TEXT: TEXT typed into the box that has the focus in window TITLE, read back
 # and typed anew, more slowly each time (up to three times), when the box does not hold it.
