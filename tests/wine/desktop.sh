@@ -100,15 +100,15 @@ await() {
 
 press() { xdotool key --clearmodifiers "$@"; }
 
-# Keys go to the X window with the input focus, which Wine gives the awaited window's X window
-# (xid in the listing) a moment after the window takes the focus itself; on a busy machine it
-# can be a long moment. Waits up to 3 s for it (keys sent sooner would be lost), then a little
-# for the window to settle its focus.
+# X keys go to the X window with the input focus. Wine gives it to one of the program's X
+# windows (the awaited window's, or its owner's, whose keys Wine passes on to the window with the
+# focus) a moment after the window takes the focus itself; until then the focus is the screen's
+# (none or the root window, which has no name) and keys sent are lost, on a busy machine for a
+# long moment. Waits up to 3 s for a named window to hold it, then a little for the window to
+# settle its focus.
 x_focus_settles() {
-  local xid
-  xid=$(sed -n '1s/.* xid=\([0-9]*\).*/\1/p' "$work/window")
   for _ in $(seq 30); do
-    [ -z "$xid" ] || [ "$(xdotool getwindowfocus 2>/dev/null)" = "$xid" ] && break
+    [ -n "$(xdotool getwindowfocus getwindowname 2>/dev/null)" ] && break
     sleep 0.1
   done
   sleep 0.2
