@@ -26,7 +26,9 @@ namespace ktr::update::test {
 namespace {
 
 struct Resources {
-    long residentKiB = 0;
+    // Anonymous resident memory, where a leak grows. The program's code and other file-backed
+    // pages are left out: a busy machine's page cache takes them away and gives them back.
+    long anonymousKiB = 0;
     long heapBytes = 0; // in use by malloc: finer than the resident pages
     int threads = 0;
     int descriptors = 0;
@@ -38,7 +40,7 @@ Resources Measure() {
     r.heapBytes = static_cast<long>(heap.uordblks + heap.hblkhd);
     std::ifstream status("/proc/self/status");
     for (std::string key; status >> key;) {
-        if (key == "VmRSS:") status >> r.residentKiB;
+        if (key == "RssAnon:") status >> r.anonymousKiB;
         if (key == "Threads:") status >> r.threads;
     }
     for ([[maybe_unused]] const auto &fd : std::filesystem::directory_iterator("/proc/self/fd"))
@@ -185,8 +187,8 @@ TEST_F(Soak, TwoHundredUpdatesLeaveNoResourceBehind) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::cout << kRuns << " updates in " << seconds << " s; after run " << kWarmUp
-              << " / at the end: " << start->residentKiB << " / " << end.residentKiB
-              << " KiB resident, " << start->heapBytes << " / " << end.heapBytes
+              << " / at the end: " << start->anonymousKiB << " / " << end.anonymousKiB
+              << " KiB anonymous resident, " << start->heapBytes << " / " << end.heapBytes
               << " bytes of heap, " << start->threads << " / " << end.threads << " threads, "
               << start->descriptors << " / " << end.descriptors << " descriptors\n";
     EXPECT_EQ(outcomes[Outcome::Completed], kRuns - 6);
@@ -195,7 +197,7 @@ TEST_F(Soak, TwoHundredUpdatesLeaveNoResourceBehind) {
     EXPECT_EQ(end.descriptors, start->descriptors);
     // A leak of 100 bytes a run would add 18 000 bytes of heap; 1 KiB a run, 180 KiB resident.
     EXPECT_LE(end.heapBytes - start->heapBytes, 16384);
-    EXPECT_LE(end.residentKiB - start->residentKiB, 64);
+    EXPECT_LE(end.anonymousKiB - start->anonymousKiB, 64);
 
     for (auto &rig : rigs)
         EXPECT_NE(rig.bootsim->Stop(), -1) << FamilyName(rig.family) << ": still running";
