@@ -7,6 +7,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "comm/Dispatcher.h"
 #include "tests/tools/bootsim/BootsimHarness.h"
@@ -26,8 +28,8 @@ namespace ktr::update::test {
 namespace {
 
 struct Resources {
-    // Anonymous resident memory, where a leak grows. The program's code and other file-backed
-    // pages are left out: a busy machine's page cache takes them away and gives them back.
+    // Anonymous resident memory, where a leak grows (the program's code, paged in from its
+    // file as paths run for the first time, is not counted).
     long anonymousKiB = 0;
     long heapBytes = 0; // in use by malloc: finer than the resident pages
     int threads = 0;
@@ -170,34 +172,52 @@ protected:
     std::vector<FamilyRig> rigs;
 };
 
+// The middle value of `samples`.
+long Median(std::vector<long> samples) {
+    const auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+    std::nth_element(samples.begin(), middle, samples.end());
+    return *middle;
+}
+
 TEST_F(Soak, TwoHundredUpdatesLeaveNoResourceBehind) {
     constexpr int kRuns = 200;
     constexpr int kWarmUp = 20; // allocator arenas and first-use statics settle in these
+    constexpr int kEvery = 10;  // runs between two samples of the resident memory
     std::optional<Resources> start;
+    std::vector<long> anonymous; // sampled from the warm-up on, and at the end
     std::map<Outcome, int> outcomes;
     const auto began = std::chrono::steady_clock::now();
     for (int run = 0; run < kRuns; ++run) {
         if (run == kWarmUp) start = Measure();
+        if (run >= kWarmUp && run % kEvery == 0) anonymous.push_back(Measure().anonymousKiB);
         const Outcome outcome = RunOnce(run);
         ++outcomes[outcome];
         ASSERT_EQ(outcome, Expected(TwistOf(run)))
             << "run " << run << " (family " << FamilyName(rigs[run % 4].family) << ")";
     }
     const Resources end = Measure();
+    anonymous.push_back(end.anonymousKiB);
+    // Resident memory moves by some tens of KiB either way from one sample to the next, as the
+    // allocator gives pages back and takes them again (more so on a busy machine); a leak moves
+    // its level. So the level of the first half of the samples is held against the second's.
+    const auto half = anonymous.begin() + static_cast<std::ptrdiff_t>(anonymous.size() / 2);
+    const long before = Median({anonymous.begin(), half}), after = Median({half, anonymous.end()});
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::cout << kRuns << " updates in " << seconds << " s; after run " << kWarmUp
-              << " / at the end: " << start->anonymousKiB << " / " << end.anonymousKiB
-              << " KiB anonymous resident, " << start->heapBytes << " / " << end.heapBytes
+              << " / at the end: " << start->heapBytes << " / " << end.heapBytes
               << " bytes of heap, " << start->threads << " / " << end.threads << " threads, "
-              << start->descriptors << " / " << end.descriptors << " descriptors\n";
+              << start->descriptors << " / " << end.descriptors << " descriptors; "
+              << before << " / " << after
+              << " KiB anonymous resident (the middle of each half of the samples)\n";
     EXPECT_EQ(outcomes[Outcome::Completed], kRuns - 6);
 
     EXPECT_EQ(end.threads, start->threads);
     EXPECT_EQ(end.descriptors, start->descriptors);
-    // A leak of 100 bytes a run would add 18 000 bytes of heap; 1 KiB a run, 180 KiB resident.
+    // A leak of 100 bytes a run would add 18 000 bytes of heap; one of 1 KiB a run would raise
+    // the resident level by about 100 KiB from the first half to the second.
     EXPECT_LE(end.heapBytes - start->heapBytes, 16384);
-    EXPECT_LE(end.anonymousKiB - start->anonymousKiB, 64);
+    EXPECT_LE(after - before, 64);
 
     for (auto &rig : rigs)
         EXPECT_NE(rig.bootsim->Stop(), -1) << FamilyName(rig.family) << ": still running";
