@@ -52,8 +52,6 @@ started=$(now_ms)
 desktop_screen || exit 2
 prefix_make
 prefix_desktop 96
-# A person takes a while between starting the program and its first byte to the scanner.
-sim_idle_ms=30000
 echo "prefix and screen :${DISPLAY#:} made in $(since "$started") s"
 # The program in a folder of its own: its settings file is written beside it.
 mkdir -p "$work/app"

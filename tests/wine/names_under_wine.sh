@@ -133,8 +133,6 @@ run_locale() {
     dbfview_case "C:\\$name" "$WINEPREFIX/drive_c/$name"
   done
 
-  # A person takes a while between starting the program and its first byte to the scanner.
-  sim_idle_ms=30000
   where='ダウンロード'
   guided 410 MX410K "'L/O' 'SCAN' and '6' (3 keys)" no "$WINEPREFIX/drive_c/ダウンロード"
   stop_app
@@ -221,6 +219,9 @@ cli_cases() {
   if [ "$rc" -ne 0 ]; then
     fail "exit $rc$([ "$rc" -eq 124 ] && echo ' (did not end)'): $(errors)$(tr -d '\r' <"$work/out" |
       sed -n '/^Error:/,$p' | tr '\n' ' ')"
+    # What each end saw last, for the reader of a failed run.
+    echo "  the trace's end: $(tr -d '\r' <"$dir/trace.log" 2>/dev/null | tail -n 4 | tr '\n' '|')"
+    echo "  bootsim (exit $sim_rc): $(tail -n 4 "$work/sim.err" | tr '\n' '|')"
   elif ! grep -qx 'Update was completed\.' <(tr -d '\r' <"$work/out"); then
     fail "no \"Update was completed.\""
   elif [ "$sim_rc" -ne 0 ]; then

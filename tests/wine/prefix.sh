@@ -28,7 +28,10 @@ export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 prefix_shim=$work/modem_shim.so
 com5=$WINEPREFIX/dosdevices/com5
 sim_pid=""
-sim_idle_ms=5000
+# bootsim's wait for a byte, also the first: that one comes once Wine has started the program
+# (seconds on a busy machine) or, in the desktop program, once a person has gone through the
+# steps. The scripts end bootsim themselves (stop_sim); this is for a run left behind.
+sim_idle_ms=30000
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Seconds since a now_ms value, with one decimal.
