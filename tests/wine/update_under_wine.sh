@@ -92,7 +92,8 @@ update_case() {
   if [ "$rc" -ne 0 ]; then
     fail "$name: exit code $rc after $secs s$([ "$rc" -eq 124 ] && echo ' (did not end)')"
     tail -5 "$work/out"
-    head -5 "$work/sim.out" "$work/sim.err"
+    # What each end saw last.
+    tail -n 5 "$dir/trace.log" "$work/sim.err"
     return
   fi
   grep -q "^Update was completed\.\$" <(tr -d '\r' <"$work/out") || fail "$name: no completion message"
