@@ -219,9 +219,7 @@ cli_cases() {
   if [ "$rc" -ne 0 ]; then
     fail "exit $rc$([ "$rc" -eq 124 ] && echo ' (did not end)'): $(errors)$(tr -d '\r' <"$work/out" |
       sed -n '/^Error:/,$p' | tr '\n' ' ')"
-    # What each end saw last, for the reader of a failed run.
-    echo "  the trace's end: $(tr -d '\r' <"$dir/trace.log" 2>/dev/null | tail -n 4 | tr '\n' '|')"
-    echo "  bootsim (exit $sim_rc): $(tail -n 4 "$work/sim.err" | tr '\n' '|')"
+    sim_ends "$dir/trace.log"
   elif ! grep -qx 'Update was completed\.' <(tr -d '\r' <"$work/out"); then
     fail "no \"Update was completed.\""
   elif [ "$sim_rc" -ne 0 ]; then

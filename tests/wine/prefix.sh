@@ -9,6 +9,7 @@
 #   prefix_desktop [DPI]         settings for the desktop program (call after prefix_make)
 #   start_sim ARGS... / stop_sim bootsim on a new pty linked as COM5, reporting to $work/report.json;
 #                                stop_sim leaves bootsim's exit code in sim_rc (0: every session whole)
+#   sim_ends TRACE               what the trace and bootsim saw last (after a failed update)
 #   prefix_cleanup               ends bootsim and every process of the prefix
 #
 # DISPLAY is taken as the caller leaves it: unset for console programs, an Xvfb display for
@@ -110,6 +111,13 @@ stop_sim() {
   wait "$sim_pid" 2>/dev/null
   sim_rc=$?
   sim_pid=""
+}
+
+# sim_ends TRACE: the last lines of the program's trace file TRACE and of bootsim's log, what
+# each end of the line saw last, for the reader of a failed update.
+sim_ends() {
+  echo "  the trace's end: $(tr -d '\r' <"$1" 2>/dev/null | tail -n 4 | tr '\n' '|')"
+  echo "  bootsim's end (exit ${sim_rc:-?}): $(tail -n 4 "$work/sim.err" 2>/dev/null | tr '\n' '|')"
 }
 
 prefix_cleanup() {

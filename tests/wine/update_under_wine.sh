@@ -92,8 +92,7 @@ update_case() {
   if [ "$rc" -ne 0 ]; then
     fail "$name: exit code $rc after $secs s$([ "$rc" -eq 124 ] && echo ' (did not end)')"
     tail -5 "$work/out"
-    # What each end saw last.
-    tail -n 5 "$dir/trace.log" "$work/sim.err"
+    sim_ends "$dir/trace.log"
     return
   fi
   grep -q "^Update was completed\.\$" <(tr -d '\r' <"$work/out") || fail "$name: no completion message"
