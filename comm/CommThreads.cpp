@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 namespace ktr::comm {
 namespace {
@@ -28,10 +29,17 @@ void TCommTransThread::Start() {
     FThread = std::thread([this] { Execute(); });
 }
 
-void TCommTransThread::Post(std::string block) {
+void TCommTransThread::Post(std::vector<std::string> blocks) {
     {
         std::lock_guard lock(FQueueLock);
-        FQueue.push_back(std::move(block));
+        const std::size_t before = FQueue.size();
+        try {
+            for (auto &block : blocks)
+                FQueue.push_back(std::move(block));
+        } catch (const std::bad_alloc &) {
+            FQueue.resize(before);
+            throw;
+        }
     }
     FQueueWake.notify_one();
     FWake.notify(); // a pacing sleep ends: the block goes out as soon as the line has room
@@ -112,9 +120,10 @@ void TCommTransThread::Execute() {
 }
 
 // Hands over as much of the block as the lead allows; false when the line has no room now. A
-// write that ends short (the write time-out) goes on with the rest as long as the line takes
-// bytes; a write that takes nothing gives the rest up and reports it, so a stuck line neither
-// loses data silently nor blocks the queue for ever.
+// write that takes nothing, or that ends short after the port's write time-out (counted from
+// the last byte the device took), gives the rest of the block up and reports it, so a stuck
+// line neither loses data silently nor blocks the queue for ever. A write that ends short
+// sooner (a driver that takes what fits) goes on with the rest.
 bool TCommTransThread::HandOver(const std::string &block, std::size_t &done) {
     const std::uint64_t room = FPacer.Room();
     if (room == 0) return false;
@@ -126,17 +135,24 @@ bool TCommTransThread::HandOver(const std::string &block, std::size_t &done) {
         std::lock_guard lock(FOwner.FPortLock);
         if (Stopping()) return true;
     }
+    const std::uint32_t started = FOwner.FClock.now_ms();
     const int n = FPort.Write(block.data() + done, want);
     if (n > 0) {
         const std::uint32_t now = FOwner.FClock.now_ms();
         if (FPacer.Backlog() == 0) FLastProgress = now;
         FPacer.Handed(static_cast<std::uint64_t>(n), now);
         done += static_cast<std::size_t>(n);
-        if (done == block.size()) FinishBlock(0);
-        return true;
+        if (done == block.size()) {
+            FinishBlock(0);
+            return true;
+        }
+        const int limit = FOwner.TimeOutTrans();
+        const bool timedOut =
+            n < want && limit > 0 && now - started >= static_cast<std::uint32_t>(limit);
+        if (!timedOut || Stopping()) return true;
     }
     if (n < 0) FOwner.ReportLineErrors();
-    if (n == 0 && !Stopping()) FOwner.Notify(kNotifyError, kErrorTransTimeout);
+    if (n >= 0 && !Stopping()) FOwner.Notify(kNotifyError, kErrorTransTimeout);
     FinishBlock(static_cast<int>(block.size() - done));
     done = block.size();
     return true;

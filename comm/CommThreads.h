@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/Clock.h"
 #include "comm/LinePacer.h"
@@ -27,8 +28,9 @@ public:
     TCommTransThread &operator=(const TCommTransThread &) = delete;
 
     void Start();
-    // One block to send (the component has already counted it in FTransBytes/FTransBlocks).
-    void Post(std::string block);
+    // Blocks to send, in order (the component has already counted them in FTransBytes and
+    // FTransBlocks). All or none join the queue.
+    void Post(std::vector<std::string> blocks);
     // Sets the terminated flag and wakes the thread; Join waits for it to end.
     void Terminate();
     void Join();

@@ -370,23 +370,54 @@ bool TCustomCommX::QueueBlock(std::string block) {
                     ++FTransBlocks;
                 }
             }
-            if (room) return PostCounted(std::move(block));
+            if (room) {
+                std::vector<std::string> blocks;
+                blocks.push_back(std::move(block));
+                return PostCounted(std::move(blocks));
+            }
         }
         FOwner.processPending();
         WaitStep(FClock);
     }
 }
 
-// Posts a block already counted; a queue that cannot grow takes the count back and says so.
-bool TCustomCommX::PostCounted(std::string block) {
-    const int size = static_cast<int>(block.size());
+TCustomCommX::QueueResult TCustomCommX::TryTransString(const std::string &s) {
+    if (s.empty()) return QueueResult::Queued;
+    const std::size_t size = static_cast<std::size_t>(std::max(FBufLenTrans.load(), 1));
+    const std::size_t needed = (s.size() + size - 1) / size;
+    if (needed > static_cast<std::size_t>(kMaxTransBlocks)) return QueueResult::TooLarge;
+    std::vector<std::string> blocks;
     try {
-        FTransThread->Post(std::move(block));
+        for (std::size_t at = 0; at < s.size(); at += size)
+            blocks.push_back(s.substr(at, size));
+    } catch (const std::bad_alloc &) {
+        return QueueResult::NoRoom;
+    }
+    std::shared_lock lock(FHandleLock);
+    if (!FOpen || !FTransThread) return QueueResult::Closed;
+    {
+        std::lock_guard count(FCountLock);
+        if (FTransBlocks + static_cast<int>(needed) > kMaxTransBlocks) return QueueResult::NoRoom;
+        FTransBytes += static_cast<int>(s.size());
+        FTransBlocks += static_cast<int>(needed);
+    }
+    return PostCounted(std::move(blocks)) ? QueueResult::Queued : QueueResult::NoRoom;
+}
+
+// Posts blocks already counted, all under one hold of the queue; when the queue cannot grow,
+// nothing is posted and the count is taken back.
+bool TCustomCommX::PostCounted(std::vector<std::string> blocks) {
+    int bytes = 0;
+    for (const auto &block : blocks)
+        bytes += static_cast<int>(block.size());
+    const int count = static_cast<int>(blocks.size());
+    try {
+        FTransThread->Post(std::move(blocks));
         return true;
     } catch (const std::bad_alloc &) {
-        std::lock_guard count(FCountLock);
-        FTransBytes -= size;
-        --FTransBlocks;
+        std::lock_guard lock(FCountLock);
+        FTransBytes -= bytes;
+        FTransBlocks -= count;
         return false;
     }
 }

@@ -39,6 +39,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 #include "base/Clock.h"
 #include "base/Exception.h"
@@ -183,10 +184,21 @@ public:
     // Holds a break on the line for 300 ms.
     void SendBreak();
 
-    // Queue bytes for the transmit thread; true = queued (not yet written).
+    // Queue bytes for the transmit thread; true = queued (not yet written). While 32 blocks are
+    // queued they wait for room.
     bool TransChar(char c);
     bool TransString(const std::string &s);
     virtual bool TransBlock(const char *data, int count);
+    // Queues every block of `s` at once, or none, and never waits: for a caller that must not
+    // wait for the line while it holds a lock of its own. It waits for room itself, woken by
+    // SetTransWakeup's wakeup as blocks leave.
+    enum class QueueResult {
+        Queued,
+        NoRoom,   // fewer blocks free now than `s` needs
+        TooLarge, // needs more blocks than are ever queued at once
+        Closed,
+    };
+    QueueResult TryTransString(const std::string &s);
     // The next byte (0..255), or -1 when none arrives within TimeOutReceive or the port is
     // closed.
     int ReceiveChar();
@@ -222,7 +234,7 @@ private:
     void SetTimeOut();
     void SetBufferLength();
     bool QueueBlock(std::string block);
-    bool PostCounted(std::string block);
+    bool PostCounted(std::vector<std::string> blocks);
     // Edits the device-control block under its lock and applies it; raises `message` when the
     // system refuses. Does nothing while closed.
     void ApplyDcb(const std::function<void(Dcb &)> &edit, const char *message);

@@ -7,13 +7,24 @@ void ReplyLines::Append(std::string_view bytes, std::string &partialLine,
     std::lock_guard lock(mutex_);
     for (char c : bytes) {
         if (c == '\n' || c == '\r') {
-            if (completed) completed->push_back(partialLine);
-            lines_.push_back(std::move(partialLine));
-            partialLine.clear();
-        } else {
+            Complete(partialLine, completed);
+        } else if (partialLine == kOverlongLine) {
+            // the rest of an overlong line is dropped
+        } else if (partialLine.size() < kMaxLineBytes) {
             partialLine += c;
+        } else {
+            partialLine = kOverlongLine;
         }
     }
+}
+
+void ReplyLines::Complete(std::string &partialLine, std::vector<std::string> *completed) {
+    const bool repeatedEmpty = partialLine.empty() && !lines_.empty() && lines_.back().empty();
+    if (!repeatedEmpty && lines_.size() < kMaxLines) {
+        if (completed) completed->push_back(partialLine);
+        lines_.push_back(std::move(partialLine));
+    }
+    partialLine.clear();
 }
 
 std::string ReplyLines::Take() {

@@ -25,6 +25,11 @@ public:
     virtual void SendText(const std::string &text) = 0;
     // The oldest reply line not taken yet, or the empty text.
     virtual std::string TakeReplyLine() = 0;
+    // Brings in what has arrived but not reached the reply lines yet: bytes waiting in the port
+    // and news queued for the owner thread. A wait calls it before it gives up, so that a reply
+    // that came in time is not lost to a process that was stopped or busy (a sleep of the
+    // computer) and woke with its deadline already past.
+    virtual void CollectArrived() = 0;
     // Entries not taken yet, empty ones included.
     virtual std::size_t PendingReplyLines() = 0;
     // Bytes handed to the port that have not left it for the line yet.

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kDefaultBitRate = 115200; // the main window's BitRate before the port dialog
 constexpr int kReceiveBufferSize = 1024;
+// Blocks leaving the port wake a worker waiting for room; this only bounds one sleep.
+constexpr std::uint32_t kRoomWaitMs = 100;
 
 } // namespace
 
@@ -148,14 +150,38 @@ int UpdateSession::BitRate() const {
     return request_.bitRate ? request_.bitRate() : kDefaultBitRate;
 }
 
-// Queued under the same lock as a lost link drops the queue, so a line goes out whole before
-// the loss or not at all. TransString never waits here for room: the worker keeps at most 128
-// bytes and one line queued, far from the 32 blocks that would make it wait.
+// Queued whole, under the same lock as a lost link drops the queue, so a line goes out whole
+// before the loss or not at all. When the port has no room for the whole line the worker waits
+// with no lock held, until blocks have left, the link is lost or the worker is asked to stop.
 void UpdateSession::SendText(const std::string &text) {
-    std::lock_guard lock(sendLock_);
-    if (linkLost_) return;
-    if (trace_) trace_->Sent(text, commX1_.BitRate());
-    commX1_.TransString(text + "\r");
+    const std::string line = text + "\r";
+    for (;;) {
+        const Wakeup::Ticket ticket = activity_.ticket();
+        {
+            std::lock_guard lock(sendLock_);
+            if (linkLost_ || worker_->Terminated()) return;
+            switch (commX1_.TryTransString(line)) {
+            case comm::TCustomCommX::QueueResult::Queued:
+                if (trace_) trace_->Sent(text, commX1_.BitRate());
+                return;
+            case comm::TCustomCommX::QueueResult::NoRoom:
+                break;
+            case comm::TCustomCommX::QueueResult::TooLarge:
+            case comm::TCustomCommX::QueueResult::Closed:
+                // Never sent in part: the run cannot succeed without it.
+                linkLost_ = true;
+                activity_.notify();
+                return;
+            }
+        }
+        clock_.wait_ms(activity_, ticket, kRoomWaitMs);
+    }
+}
+
+// Runs on the owner thread after everything already queued there, the port's own news
+// included, and reads whatever the port holds besides.
+void UpdateSession::CollectArrived() {
+    gate_.send([this] { commX1_.ReceiveEvent(); });
 }
 
 bool UpdateSession::SetPortBitRate(int bitRate, std::string &reason) {

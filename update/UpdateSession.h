@@ -87,6 +87,7 @@ private:
     int BitRate() const override;
     void SendText(const std::string &text) override;
     std::string TakeReplyLine() override { return replyLines_.Take(); }
+    void CollectArrived() override;
     std::size_t PendingReplyLines() override { return replyLines_.Count(); }
     long PendingTransmitBytes() override { return commX1_.GetTransLength(); }
     bool SetPortBitRate(int bitRate, std::string &reason) override;
@@ -112,7 +113,9 @@ private:
     ReplyLines replyLines_;
     // Declared before the port, whose transmit thread notifies it until the port closes.
     Wakeup activity_;
-    std::mutex sendLock_; // a send, against the link being declared lost
+    // A send, against the link being declared lost. Held only while a line is queued whole,
+    // never while waiting: the transmit thread waits for the owner thread, which may need it.
+    std::mutex sendLock_;
     std::atomic<bool> linkLost_{false};
     comm::TCommX commX1_;
     // The worker's only way to the owner thread; closed before the worker is joined.

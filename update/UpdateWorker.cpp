@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "base/Text.h"
 #include "update/FirmwareSource.h"
@@ -97,6 +98,7 @@ bool TUpdateWorker::WaitReply(std::string &reply, std::uint32_t timeout) {
 bool TUpdateWorker::WaitFrom(std::uint32_t start, std::string &reply, std::uint32_t timeout) {
     Wakeup &activity = Form.Activity();
     bool lineBusy = false;
+    bool collected = false; // what had arrived by the deadline was brought in
     for (;;) {
         const Wakeup::Ticket ticket = activity.ticket();
         reply.clear();
@@ -114,7 +116,13 @@ bool TUpdateWorker::WaitFrom(std::uint32_t start, std::string &reply, std::uint3
         }
         if (lineBusy) start = now;
         const std::uint32_t elapsed = now - start;
-        if (elapsed > timeout) return false;
+        if (elapsed > timeout) {
+            // Past the deadline is not yet a time-out: a stopped or busy process wakes late,
+            // with the reply perhaps still in the port or on its way to the reply lines.
+            if (std::exchange(collected, true)) return false;
+            Form.CollectArrived();
+            continue;
+        }
         // The last look falls on the first tick past the time-out.
         const std::uint64_t left = std::uint64_t{timeout} - elapsed + 1;
         clock_.wait_ms(activity, ticket,

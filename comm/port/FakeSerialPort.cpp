@@ -77,11 +77,22 @@ void FakeLine::StallNextWrite() {
     stallNextWrite_ = true;
 }
 
+void FakeLine::TimeOutNextWrite(ktr::Clock &clock, int bytes) {
+    std::lock_guard lock(mutex_);
+    timeOutClock_ = &clock;
+    timeOutAfter_ = bytes;
+}
+
 void FakeLine::Receive(const std::string &bytes) {
     std::lock_guard lock(mutex_);
     input_ += bytes;
     pendingEvents_ |= kEvRxChar;
     changed_.notify_all();
+}
+
+void FakeLine::ArriveUnseen(const std::string &bytes) {
+    std::lock_guard lock(mutex_);
+    input_ += bytes;
 }
 
 void FakeLine::Break() {
@@ -415,6 +426,10 @@ int FakeSerialPort::Write(const char *data, int count) {
     if (l.txAborts_ != aborts || l.stallWrites_ || std::exchange(l.stallNextWrite_, false))
         return 0;
     int n = l.writeLimit_ > 0 ? std::min(count, l.writeLimit_) : count;
+    if (ktr::Clock *clock = std::exchange(l.timeOutClock_, nullptr)) {
+        n = std::min(n, l.timeOutAfter_);
+        clock->sleep_ms(l.timeouts_.WriteTotalTimeoutConstant);
+    }
     if (l.out_.clock != nullptr) {
         l.Drain();
         n = std::min(n, l.out_.capacity - static_cast<int>(l.out_.queued.size()));

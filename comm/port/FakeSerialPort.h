@@ -40,6 +40,9 @@ public:
     void StallWrites(bool stall);
     // Only the next write takes no byte and returns 0; later ones go through.
     void StallNextWrite();
+    // The next write takes at most `bytes` and then stands until the port's write time-out has
+    // run out on `clock`: a line that stopped within a write.
+    void TimeOutNextWrite(ktr::Clock &clock, int bytes);
 
     // Models the system's output queue, as a driver or a pseudo-terminal keeps one: a write takes
     // only what fits in `capacity` bytes (none: returns 0), and the queue drains onto the line
@@ -56,9 +59,12 @@ public:
     std::size_t MostQueued() const;
 
     void Receive(const std::string &bytes); // bytes arrive, kEvRxChar
-    void Break();                           // kEvBreak
-    void LineError(std::uint32_t ceFlags);  // kEvErr, reported by ClearCommError
-    void Unplug();                          // waits end with Gone; reads and writes fail
+    // Bytes that wait in the input queue before the receive thread has seen them: what a stopped
+    // process finds when it runs again.
+    void ArriveUnseen(const std::string &bytes);
+    void Break();                          // kEvBreak
+    void LineError(std::uint32_t ceFlags); // kEvErr, reported by ClearCommError
+    void Unplug();                         // waits end with Gone; reads and writes fail
 
     // Set-up calls and completed writes ("Write(2048)") in order; waits, reads and error
     // queries are not recorded.
@@ -115,6 +121,8 @@ private:
     bool stallWrites_ = false;
     bool stallNextWrite_ = false;
     int writeLimit_ = 0;
+    ktr::Clock *timeOutClock_ = nullptr; // TimeOutNextWrite
+    int timeOutAfter_ = 0;
     bool rts_ = false, dtr_ = false, break_ = false;
 };
 

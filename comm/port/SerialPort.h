@@ -25,9 +25,11 @@
 // - Time-outs (SetCommTimeouts): Read waits until `count` bytes have arrived or
 //   ReadTotalTimeoutConstant milliseconds have passed, and returns what it has; with
 //   ReadIntervalTimeout = MAXDWORD and both read totals 0 it returns at once with what is
-//   queued. Write returns when every byte has been handed to the driver, or after
-//   WriteTotalTimeoutConstant milliseconds (0: no limit) with the count written so far, or early
-//   when a transmit purge (kPurgeTxAbort) aborts it. Handed to the driver is not on the line:
+//   queued. Write returns when every byte has been handed to the driver, or once the driver has
+//   taken no byte for WriteTotalTimeoutConstant milliseconds (0: no limit) with the count written
+//   so far, or early when a transmit purge (kPurgeTxAbort) aborts it. (Windows counts the
+//   time-out from the call; the component's writes are a few tens of milliseconds of line time,
+//   so the two differ by no more.) Handed to the driver is not on the line:
 //   the system may hold kilobytes, which OutputQueue counts where it can.
 #include <cstdint>
 #include <memory>

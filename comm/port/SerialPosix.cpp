@@ -403,7 +403,8 @@ int PosixSerialPort::Write(const char *data, int count) {
         limit = timeouts_.WriteTotalTimeoutConstant;
     }
     const std::uint32_t aborts = txAborts_;
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(limit);
+    // The time-out counts from the last byte the device took, not from the call.
+    auto deadline = SteadyClock::now() + std::chrono::milliseconds(limit);
     int done = 0;
     while (done < count) {
         if (!Usable()) return -1;
@@ -411,6 +412,7 @@ int PosixSerialPort::Write(const char *data, int count) {
         ssize_t n = ::write(fd_, data + done, static_cast<std::size_t>(count - done));
         if (n > 0) {
             done += static_cast<int>(n);
+            deadline = SteadyClock::now() + std::chrono::milliseconds(limit);
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) {

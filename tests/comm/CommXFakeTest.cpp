@@ -395,6 +395,39 @@ TEST_F(FakeComm, AtMost32BlocksAreQueued) {
     EXPECT_TRUE(RunUntil([&] { return line->Written() == data; }));
 }
 
+// A caller holding a lock of its own never waits inside the component: a string joins the
+// queue whole, or not at all.
+TEST_F(FakeComm, TryTransStringQueuesAllOrNothingAndNeverWaits) {
+    using R = TCustomCommX::QueueResult;
+    comm.SetBufLenTrans(1);
+    EXPECT_EQ(comm.TryTransString("x"), R::Closed);
+    OpenFresh();
+    line->HoldWrites(true);
+    EXPECT_EQ(comm.TryTransString(std::string(33, 'a')), R::TooLarge);
+    EXPECT_EQ(comm.TryTransString(std::string(30, 'b')), R::Queued);
+    EXPECT_EQ(comm.TryTransString("ccc"), R::NoRoom);
+    EXPECT_EQ(comm.GetTransLength(), 30);
+    EXPECT_EQ(comm.TryTransString("dd"), R::Queued);
+    line->HoldWrites(false);
+    EXPECT_TRUE(RunUntil([&] { return comm.GetTransLength() == 0; }));
+    EXPECT_EQ(line->Written(), std::string(30, 'b') + "dd");
+}
+
+// The line takes part of a write and then stands: the rest of the block is given up once the
+// write time-out has run from the last byte taken, not after a second write's time-out.
+TEST_F(FakeComm, AWriteThatRunsOutItsTimeOutGivesTheRestUpAtOnce) {
+    std::vector<int> errors;
+    comm.SetOnError([&](TCustomCommX &, int state) { errors.push_back(state); });
+    OpenFresh();
+    line->TimeOutNextWrite(clock, 6);
+    const std::uint32_t start = clock.now_ms();
+    ASSERT_TRUE(comm.TransString(std::string(20, 'p')));
+    EXPECT_TRUE(RunUntil([&] { return !errors.empty() && comm.GetTransLength() == 0; }));
+    EXPECT_EQ(errors, std::vector<int>{kErrorTransTimeout});
+    EXPECT_EQ(line->Written(), "pppppp");
+    EXPECT_LT(clock.now_ms() - start, 3500u);
+}
+
 TEST_F(FakeComm, ShortWritesGoOnWithTheRestOfTheBlock) {
     OpenFresh();
     line->LimitWrites(300);

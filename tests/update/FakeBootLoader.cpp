@@ -68,13 +68,18 @@ void FakeBootLoader::Deliver() {
 }
 
 std::string FakeBootLoader::TakeReplyLine() {
-    Deliver();
+    if (!heldUntilCollected) Deliver();
     return replyLines_.Take();
 }
 
 std::size_t FakeBootLoader::PendingReplyLines() {
-    Deliver();
+    if (!heldUntilCollected) Deliver();
     return replyLines_.Count();
+}
+
+void FakeBootLoader::CollectArrived() {
+    ++collects;
+    Deliver();
 }
 
 bool FakeBootLoader::SetPortBitRate(int rate, std::string &reason) {

@@ -54,7 +54,8 @@ public:
     long maxPendingAtDataSend = 0;
     std::function<void(FakeBootLoader &)> onSend; // runs after each recorded send
     // How late the reply to the n-th line sent (counting from 0) comes after the line was heard,
-    // in place of its answer's own delay; for the last firmware line it delays "PROGRAM END" and the sum line alike.
+    // in place of its answer's own delay; for the last firmware line it delays "PROGRAM END" and
+    // the sum line alike.
     std::map<std::size_t, std::uint32_t> replyDelayAt;
     bool linkLost = false;
 
@@ -78,6 +79,11 @@ public:
     int BitRate() const override { return bitRate; }
     void SendText(const std::string &text) override;
     std::string TakeReplyLine() override;
+    // The owner thread is held up (a stopped or busy process): what arrives reaches the reply
+    // lines only when the worker collects it.
+    bool heldUntilCollected = false;
+    int collects = 0;
+    void CollectArrived() override;
     std::size_t PendingReplyLines() override;
     long PendingTransmitBytes() override;
     bool SetPortBitRate(int bitRate, std::string &reason) override;

@@ -1,102 +1,13 @@
 // The session over the real serial component on a scripted port: bytes and rates on the wire,
 // reply assembly, the view on the owner thread, Cancel, and port failures.
 #include <chrono>
-#include <sstream>
-#include <thread>
 
-#include <gtest/gtest.h>
-
-#include "LineResponder.h"
-#include "TestFiles.h"
+#include "SessionFixture.h"
 #include "base/PathText.h"
-#include "comm/port/FakeSerialPort.h"
-#include "tests/update/FastClock.h"
 #include "update/Messages.h"
-#include "update/UpdateSession.h"
 
 namespace ktr::update::test {
 namespace {
-
-struct RecordingView : UpdateView, UpdateEndListener {
-    std::vector<std::string> events;
-    std::thread::id owner = std::this_thread::get_id();
-    bool offThread = false;
-    void Note(std::string e) {
-        offThread |= std::this_thread::get_id() != owner;
-        events.push_back(std::move(e));
-    }
-    void SetProgressRange(int a, int b) override {
-        Note("range " + std::to_string(a) + " " + std::to_string(b));
-    }
-    void SetProgressPosition(int position) override { positions.push_back(position); }
-    std::vector<int> positions;
-    void SetBlinkTimer(bool on) override { Note(on ? "blink on" : "blink off"); }
-    void HideLabel1() override { Note("hide"); }
-    void Beep() override { Note("beep"); }
-    void ArmCloseTimer() override { Note("close"); }
-    void ShowErrorBox(const std::string &t) override { Note("error: " + t); }
-    void ShowInfoBox(const std::string &t) override { Note("info: " + t); }
-    void AwakeNotHeld(const std::string &p) override { Note("not awake: " + p); }
-    void WorkerEnded(Outcome o) override {
-        if (whenEnded) whenEnded();
-        Note(std::string("ended: ") + OutcomeName(o));
-    }
-    std::function<void()> whenEnded;
-};
-
-// The system held awake: how often a hold was taken and let go, or the system's refusal.
-struct AwakeLog {
-    struct Hold final : AwakeHold {
-        explicit Hold(AwakeLog &l) : log(l) {}
-        ~Hold() override { ++log.released; }
-        AwakeLog &log;
-    };
-    AwakeHoldFactory Factory() {
-        return [this](std::string &problem) -> std::unique_ptr<AwakeHold> {
-            if (!refusal.empty()) {
-                problem = refusal;
-                return nullptr;
-            }
-            ++taken;
-            return std::make_unique<Hold>(*this);
-        };
-    }
-    bool Held() const { return taken == 1 && released == 0; }
-    std::atomic<int> taken{0}, released{0};
-    std::string refusal; // set: the system says this instead
-};
-
-class Session : public testing::Test {
-protected:
-    void Start(const std::string &model = "KLR880V") {
-        session.SetEndListener(&view);
-        session.SetTrace(&trace);
-        session.StartUpdate(
-            {dir.WriteLines(model + "_V1.scn", kSampleLines), model, 3, "", [] { return 57600; }});
-    }
-    bool RunUntil(const std::function<bool()> &done, std::uint32_t ms = 5000) {
-        return loop.runUntil(
-            [&] {
-                responder.Pump();
-                return done();
-            },
-            ms);
-    }
-    bool Saw(const std::string &event) const {
-        return std::find(view.events.begin(), view.events.end(), event) != view.events.end();
-    }
-
-    TestDir dir;
-    comm::EventLoop loop;
-    std::shared_ptr<comm::FakeLine> line = std::make_shared<comm::FakeLine>();
-    LineResponder responder{line};
-    RecordingView view;
-    FastClock clock;
-    std::ostringstream traceText;
-    LineTrace trace{traceText, clock};
-    AwakeLog awake;
-    UpdateSession session{Family::F880, loop, view, clock, line->Factory(), awake.Factory()};
-};
 
 TEST_F(Session, RunsAWholeUpdateThroughTheComponent) {
     Start();

@@ -68,6 +68,23 @@ TEST_F(Primitives, TimeOutIsStrictlyGreaterAndALateLineWaitsForTheNextWait) {
     EXPECT_EQ(reply, "B");
 }
 
+// A process that stood still (a sleep of the computer) wakes with its deadline past and the
+// reply arrived but not yet brought in: the wait brings it in before it gives up.
+TEST_F(Primitives, AReplyThatCameInTimeIsTakenByAWaitThatWakesLate) {
+    fake.heldUntilCollected = true;
+    fake.answers["*OFF"] = Answer{"OK", 10};
+    EXPECT_TRUE(worker.SendAndExpect("*OFF", "OK", 5000));
+    EXPECT_EQ(fake.collects, 1);
+    fake.Arrive("CHECKSUM: 4452\r\n", 4000);
+    ASSERT_TRUE(worker.WaitReply(reply, 5000));
+    EXPECT_EQ(reply, "CHECKSUM: 4452");
+    // With nothing there it is a time-out, after that one look.
+    const auto start = fake.clock.now_ms();
+    EXPECT_FALSE(worker.WaitReply(reply, 100));
+    EXPECT_EQ(fake.clock.now_ms() - start, 101u);
+    EXPECT_EQ(fake.collects, 3);
+}
+
 TEST_F(Primitives, WaitSurvivesTheTickCounterWrapping) {
     VirtualClock clock(0xFFFFFFFFu - 10);
     FakeBootLoader near{"unused", "M"};

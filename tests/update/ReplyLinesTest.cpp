@@ -1,0 +1,58 @@
+// What the scanner sends cannot make the reply lines grow without bound, and nothing cut short
+// passes for a reply.
+#include <gtest/gtest.h>
+
+#include "update/ReplyLines.h"
+#include "update/UpdateWorker.h"
+
+namespace ktr::update::test {
+namespace {
+
+TEST(ReplyLines, ALineOverTheLimitBecomesAReplyThatMatchesNothing) {
+    ReplyLines lines;
+    std::string partial;
+    const std::string lead = "CHECKSUM: 4452";
+    // 8 MiB without a line end, fed as the port hands it over.
+    lines.Append(lead, partial);
+    const std::string chunk(1024, ' ');
+    for (int i = 0; i < 8 * 1024; ++i)
+        lines.Append(chunk, partial);
+    EXPECT_LE(partial.capacity(), 2 * ReplyLines::kMaxLineBytes);
+    lines.Append("OK\r\n", partial);
+    const std::string taken = lines.Take();
+    EXPECT_EQ(taken, ReplyLines::kOverlongLine);
+    EXPECT_NE(Chars11To14(taken), "4452");
+    // The next line is whole again.
+    lines.Append("PROGRAM END\r", partial);
+    EXPECT_EQ(lines.Take(), "");
+    EXPECT_EQ(lines.Take(), "PROGRAM END");
+}
+
+TEST(ReplyLines, ALineOfExactlyTheLimitIsKept) {
+    ReplyLines lines;
+    std::string partial;
+    const std::string full(ReplyLines::kMaxLineBytes, 'A');
+    lines.Append(full + "\r", partial);
+    EXPECT_EQ(lines.Take(), full);
+}
+
+TEST(ReplyLines, EmptyEntriesInARowCountOnceAndWaitingLinesAreBounded) {
+    ReplyLines lines;
+    std::string partial;
+    lines.Append("OK\r\n", partial);
+    EXPECT_EQ(lines.Count(), 2u); // "OK" and one empty entry, as ever
+    lines.Append(std::string(1 << 20, '\r'), partial);
+    EXPECT_EQ(lines.Count(), 2u);
+
+    std::string flood;
+    for (int i = 0; i < 10000; ++i)
+        flood += "LINE " + std::to_string(i) + "\r";
+    lines.Append(flood, partial);
+    EXPECT_EQ(lines.Count(), ReplyLines::kMaxLines);
+    EXPECT_EQ(lines.Take(), "OK");
+    EXPECT_EQ(lines.Take(), "");
+    EXPECT_EQ(lines.Take(), "LINE 0");
+}
+
+} // namespace
+} // namespace ktr::update::test
