@@ -60,6 +60,10 @@ bool MayEndSession(const MainState &state) {
     return !state.Update || !state.Update->WorkerRunning();
 }
 
+void AnswerSessionEnd(const MainState &state, SessionEndQuery &query) {
+    if (!MayEndSession(state) && query.MayRefuse()) query.Refuse();
+}
+
 void UpdatePresenter::CloseRequested(bool accepted) {
     if (leaving_) return; // already waiting for the worker to leave
     closing_ = true;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/MainState.h"
+#include "app/SessionEndQuery.h"
 #include "app/UpdateDialogView.h"
 #include "base/Clock.h"
 #include "update/TransferProgress.h"
@@ -46,9 +47,14 @@ private:
     update::UpdateSession &session_;
 };
 
-// A log-off or shut-down may go ahead: refused, where the system lets a program refuse it,
-// while a worker puts firmware on the line. Every window of the program answers by this rule.
+// A log-off or shut-down may go ahead: not while a worker puts firmware on the line.
 bool MayEndSession(const MainState &state);
+
+// Every window answers the system's question before a log-off or shut-down by this rule: refused
+// while the worker runs, where the system lets the program refuse. Nothing ends here: the same
+// question comes for a session manager's save and for a log-off that is called off later, so the
+// update ends only when the program is made to quit (SessionEnding).
+void AnswerSessionEnd(const MainState &state, SessionEndQuery &query);
 
 // What an update dialog looks like, alike in every toolkit (its timers: the constants below).
 struct UpdateDialogLook {
@@ -81,8 +87,10 @@ public:
     bool MayClose() const;
     void Timer2Timer() { CloseRequested(true); }
     void LeaveTimerTimer();
-    // The user logs off or the system shuts down, and the program ends soon after: the update
-    // ends as on Cancel, and once the worker has left (within a few seconds) the port is closed.
+    // The system asks before a log-off or shut-down (AnswerSessionEnd).
+    void SessionEndAsked(SessionEndQuery &query) const { AnswerSessionEnd(state_, query); }
+    // The session really ends (the program is made to quit): the update ends as on Cancel, and
+    // once the worker has left (within a few seconds) the port is closed.
     void SessionEnding();
 
     // update::UpdateView, from the session on the dialog's thread.

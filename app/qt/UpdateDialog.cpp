@@ -14,6 +14,7 @@
 #include "app/qt/ExceptionBox.h"
 #include "app/qt/Placement.h"
 #include "app/qt/QtText.h"
+#include "app/qt/SessionManagerQuery.h"
 #include "app/qt/WidgetStyle.h"
 
 namespace ktr::app {
@@ -89,10 +90,17 @@ void UpdateDialog::FormCreate() {
             [this] { Guarded(this, [this] { presenter_.LeaveTimerTimer(); }); });
 
     session_.SetEndListener(this);
-    // A log-off or shut-down (or a signal, app/qt/QuitOnSignal.h) while the update runs.
-    const auto sessionEnding = [this] { Guarded(this, [this] { presenter_.SessionEnding(); }); };
-    connect(qApp, &QGuiApplication::commitDataRequest, this, sessionEnding);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, sessionEnding);
+    // The manager is valid only while the signal is delivered: answered at once.
+    connect(
+        qApp, &QGuiApplication::commitDataRequest, this,
+        [this](QSessionManager &manager) {
+            SessionManagerQuery query(manager);
+            SessionEndAsked(query);
+        },
+        Qt::DirectConnection);
+    // The program is made to quit: the log-off went ahead, or a signal (app/qt/QuitOnSignal.h).
+    connect(qApp, &QCoreApplication::aboutToQuit, this,
+            [this] { Guarded(this, [this] { presenter_.SessionEnding(); }); });
 }
 
 void UpdateDialog::showEvent(QShowEvent *event) {

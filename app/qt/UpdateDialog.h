@@ -52,6 +52,9 @@ public:
     }
     void SetProgressPosition(int position) { presenter_.SetProgressPosition(position); }
     void SetProgressInFlight(long bytes) { presenter_.SetProgressInFlight(bytes); }
+    // A log-off or shut-down asks first (commitDataRequest, through a SessionManagerQuery):
+    // refused while the update runs, where the session manager lets the program refuse.
+    void SessionEndAsked(SessionEndQuery &query) { presenter_.SessionEndAsked(query); }
     // UpdateEndListener: the dialog itself closes by the close timer that the worker armed.
     void WorkerEnded(update::Outcome) override { emit updateEnded(); }
 

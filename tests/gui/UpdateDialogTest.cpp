@@ -1,7 +1,7 @@
 // The update dialogs: their controls, a run to its box and the close 300 ms after it, "Cancel",
-// Escape and a close request that leave a running update alone, a port that cannot be opened, the
-// blink timer and the status line, on a scripted serial line; and one whole update against
-// bootsim on a pseudo-terminal.
+// Escape, a close request and a log-off asked that leave a running update alone, a port that cannot
+// be opened, the blink timer and the status line, on a scripted serial line; and one whole update
+// against bootsim on a pseudo-terminal.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -168,6 +168,23 @@ private:
     QElapsedTimer clock_;
 };
 
+// In place of QSessionManager, which tests cannot make: interaction allowed or not, and what the
+// dialog asked of it.
+class FakeSessionManager final : public SessionEndQuery {
+public:
+    explicit FakeSessionManager(bool allowsInteraction) : allowsInteraction_(allowsInteraction) {}
+    bool MayRefuse() override {
+        ++asked;
+        return allowsInteraction_;
+    }
+    void Refuse() override { cancelled = true; }
+    int asked = 0;
+    bool cancelled = false;
+
+private:
+    const bool allowsInteraction_;
+};
+
 } // namespace
 
 class UpdateDialogTest : public QObject {
@@ -183,6 +200,7 @@ private slots:
     void cancelAfterTheEndLeavesTheResultAlone();
     void portThatCannotBeOpenedShowsTheExceptionBox();
     void blinkTimerTogglesLabel1();
+    void aLogOffAskedIsRefusedWhileTheUpdateRuns();
     void quittingCancelsARunningUpdate();
     void statusLineTellsBytesAndTimeLeft();
     void aNameThatIsNotUtf8IsSentAsItsOwnFile();
@@ -474,8 +492,35 @@ void UpdateDialogTest::portThatCannotBeOpenedShowsTheExceptionBox() {
     QVERIFY(rig.line->Written().empty());
 }
 
-// A log-off or a termination signal (commitDataRequest, aboutToQuit) while the worker waits in
-// the data phase: Cancel, nothing more sent, the port closed.
+// A log-off asked (commitDataRequest) while the worker waits in the data phase is refused where
+// the session manager allows interaction, and the update goes on either way, to its end; before
+// the update runs nothing is asked of the session manager. The session's end itself: below.
+void UpdateDialogTest::aLogOffAskedIsRefusedWhileTheUpdateRuns() {
+    StalledRig rig;
+    UpdateDialog *d = rig.dialog.get();
+    FakeSessionManager beforeStart(true);
+    d->SessionEndAsked(beforeStart); // the update starts from the event loop
+    QCOMPARE(beforeStart.asked, 0);
+    QTRY_COMPARE(rig.Find<QProgressBar>("ProgressBar1")->maximum(), 20);
+
+    for (const bool allowsInteraction : {true, false}) {
+        FakeSessionManager manager(allowsInteraction);
+        d->SessionEndAsked(manager);
+        QCOMPARE(manager.asked, 1);
+        QCOMPARE(manager.cancelled, allowsInteraction);
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->Result(), Outcome::Running);
+    }
+
+    rig.dialogs.AnswerBox(BoxAnswer::Ok);
+    rig.line->HoldWrites(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 10000);
+    QCOMPARE(d->Result(), Outcome::Completed);
+    QVERIFY(rig.AfterPrg().find(kSampleLines.back()) != std::string::npos);
+}
+
+// The session ends after all, or a termination signal comes (aboutToQuit) while the worker waits
+// in the data phase: Cancel, nothing more sent, the port closed.
 void UpdateDialogTest::quittingCancelsARunningUpdate() {
     std::vector<std::string> lines(20, kSampleLines[1]);
     lines.front() = kSampleLines.front();

@@ -132,6 +132,63 @@ TEST(UpdatePresenter, TheSessionMayEndExceptWhileTheWorkerRuns) {
     EXPECT_TRUE(MayEndSession(state)); // the state outlives the dialog that ran the update
 }
 
+// The system's question before a log-off or shut-down, answered as a session manager would
+// take it: leave to refuse is asked only when there is something to refuse.
+class FakeQuery final : public SessionEndQuery {
+public:
+    explicit FakeQuery(bool mayRefuse) : mayRefuse_(mayRefuse) {}
+    bool MayRefuse() override {
+        ++asked;
+        return mayRefuse_;
+    }
+    void Refuse() override {
+        EXPECT_TRUE(mayRefuse_) << "refused without leave";
+        ++refused;
+    }
+    int asked = 0, refused = 0;
+
+private:
+    const bool mayRefuse_;
+};
+
+// A log-off or shut-down asked is refused while the worker runs, where the system lets the
+// program refuse, and the question alone ends nothing: the update ends only when the session
+// really ends.
+TEST(UpdatePresenter, ASessionEndAskedIsRefusedWhileTheWorkerRunsAndEndsNothing) {
+    enum class Worker { NotStarted, Running, EndedByItself };
+    const struct {
+        const char *name;
+        Worker worker;
+        bool mayRefuse;
+        int asked, refused;
+    } cases[] = {
+        {"no update, may refuse", Worker::NotStarted, true, 0, 0},
+        {"no update, may not refuse", Worker::NotStarted, false, 0, 0},
+        {"running, may refuse", Worker::Running, true, 1, 1},
+        {"running, may not refuse", Worker::Running, false, 1, 0},
+        {"ended by itself, may refuse", Worker::EndedByItself, true, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        if (c.worker != Worker::NotStarted) rig.presenter->StartUpdate();
+        if (c.worker == Worker::EndedByItself) rig.run.EndByItself();
+        FakeQuery query(c.mayRefuse);
+        rig.presenter->SessionEndAsked(query);
+        EXPECT_EQ(query.asked, c.asked);
+        EXPECT_EQ(query.refused, c.refused);
+        EXPECT_EQ(rig.run.running, c.worker == Worker::Running);
+        EXPECT_TRUE(rig.run.cancels.empty());
+        EXPECT_FALSE(rig.view.finished);
+
+        // The session ends after all: the update ends as on Cancel.
+        rig.presenter->SessionEnding();
+        EXPECT_EQ(rig.run.cancelled, c.worker == Worker::Running);
+        EXPECT_TRUE(rig.run.portClosed);
+        EXPECT_EQ(rig.view.finished, std::optional(false));
+    }
+}
+
 // The close protocol: every way of closing stops a running worker first and ends the dialog
 // only once it has left; a close request from the window system is refused meanwhile.
 TEST(UpdatePresenter, ClosingWaitsForTheWorker) {
