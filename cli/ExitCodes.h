@@ -16,7 +16,7 @@ enum ExitCode : int {
     kFileEmpty = 9,      // the file holds no line
     kFileMalformed = 10, // a data record that cannot be converted
     kOutputFailed = 11,  // the output file cannot be written
-    kNotFirmware = 12,   // not a regular file, too large, or NUL bytes
+    kNotFirmware = 12,   // not a regular file, too large, NUL bytes, a line too long, no data
     kUsage = 64,         // bad command line
     kCancelled = 130,
 };

@@ -23,6 +23,7 @@ inline int ExitCodeFor(update::FileError error) {
     case update::FileError::NotAFile:
     case update::FileError::TooLarge:
     case update::FileError::NotText:
+    case update::FileError::LineTooLong:
     case update::FileError::NoData:
         return kNotFirmware;
     }

@@ -34,7 +34,8 @@ Lines SplitTextLines(std::string_view text) {
 }
 
 LoadResult ForEachTextLine(const std::filesystem::path &path,
-                           const std::function<void(std::string &line)> &each) {
+                           const std::function<void(std::string &line)> &each,
+                           std::size_t maxLine) {
     LoadResult result;
     std::ifstream in;
     switch (OpenRegularFile(path, in, result.detail)) {
@@ -55,7 +56,7 @@ LoadResult ForEachTextLine(const std::filesystem::path &path,
         result.error = LoadError::Unreadable;
         return result;
     }
-    LineReader reader(in);
+    LineReader reader(in, maxLine);
     for (std::string line; reader.Next(line) && reader.BytesRead() <= kMaxFirmwareFileBytes;)
         each(line);
     if (reader.Failed()) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/LineReader.h"
+
 namespace ktr::codec {
 
 using Lines = std::vector<std::string>;
@@ -37,10 +39,12 @@ struct LoadResult {
 // writes anything.
 LoadResult LoadTextLines(const std::filesystem::path &path);
 // The same, one line at a time: `each` gets every line as it is read, and nothing more than a
-// chunk of the file is held. The result's lines stay empty; on an error the lines given so far
-// are no firmware.
+// chunk of the file is held; a line longer than maxLine comes cut to maxLine + 1 characters
+// (LineReader). The result's lines stay empty; on an error the lines given so far are no
+// firmware.
 LoadResult ForEachTextLine(const std::filesystem::path &path,
-                           const std::function<void(std::string &line)> &each);
+                           const std::function<void(std::string &line)> &each,
+                           std::size_t maxLine = LineReader::kNoLimit);
 
 // Writes each line followed by CR LF, replacing any file of that name. Returns false (with the
 // system's reason in detail) when the file cannot be written completely.

@@ -36,7 +36,9 @@ bool LineReader::Next(std::string &line) {
         const auto begin = buffer_.begin() + static_cast<std::ptrdiff_t>(pos_);
         const auto end = std::find_if(begin, buffer_.end(),
                                       [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
-        line.append(begin, end);
+        const std::size_t room = keep_ - std::min(keep_, line.size());
+        const auto found = static_cast<std::size_t>(end - begin);
+        line.append(begin, begin + static_cast<std::ptrdiff_t>(std::min(found, room)));
         pos_ = static_cast<std::size_t>(end - buffer_.begin());
         if (end == buffer_.end()) {
             if (Fill()) continue;

@@ -6,6 +6,7 @@
 // It never reads past the end of the line: a character that is not there counts as missing,
 // and IsConvertible() tells whether a data record really holds all of its fields.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,11 @@ namespace ktr::codec {
 
 // Record type of a line that is not a recognised record.
 constexpr std::uint8_t kNotARecord = 0xFF;
+
+// The longest line an S-record can be: type and count, then the at most 255 bytes the count
+// covers (address, data, checksum) as two hexadecimal digits each. A longer line is no record
+// of any type, and no boot loader is made to take it.
+inline constexpr std::size_t kMaxRecordLine = 2 + 2 + 2 * 255;
 
 struct TSRecord {
     std::uint8_t type = kNotARecord;

@@ -10,14 +10,11 @@ namespace {
 
 using namespace ktr::codec;
 
-// Longest converted data line: S, type, count, 8 address digits, 255 data bytes, checksum.
-constexpr std::size_t kMaxConvertedLine = 4 + 8 + 2 * 255 + 2;
-
 // A converted line is a well-formed record of the same type, count and address whose data,
 // scrambled again, gives back the data that was read.
 template <typename Scramble>
 void CheckConverted(std::string_view out, const TSRecord &read, Scramble scramble) {
-    KTR_FUZZ_REQUIRE(out.size() <= kMaxConvertedLine);
+    KTR_FUZZ_REQUIRE(out.size() <= kMaxRecordLine);
     std::string why;
     auto rec = ReadRecordStrict(out, &why);
     KTR_FUZZ_REQUIRE(rec.has_value());

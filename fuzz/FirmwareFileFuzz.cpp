@@ -97,6 +97,13 @@ int FirmwareFile(const std::uint8_t *data, std::size_t size) {
         }
         KTR_FUZZ_REQUIRE(!result.input.sentLines.empty());
         KTR_FUZZ_REQUIRE(result.input.sentLines.size() == result.input.fileLines.size());
+        // What is accepted is the whole file, and no line the family sends is longer than a
+        // record can be.
+        KTR_FUZZ_REQUIRE(result.input.fileLines == lines);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            KTR_FUZZ_REQUIRE(lines[i].size() <= kMaxRecordLine);
+            KTR_FUZZ_REQUIRE(result.input.sentLines[i].size() <= lines[i].size());
+        }
         (void)ExpectedSumOf(result.input.sentLines.front());
     }
     (void)LoadFirmwareInput(file);

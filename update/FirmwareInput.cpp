@@ -46,18 +46,24 @@ FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path) {
 FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path, const FirmwarePlan &plan,
                                       const FirmwareLineSink &line) {
     const std::string name = ShownPath(path);
-    std::size_t lines = 0, malformed = 0, firstMalformed = 0;
+    std::size_t lines = 0, malformed = 0, firstMalformed = 0, tooLong = 0, firstTooLong = 0;
     bool anyData = false;
     std::string converted;
-    const auto loaded = codec::ForEachTextLine(path, [&](std::string &stored) {
-        anyData = anyData || codec::IsDataRecordLine(stored);
-        if (plan.convert && codec::IsMalformedDataRecord(stored) && malformed++ == 0)
-            firstMalformed = lines;
-        ++lines;
-        if (!plan.convert) return line(stored, stored);
-        converted = codec::ConvertLine(stored, plan.variant, plan.keyRow);
-        line(stored, converted);
-    });
+    // Measured as stored: a converted line is never longer (nothing after a record's checksum
+    // is kept), and what is not converted is sent as it is. A longer line reaches us cut short.
+    const auto loaded = codec::ForEachTextLine(
+        path,
+        [&](std::string &stored) {
+            if (stored.size() > codec::kMaxRecordLine && tooLong++ == 0) firstTooLong = lines;
+            anyData = anyData || codec::IsDataRecordLine(stored);
+            if (plan.convert && codec::IsMalformedDataRecord(stored) && malformed++ == 0)
+                firstMalformed = lines;
+            ++lines;
+            if (!plan.convert) return line(stored, stored);
+            converted = codec::ConvertLine(stored, plan.variant, plan.keyRow);
+            line(stored, converted);
+        },
+        codec::kMaxRecordLine);
     switch (loaded.error) {
     case codec::LoadError::Missing:
         return Failed(FileError::Missing, msg::FileMissing(name, loaded.detail));
@@ -73,6 +79,9 @@ FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path, const F
     if (lines == 0) return Failed(FileError::Empty, msg::FileEmpty(name));
     // Whatever the family does with the lines: binary data is no S-record file.
     if (loaded.zeroByte) return Failed(FileError::NotText, msg::FileNotText(name));
+    if (tooLong > 0)
+        return Failed(FileError::LineTooLong,
+                      msg::FileLineTooLong(name, firstTooLong + 1, codec::kMaxRecordLine, tooLong));
     if (!anyData) return Failed(FileError::NoData, msg::FileNoData(name));
     if (malformed > 0)
         return Failed(FileError::Malformed,

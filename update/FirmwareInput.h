@@ -19,10 +19,11 @@ enum class FileError {
     Empty,      // holds no line
     Malformed,  // a data record that the family's conversion cannot convert
     // Cannot be firmware of any family:
-    NotAFile, // a device, a FIFO, a socket
-    TooLarge, // longer than codec::kMaxFirmwareFileBytes
-    NotText,  // holds a NUL byte
-    NoData,   // not a single S1, S2 or S3 data record line
+    NotAFile,    // a device, a FIFO, a socket
+    TooLarge,    // longer than codec::kMaxFirmwareFileBytes
+    NotText,     // holds a NUL byte
+    LineTooLong, // a line longer than codec::kMaxRecordLine
+    NoData,      // not a single S1, S2 or S3 data record line
 };
 
 struct FirmwareInput {

@@ -72,6 +72,14 @@ inline std::string FileMalformed(std::string_view path, std::size_t lineNumber,
     return text + ".\n" + std::string(path);
 }
 // Files that cannot hold firmware of any family, refused before anything is read from or sent.
+inline std::string FileLineTooLong(std::string_view path, std::size_t lineNumber,
+                                   std::size_t maxChars, std::size_t longLines = 1) {
+    std::string text = "The firmware file cannot be sent: line " + std::to_string(lineNumber) +
+                       " is longer than " + std::to_string(maxChars) +
+                       " characters, more than an S-record can hold";
+    if (longLines > 1) text += " (" + std::to_string(longLines) + " such lines)";
+    return text + ".\n" + std::string(path);
+}
 inline std::string FileNotAFile(std::string_view path) {
     return "The firmware file is not a regular file (a device or a pipe cannot hold firmware).\n" +
            std::string(path);

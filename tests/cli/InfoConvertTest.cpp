@@ -1,6 +1,8 @@
 // ktr_ldr_cli info and convert on generated firmware files, through the real binary.
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "cli/ExitCodes.h"
@@ -160,6 +162,42 @@ TEST_F(CliFiles, PathsThatCannotBeFirmwareAreRefusedBeforeAnyPortIsOpened) {
     EXPECT_EQ(notes.rc, ktr::cli::kNotFirmware);
     EXPECT_NE(notes.err.find("no S-record data line"), std::string::npos) << notes.err;
     EXPECT_TRUE(notes.out.empty());
+}
+
+// The tester's file: a line of 66,000 bytes, which info counted and update sent. Every command
+// refuses it, in a family that converts and in one that sends the file as stored, and update
+// before it opens the port.
+TEST_F(CliFiles, ALineLongerThanAnyRecordIsRefusedByEveryCommand) {
+    const std::string longest = "S3FF" + std::string(510, '0'); // S3, count FF: 514 characters
+    const std::string head = "S00600004844521B\r\nS1130100000102030405060708090A0B0C0D0E0F73\r\n";
+    for (const char *name : {"MX410K_long.scn", "LTX-508_long.mot", "KLR880V_long.scn"}) {
+        const fs::path file = dir / name;
+        std::ofstream(file, std::ios::binary) << head << longest << "\r\n"
+                                              << std::string(66'000, '0') << "\r\nS9030000FC\r\n";
+        const std::string message = "line 4 is longer than 514 characters";
+        for (const std::string command : {"info ", "convert "}) {
+            const auto r = RunCli(command + Quoted(file), dir);
+            EXPECT_EQ(r.rc, ktr::cli::kNotFirmware) << name << " " << command << r.err;
+            EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+            EXPECT_TRUE(r.out.empty()) << r.out;
+        }
+        const fs::path out = dir / "plain.mot";
+        EXPECT_EQ(RunCli("convert " + Quoted(file) + " -o " + Quoted(out), dir).rc,
+                  ktr::cli::kNotFirmware);
+        EXPECT_FALSE(fs::exists(out));
+        // The port does not exist: reaching it would end with the port's exit code instead.
+        const auto update =
+            RunCli("update " + Quoted(file) + " --port /nonexistent-ktr-port --yes", dir);
+        EXPECT_EQ(update.rc, ktr::cli::kFileProblem) << update.out << update.err;
+        EXPECT_NE(update.err.find(message), std::string::npos) << update.err;
+        EXPECT_TRUE(update.out.empty()) << update.out;
+
+        // The longest record alone is firmware like any other.
+        std::ofstream(file, std::ios::binary) << head << longest << "\r\nS9030000FC\r\n";
+        const auto info = RunCli("info " + Quoted(file), dir);
+        EXPECT_EQ(info.rc, ktr::cli::kOk) << name << info.err;
+        EXPECT_NE(info.out.find("Lines:         4\n"), std::string::npos) << info.out;
+    }
 }
 
 } // namespace

@@ -136,7 +136,7 @@ TEST(Codec, LongestRecordRoundTrip) {
     TSRecord scrambled = rec;
     ScrambleA(scrambled, kKeyRow410);
     EXPECT_EQ(ConvertLineA(FormatRecord(scrambled, 0), kKeyRow410), plain);
-    EXPECT_EQ(plain.size(), 4u + 8 + 500 + 2);
+    EXPECT_EQ(plain.size(), kMaxRecordLine);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Loading firmware text as lines, saving CR LF lines, converting whole files, strict reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,6 +48,66 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{std::string(65535, 'x') + "\r\ny", {std::string(65535, 'x'), "y"}},
                       SplitCase{std::string(65536, 'x') + "\r\ny", {std::string(65536, 'x'), "y"}},
                       SplitCase{std::string(70000, 'x') + "\r", {std::string(70000, 'x')}}));
+
+struct CutCase {
+    std::string text;
+    std::size_t maxLine;
+    Lines lines;
+};
+
+class Cut : public ::testing::TestWithParam<CutCase> {};
+
+// A line past the longest is handed over with one character more than that, whatever its length
+// and wherever the reader's chunks end; the lines after it are read as ever.
+TEST_P(Cut, LongLinesComeCutByOneCharacterPastTheLongest) {
+    std::istringstream in(GetParam().text);
+    LineReader reader(in, GetParam().maxLine);
+    Lines read;
+    for (std::string line; reader.Next(line);)
+        read.push_back(line);
+    EXPECT_EQ(read, GetParam().lines);
+    EXPECT_EQ(reader.BytesRead(), GetParam().text.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirmwareFile, Cut,
+    ::testing::Values(
+        CutCase{"abc\r\nabcd\nabcdefgh\rx", 3, {"abc", "abcd", "abcd", "x"}},
+        CutCase{std::string("abcdef\0gh", 9), 3, {"abcd"}},
+        CutCase{std::string(65535, 'x') + "\r\ny", 514, {std::string(515, 'x'), "y"}},
+        CutCase{std::string(70000, 'x') + "\r\ny\r\n", 514, {std::string(515, 'x'), "y"}},
+        CutCase{"y\r\n" + std::string(200000, 'x'), 514, {"y", std::string(515, 'x')}}));
+
+// An endless-looking stream of one character, made as it is read.
+class Repeated : public std::streambuf {
+public:
+    explicit Repeated(std::size_t bytes) : left_(bytes) { chunk_.fill('S'); }
+
+protected:
+    int_type underflow() override {
+        if (left_ == 0) return traits_type::eof();
+        const std::size_t n = std::min(left_, chunk_.size());
+        left_ -= n;
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + n);
+        return traits_type::to_int_type(chunk_[0]);
+    }
+
+private:
+    std::array<char, 4096> chunk_;
+    std::size_t left_;
+};
+
+TEST(FirmwareFile, AFiftyMegabyteLineIsReadPastNotHeld) {
+    Repeated bytes(50u << 20);
+    std::istream in(&bytes);
+    LineReader reader(in, kMaxRecordLine);
+    std::string line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line, std::string(kMaxRecordLine + 1, 'S'));
+    EXPECT_LE(line.capacity(), 4 * kMaxRecordLine); // never grown to more than it keeps
+    EXPECT_FALSE(reader.Next(line));
+    EXPECT_EQ(reader.BytesRead(), 50u << 20);
+}
 
 class TempDir : public ::testing::Test {
 protected:

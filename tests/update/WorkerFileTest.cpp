@@ -62,7 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "The firmware file cannot be converted: line 2"},
         FileCase{"bad_digit_640", Family::F640, "M_1.scn",
                  "S00600004844521B\nS1070100zz010203F0\nS9030000FC\n",
-                 "The firmware file cannot be converted: line 2"}),
+                 "The firmware file cannot be converted: line 2"},
+        // Longer than any record, whether converted or sent as stored.
+        FileCase{"line_too_long_410", Family::F410, "M_1.scn",
+                 "S00600004844521B\r\nS3FF" + std::string(511, '0') + "\r\nS9030000FC\r\n",
+                 "The firmware file cannot be sent: line 2 is longer than 514 characters"},
+        FileCase{"line_too_long_508_mot", Family::F508, "M_1.mot",
+                 "S00600004844521B\nS1130100000102030405060708090A0B0C0D0E0F73\n" +
+                     std::string(66'000, 'F'),
+                 "The firmware file cannot be sent: line 3 is longer than 514 characters"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(TempFile, NeverClashesWithAnExistingFileAndIsRemoved) {
