@@ -15,16 +15,26 @@ int ReplyLinesAppend(const std::uint8_t *data, std::size_t size) {
     const std::string_view bytes = AsText(data, size);
     const std::string fragment = "LEFT OVER ";
 
-    // What the pieces must add up to: a line at every CR and every LF, empty ones included.
-    std::vector<std::string> expected{fragment};
+    // What the pieces must add up to: a line at every CR and every LF, empty ones included but
+    // never two in a row, a line over the limit as the one marker, and no more than the limit
+    // of lines waiting.
+    std::vector<std::string> expected;
+    std::string current = fragment;
     for (char c : bytes) {
-        if (c == '\r' || c == '\n')
-            expected.emplace_back();
-        else
-            expected.back() += c;
+        if (c == '\r' || c == '\n') {
+            const bool repeatedEmpty =
+                current.empty() && !expected.empty() && expected.back().empty();
+            if (!repeatedEmpty && expected.size() < ReplyLines::kMaxLines)
+                expected.push_back(current);
+            current.clear();
+        } else if (current == ReplyLines::kOverlongLine) {
+        } else if (current.size() < ReplyLines::kMaxLineBytes) {
+            current += c;
+        } else {
+            current = ReplyLines::kOverlongLine;
+        }
     }
-    const std::string expectedPartial = expected.back();
-    expected.pop_back();
+    const std::string expectedPartial = current;
 
     ReplyLines lines;
     std::string partial = fragment;
