@@ -1,7 +1,9 @@
 // ktr_ldr_cli update, the real serial component on a pseudo-terminal, against bootsim: what the
 // simulator received (commands, rates, data lines and their sum), what the loader sent (its
 // trace), the message, the exit code, and that the firmware's folder is left as it was.
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -84,6 +86,7 @@ protected:
         std::vector<std::string> args = simArgs;
         args.insert(args.end(), {"--report", report.string(), "--idle-timeout", "3000"});
         BootsimProcess sim(args);
+        lastSlave = sim.SlavePath();
         std::vector<std::string> cli = {"update", firmware.string(), "--port",      sim.SlavePath(),
                                         "--yes",  "--trace",         trace.string()};
         cli.insert(cli.end(), cliArgs.begin(), cliArgs.end());
@@ -113,6 +116,7 @@ protected:
         }
     }
 
+    std::string lastSlave; // the pseudo-terminal of the last Update
     TempDir dir;
     fs::path firmwareDir = dir.Path() / "firmware";
     fs::path report = dir.Path() / "report.json";
@@ -336,6 +340,34 @@ TEST_F(UpdateE2E, ASignalInTheDataPhaseCancelsWithoutAMessage) {
         EXPECT_LT(run.sent.size(), sample.plainLines.size());
         EXPECT_TRUE(run.folderUnchanged); // no temporary file left
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 4);
+    }
+}
+
+// The line stands still in the data phase (XOFF held by the far end: the loader's output stops
+// in the terminal layer and its buffer fills), and the user gives up: Ctrl-C or SIGTERM ends the
+// loader within 2 s, with nothing left behind.
+TEST_F(UpdateE2E, ASignalDuringAStalledLineEndsTheLoaderWithinTwoSeconds) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const fs::path firmware = MakeFirmware("KLR880V", true, 65536);
+        std::chrono::steady_clock::duration took{};
+        const RunResult run = Update(
+            {"--family", "880", "--model", "KLR880V"}, firmware, {}, [&](CliProcess &loader) {
+                WaitForTrace("> S3");
+                const int slave = ::open(lastSlave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+                ASSERT_GE(slave, 0);
+                ASSERT_EQ(::tcflow(slave, TCOOFF), 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                const auto start = std::chrono::steady_clock::now();
+                loader.Signal(signal);
+                EXPECT_NE(loader.Wait(2000), -1) << "still running 2 s after the signal";
+                took = std::chrono::steady_clock::now() - start;
+                ::tcflow(slave, TCOON);
+                ::close(slave);
+            });
+        EXPECT_EQ(run.exitCode, 128 + signal) << run.output;
+        EXPECT_LT(took, std::chrono::seconds(2));
+        EXPECT_TRUE(run.folderUnchanged);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 4); // no temporary file
     }
 }
 
