@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "base/WideText.h"
@@ -142,6 +143,9 @@ private:
 
     HANDLE h_ = INVALID_HANDLE_VALUE;
     PortClaim claim_; // from Open to Close
+    // The settings Open found, put back by Close (none for a device that has no DCB).
+    std::optional<DCB> foundDcb_;
+    std::optional<COMMTIMEOUTS> foundTimeouts_;
     Event interrupt_{true};
     Operation wait_, read_, write_;
     std::atomic<bool> gone_{false};
@@ -168,15 +172,28 @@ OpenResult Win32SerialPort::Open(const std::string &device) {
     h_ = h;
     gone_ = false;
     ::ResetEvent(interrupt_.get());
-    CommTimeouts timeouts;
-    GetCommTimeouts(timeouts);
+    // Read before anything changes them: Close puts them back.
+    DCB dcb{};
+    dcb.DCBlength = sizeof(DCB);
+    foundDcb_.reset();
+    if (::GetCommState(h_, &dcb)) foundDcb_ = dcb;
+    COMMTIMEOUTS w{};
+    foundTimeouts_.reset();
+    if (::GetCommTimeouts(h_, &w)) foundTimeouts_ = w;
     std::lock_guard lock(timeoutsLock_);
-    timeouts_ = timeouts;
+    timeouts_ = {w.ReadIntervalTimeout, w.ReadTotalTimeoutMultiplier, w.ReadTotalTimeoutConstant,
+                 w.WriteTotalTimeoutMultiplier, w.WriteTotalTimeoutConstant};
     return {};
 }
 
 void Win32SerialPort::Close() {
     if (h_ == INVALID_HANDLE_VALUE) return;
+    // Neither call waits for output (the component has purged it); a vanished device refuses
+    // them, which changes nothing.
+    if (foundDcb_) ::SetCommState(h_, &*foundDcb_);
+    if (foundTimeouts_) ::SetCommTimeouts(h_, &*foundTimeouts_);
+    foundDcb_.reset();
+    foundTimeouts_.reset();
     ::CloseHandle(h_); // ends whatever is still pending on the handle
     h_ = INVALID_HANDLE_VALUE;
     for (Operation *op : {&wait_, &read_, &write_}) {
