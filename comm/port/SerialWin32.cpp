@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/Text.h"
 #include "base/WideText.h"
 #include "comm/port/SerialPort.h"
 #include "comm/port/Win32PortClaim.h"
@@ -43,8 +44,10 @@ private:
 };
 
 // Another program has the port: said plainly, with the system's words where there are some.
+// They are a sentence of their own ("Access is denied."); in parentheses they lose their full
+// stop, and a box that ends the text with one shows only its own.
 OpenResult InUse(const std::string &device, const std::string &why) {
-    return {OpenError::Busy, device + ": in use by another program (" + why + ")"};
+    return {OpenError::Busy, device + ": in use by another program (" + WithoutFullStop(why) + ")"};
 }
 
 bool Gone(DWORD error) {

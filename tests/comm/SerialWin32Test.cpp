@@ -36,6 +36,22 @@ TEST(SerialWin32Open, MissingDeviceIsNotFoundInOneLine) {
     EXPECT_EQ(result.detail.find_first_of("\r\n"), std::string::npos) << result.detail;
 }
 
+// Needs no port: a device that refuses to be opened reads as "in use", with the system's words
+// in parentheses but without their full stop, which the box that shows the text adds. A folder
+// gives the refusal (access denied) without another program.
+TEST(SerialWin32Open, RefusedDeviceIsInUseWithTheSystemsWordsWithoutTheirFullStop) {
+    wchar_t temp[MAX_PATH];
+    ASSERT_NE(::GetTempPathW(MAX_PATH, temp), 0u);
+    const std::string folder = Utf8(temp);
+    const auto port = MakeSystemSerialPort();
+    const OpenResult result = port->Open(folder);
+    EXPECT_EQ(result.error, OpenError::Busy) << result.detail;
+    const std::string words = SystemErrorText(ERROR_ACCESS_DENIED);
+    ASSERT_TRUE(words.ends_with('.')) << words;
+    EXPECT_EQ(result.detail,
+              folder + ": in use by another program (" + words.substr(0, words.size() - 1) + ")");
+}
+
 // One claim per port, however its name is written; it goes with its holder.
 TEST(Win32PortClaim, OnePerPortHoweverItIsNamed) {
     for (const char *name : {"\\\\.\\COM77", "\\\\.\\com77", "COM77", "\\\\?\\COM77"})
