@@ -146,9 +146,12 @@ private:
 
     HANDLE h_ = INVALID_HANDLE_VALUE;
     PortClaim claim_; // from Open to Close
-    // The settings Open found, put back by Close (none for a device that has no DCB).
+    // The settings Open found (none for a device that has no DCB), put back by Close where the
+    // opening set them. Only there: Wine's SetCommState makes a pty raw even with the block it
+    // found, and Windows drives DTR and RTS from it, so a probe that changed nothing sets nothing.
     std::optional<DCB> foundDcb_;
     std::optional<COMMTIMEOUTS> foundTimeouts_;
+    std::atomic<bool> dcbSet_{false}, timeoutsSet_{false};
     Event interrupt_{true};
     Operation wait_, read_, write_;
     std::atomic<bool> gone_{false};
@@ -183,6 +186,7 @@ OpenResult Win32SerialPort::Open(const std::string &device) {
     COMMTIMEOUTS w{};
     foundTimeouts_.reset();
     if (::GetCommTimeouts(h_, &w)) foundTimeouts_ = w;
+    dcbSet_ = timeoutsSet_ = false;
     std::lock_guard lock(timeoutsLock_);
     timeouts_ = {w.ReadIntervalTimeout, w.ReadTotalTimeoutMultiplier, w.ReadTotalTimeoutConstant,
                  w.WriteTotalTimeoutMultiplier, w.WriteTotalTimeoutConstant};
@@ -193,8 +197,8 @@ void Win32SerialPort::Close() {
     if (h_ == INVALID_HANDLE_VALUE) return;
     // Neither call waits for output (the component has purged it); a vanished device refuses
     // them, which changes nothing.
-    if (foundDcb_) ::SetCommState(h_, &*foundDcb_);
-    if (foundTimeouts_) ::SetCommTimeouts(h_, &*foundTimeouts_);
+    if (foundDcb_ && dcbSet_) ::SetCommState(h_, &*foundDcb_);
+    if (foundTimeouts_ && timeoutsSet_) ::SetCommTimeouts(h_, &*foundTimeouts_);
     foundDcb_.reset();
     foundTimeouts_.reset();
     ::CloseHandle(h_); // ends whatever is still pending on the handle
@@ -219,6 +223,7 @@ bool Win32SerialPort::SetCommState(const Dcb &dcb) {
     d.DCBlength = sizeof(DCB);
     ::GetCommState(h_, &d); // keeps the fields the seam does not carry
     ToWin(dcb, d);
+    dcbSet_ = true; // a refusal may have set a part
     return ::SetCommState(h_, &d) != FALSE;
 }
 
@@ -233,6 +238,7 @@ bool Win32SerialPort::GetCommTimeouts(CommTimeouts &t) {
 bool Win32SerialPort::SetCommTimeouts(const CommTimeouts &t) {
     COMMTIMEOUTS w{t.ReadIntervalTimeout, t.ReadTotalTimeoutMultiplier, t.ReadTotalTimeoutConstant,
                    t.WriteTotalTimeoutMultiplier, t.WriteTotalTimeoutConstant};
+    timeoutsSet_ = true;
     if (!::SetCommTimeouts(h_, &w)) return false;
     std::lock_guard lock(timeoutsLock_);
     timeouts_ = t;
