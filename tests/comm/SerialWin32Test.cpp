@@ -1,7 +1,8 @@
 // The Win32 serial port on a real port: read time-outs, interrupts, a close that ends whatever
-// is pending, and one opening at a time. It needs a port with nothing answering on it, named by
-// KTR_TEST_COM_PORT ("\\.\COM5"); tests/wine/update_under_wine.sh gives it a pty under Wine.
-// Without one only the tests that need no port run.
+// is pending and gives the port back as it was found, and one opening at a time. It needs a port
+// with nothing answering on it, named by KTR_TEST_COM_PORT ("\\.\COM5");
+// tests/wine/update_under_wine.sh gives it a pty under Wine. Without one only the tests that need
+// no port run.
 #include <gtest/gtest.h>
 
 #include <chrono>
