@@ -34,4 +34,17 @@ inline std::string Trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
+// A sentence made a clause of another one (in parentheses, after a colon): without its closing
+// full stop, ASCII or ideographic ("。", as Japanese ends one), or the blanks around it, so
+// that the enclosing sentence's own stop is the only one.
+inline std::string WithoutFullStop(std::string_view sentence) {
+    std::string s = Trim(sentence);
+    constexpr std::string_view kIdeographicStop = "\u3002";
+    if (s.ends_with('.'))
+        s.pop_back();
+    else if (s.ends_with(kIdeographicStop))
+        s.resize(s.size() - kIdeographicStop.size());
+    return Trim(s);
+}
+
 } // namespace ktr

@@ -71,6 +71,9 @@ public:
     std::vector<std::string> Calls() const;
     void ClearCalls();
     std::string Written() const;
+    // The block and time-outs as the last Set call left them, also after Close: the fake does
+    // not put back what Open found (the system ports do, and their own tests check it), so a
+    // test can read what a finished session set.
     Dcb State() const;
     CommTimeouts Timeouts() const;
     bool IsOpen() const;

@@ -14,6 +14,13 @@
 //   block's settings, and Read, Write and WaitCommEvent expect it to have run. Open and Close
 //   must not run while any other call is in progress on the same object; every other call on
 //   a closed port fails (false, -1, or WaitResult::Gone) without touching a device.
+// - The port is given back as it was found. Open saves the device's settings before anything
+//   changes them (termios on POSIX; the DCB and time-outs on Windows), and Close puts back what
+//   the opening changed before it lets the device go, whatever ended the session (completion, an
+//   error, Cancel, a signal, the destructor): the next program on the line (a terminal, a
+//   console on ttyS0) finds its rate and modes. The settings go back at once, not after pending
+//   output (the component has purged it); on a vanished device the attempt fails quietly, so
+//   Close never blocks and never fails.
 // - Blocking calls are WaitCommEvent, Read and Write. Each may run on its own thread at the
 //   same time as the others and as every non-blocking call (the transmit thread writes, the
 //   receive thread waits for events, a third thread reads). At most one call of each of the

@@ -107,7 +107,8 @@ private:
 
     int fd_ = -1;
     int wakeRead_ = -1, wakeWrite_ = -1;
-    UucpLock lock_; // held while open
+    termios found_{}; // the settings Open found, put back by Close
+    UucpLock lock_;   // held while open
     std::atomic<bool> interrupted_{false};
     std::atomic<bool> gone_{false};
     std::atomic<std::uint32_t> mask_{0};
@@ -139,13 +140,15 @@ OpenResult PosixSerialPort::Open(const std::string &device) {
     // Programs that neither flock nor keep TIOCEXCL: their descriptors and their lock files.
     if (OpenResult claimed = ClaimDevice(fd, device, lock_); !claimed) return fail(claimed);
     ::ioctl(fd, TIOCEXCL); // keeps out programs that do not lock (root passes it anyway)
-    // The settings stay as they are until SetCommState: probing a port changes nothing.
+    // The settings stay as they are until SetCommState (probing a port changes nothing), and
+    // Close puts back what is read here.
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) return fail(OpenFailure(errno, device));
     int pipeFds[2];
     if (::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0) return fail(OpenFailure(errno, device));
 
     fd_ = fd;
+    found_ = tio;
     wakeRead_ = pipeFds[0];
     wakeWrite_ = pipeFds[1];
     interrupted_ = gone_ = false;
@@ -161,6 +164,9 @@ OpenResult PosixSerialPort::Open(const std::string &device) {
 
 void PosixSerialPort::Close() {
     if (fd_ < 0) return;
+    // TCSANOW: output that is still held (flow control, a stopped line) must not hold the close.
+    // A vanished device refuses, which changes nothing.
+    ::tcsetattr(fd_, TCSANOW, &found_);
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_); // also drops the flock
     lock_.Release();

@@ -16,8 +16,10 @@
 #include <cstring>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "base/Text.h"
 #include "base/WideText.h"
 #include "comm/port/SerialPort.h"
 #include "comm/port/Win32PortClaim.h"
@@ -42,8 +44,10 @@ private:
 };
 
 // Another program has the port: said plainly, with the system's words where there are some.
+// They are a sentence of their own ("Access is denied."); in parentheses they lose their full
+// stop, and a box that ends the text with one shows only its own.
 OpenResult InUse(const std::string &device, const std::string &why) {
-    return {OpenError::Busy, device + ": in use by another program (" + why + ")"};
+    return {OpenError::Busy, device + ": in use by another program (" + WithoutFullStop(why) + ")"};
 }
 
 bool Gone(DWORD error) {
@@ -142,6 +146,12 @@ private:
 
     HANDLE h_ = INVALID_HANDLE_VALUE;
     PortClaim claim_; // from Open to Close
+    // The settings Open found (none for a device that has no DCB), put back by Close where the
+    // opening set them. Only there: Wine's SetCommState makes a pty raw even with the block it
+    // found, and Windows drives DTR and RTS from it, so a probe that changed nothing sets nothing.
+    std::optional<DCB> foundDcb_;
+    std::optional<COMMTIMEOUTS> foundTimeouts_;
+    std::atomic<bool> dcbSet_{false}, timeoutsSet_{false};
     Event interrupt_{true};
     Operation wait_, read_, write_;
     std::atomic<bool> gone_{false};
@@ -168,15 +178,29 @@ OpenResult Win32SerialPort::Open(const std::string &device) {
     h_ = h;
     gone_ = false;
     ::ResetEvent(interrupt_.get());
-    CommTimeouts timeouts;
-    GetCommTimeouts(timeouts);
+    // Read before anything changes them: Close puts them back.
+    DCB dcb{};
+    dcb.DCBlength = sizeof(DCB);
+    foundDcb_.reset();
+    if (::GetCommState(h_, &dcb)) foundDcb_ = dcb;
+    COMMTIMEOUTS w{};
+    foundTimeouts_.reset();
+    if (::GetCommTimeouts(h_, &w)) foundTimeouts_ = w;
+    dcbSet_ = timeoutsSet_ = false;
     std::lock_guard lock(timeoutsLock_);
-    timeouts_ = timeouts;
+    timeouts_ = {w.ReadIntervalTimeout, w.ReadTotalTimeoutMultiplier, w.ReadTotalTimeoutConstant,
+                 w.WriteTotalTimeoutMultiplier, w.WriteTotalTimeoutConstant};
     return {};
 }
 
 void Win32SerialPort::Close() {
     if (h_ == INVALID_HANDLE_VALUE) return;
+    // Neither call waits for output (the component has purged it); a vanished device refuses
+    // them, which changes nothing.
+    if (foundDcb_ && dcbSet_) ::SetCommState(h_, &*foundDcb_);
+    if (foundTimeouts_ && timeoutsSet_) ::SetCommTimeouts(h_, &*foundTimeouts_);
+    foundDcb_.reset();
+    foundTimeouts_.reset();
     ::CloseHandle(h_); // ends whatever is still pending on the handle
     h_ = INVALID_HANDLE_VALUE;
     for (Operation *op : {&wait_, &read_, &write_}) {
@@ -199,6 +223,7 @@ bool Win32SerialPort::SetCommState(const Dcb &dcb) {
     d.DCBlength = sizeof(DCB);
     ::GetCommState(h_, &d); // keeps the fields the seam does not carry
     ToWin(dcb, d);
+    dcbSet_ = true; // a refusal may have set a part
     return ::SetCommState(h_, &d) != FALSE;
 }
 
@@ -213,6 +238,7 @@ bool Win32SerialPort::GetCommTimeouts(CommTimeouts &t) {
 bool Win32SerialPort::SetCommTimeouts(const CommTimeouts &t) {
     COMMTIMEOUTS w{t.ReadIntervalTimeout, t.ReadTotalTimeoutMultiplier, t.ReadTotalTimeoutConstant,
                    t.WriteTotalTimeoutMultiplier, t.WriteTotalTimeoutConstant};
+    timeoutsSet_ = true;
     if (!::SetCommTimeouts(h_, &w)) return false;
     std::lock_guard lock(timeoutsLock_);
     timeouts_ = t;

@@ -99,6 +99,17 @@ tcflag_t Pty::InputFlags() const {
     return t.c_iflag;
 }
 
+termios Pty::Settings() const {
+    termios t{};
+    ::tcgetattr(master_, &t);
+    return t;
+}
+
+void Pty::SetSettings(const termios &settings) {
+    if (::tcsetattr(master_, TCSANOW, &settings) != 0)
+        throw std::runtime_error("cannot set the pty's settings");
+}
+
 PortDirectory::PortDirectory() {
     char pattern[] = "/tmp/ktr-comm-ports-XXXXXX";
     dir_ = ::mkdtemp(pattern);

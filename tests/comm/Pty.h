@@ -24,6 +24,9 @@ public:
     // The line rate the slave's user set (a master sees the slave's settings).
     speed_t Speed() const;
     tcflag_t InputFlags() const;
+    // The slave's whole settings, read and written through the master.
+    termios Settings() const;
+    void SetSettings(const termios &settings);
     // Sends `stop` (XOFF) and waits until the slave's terminal layer has stopped its output, as
     // the kernel reports it to the master in packet mode; false if it did not within `timeoutMs`.
     // Nothing may be on its way from the slave meanwhile.

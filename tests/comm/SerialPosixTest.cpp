@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 
 #include "Pty.h"
 #include "comm/port/PosixOpenErrors.h"
 #include "comm/port/SerialPort.h"
+#include "tests/support/Termios.h"
 
 namespace ktr::comm {
 namespace {
@@ -84,6 +86,40 @@ TEST(SerialPosix, OpeningChangesNoSettingUntilSetCommState) {
     Dcb back;
     ASSERT_TRUE(port->GetCommState(back));
     EXPECT_EQ(back, k9600);
+}
+
+// Close gives the device back as Open found it, however the opening went: a line left raw at
+// another rate breaks the next program on it (a terminal program, the console on ttyS0).
+TEST(SerialPosix, CloseGivesBackTheSettingsOpenFound) {
+    const Dcb k115200{115200, dcb::fBinary | dcb::fOutX | dcb::fInX, 0, 0, 7, 2, 2, 17, 19};
+    const struct {
+        const char *name;
+        std::function<void(SerialPort &)> session;
+    } cases[] = {
+        {"probed only", [](SerialPort &) {}},
+        {"set up twice, as an update changes its rate",
+         [&](SerialPort &port) {
+             EXPECT_TRUE(port.SetCommState(k9600));
+             EXPECT_TRUE(port.SetCommTimeouts({kMaxDword, 0, 500, 0, 3000}));
+             EXPECT_TRUE(port.SetCommState(k115200));
+         }},
+        {"set up, then interrupted, as Cancel ends it",
+         [&](SerialPort &port) {
+             EXPECT_TRUE(port.SetCommState(k115200));
+             port.Interrupt();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Pty far;
+        far.SetSettings(testsupport::CookedAt(far.Settings(), B4800));
+        const std::string found = testsupport::Describe(far.Settings());
+        auto port = MakeSystemSerialPort();
+        ASSERT_TRUE(port->Open(far.SlavePath()));
+        c.session(*port);
+        port->Close();
+        EXPECT_EQ(testsupport::Describe(far.Settings()), found);
+    }
 }
 
 TEST(SerialPosix, OpenFailuresSayWhatHappened) {

@@ -1,11 +1,14 @@
 // The Win32 serial port on a real port: read time-outs, interrupts, a close that ends whatever
-// is pending, and one opening at a time. It needs a port with nothing answering on it, named by
-// KTR_TEST_COM_PORT ("\\.\COM5"); tests/wine/update_under_wine.sh gives it a pty under Wine.
-// Without one only the tests that need no port run.
+// is pending and gives the port back as it was found, and one opening at a time. It needs a port
+// with nothing answering on it, named by KTR_TEST_COM_PORT ("\\.\COM5");
+// tests/wine/update_under_wine.sh gives it a pty under Wine. Without one only the tests that need
+// no port run.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <future>
 
 #include "base/WideText.h"
@@ -34,6 +37,22 @@ TEST(SerialWin32Open, MissingDeviceIsNotFoundInOneLine) {
     EXPECT_EQ(result.detail.find_first_of("\r\n"), std::string::npos) << result.detail;
 }
 
+// Needs no port: a device that refuses to be opened reads as "in use", with the system's words
+// in parentheses but without their full stop, which the box that shows the text adds. A folder
+// gives the refusal (access denied) without another program.
+TEST(SerialWin32Open, RefusedDeviceIsInUseWithTheSystemsWordsWithoutTheirFullStop) {
+    wchar_t temp[MAX_PATH];
+    ASSERT_NE(::GetTempPathW(MAX_PATH, temp), 0u);
+    const std::string folder = Utf8(temp);
+    const auto port = MakeSystemSerialPort();
+    const OpenResult result = port->Open(folder);
+    EXPECT_EQ(result.error, OpenError::Busy) << result.detail;
+    const std::string words = SystemErrorText(ERROR_ACCESS_DENIED);
+    ASSERT_TRUE(words.ends_with('.')) << words;
+    EXPECT_EQ(result.detail,
+              folder + ": in use by another program (" + words.substr(0, words.size() - 1) + ")");
+}
+
 // One claim per port, however its name is written; it goes with its holder.
 TEST(Win32PortClaim, OnePerPortHoweverItIsNamed) {
     for (const char *name : {"\\\\.\\COM77", "\\\\.\\com77", "COM77", "\\\\?\\COM77"})
@@ -47,6 +66,38 @@ TEST(Win32PortClaim, OnePerPortHoweverItIsNamed) {
     EXPECT_EQ(other.Take("\\\\.\\COM78"), PortClaim::Result::Taken);
     first.Release();
     EXPECT_EQ(second.Take("COM77"), PortClaim::Result::Taken);
+}
+
+// A port's block and time-outs as the next program sees them, through a handle of its own
+// ("unreadable" when it cannot be opened); first set to `set` when given.
+struct PortSettings {
+    DCB dcb{};
+    COMMTIMEOUTS timeouts{};
+};
+
+std::string Settings(const std::string &device, const PortSettings *set = nullptr) {
+    const HANDLE h = ::CreateFileW(Wide(device).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return "unreadable";
+    PortSettings s;
+    s.dcb.DCBlength = sizeof(DCB);
+    bool ok = !set || (::SetCommState(h, const_cast<DCB *>(&set->dcb)) &&
+                       ::SetCommTimeouts(h, const_cast<COMMTIMEOUTS *>(&set->timeouts)));
+    ok = ok && ::GetCommState(h, &s.dcb) && ::GetCommTimeouts(h, &s.timeouts);
+    ::CloseHandle(h);
+    if (!ok) return "unreadable";
+    std::uint32_t flags;
+    std::memcpy(&flags, reinterpret_cast<const char *>(&s.dcb) + sizeof(DWORD) * 2, sizeof flags);
+    const COMMTIMEOUTS &t = s.timeouts;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "%lu bit/s, flags 0x%04x, %u bits, parity %u, stop %u, xon/xoff %d/%d at %u/%u, "
+                  "time-outs %lu %lu %lu %lu %lu",
+                  s.dcb.BaudRate, flags, s.dcb.ByteSize, s.dcb.Parity, s.dcb.StopBits,
+                  s.dcb.XonChar, s.dcb.XoffChar, s.dcb.XonLim, s.dcb.XoffLim, t.ReadIntervalTimeout,
+                  t.ReadTotalTimeoutMultiplier, t.ReadTotalTimeoutConstant,
+                  t.WriteTotalTimeoutMultiplier, t.WriteTotalTimeoutConstant);
+    return text;
 }
 
 class SerialWin32 : public ::testing::Test {
@@ -114,6 +165,47 @@ TEST_F(SerialWin32, ASecondOpeningIsRefusedAsInUseUntilTheFirstCloses) {
     EXPECT_FALSE(second->IsOpen());
     port->Close();
     EXPECT_TRUE(second->Open(device));
+}
+
+// The port is given back as it was found: the next program sees the block and time-outs of
+// before the opening, also when a wait was interrupted just before the close (as Cancel does).
+TEST_F(SerialWin32, CloseGivesBackTheBlockAndTimeOutsOpenFound) {
+    port->Close();
+    // A state that no opening of the loader leaves: 4800 bit/s, two stop bits, XON/XOFF both
+    // ways (a pty keeps 8 bits without parity whatever it is given).
+    PortSettings start;
+    start.dcb.DCBlength = sizeof(DCB);
+    start.dcb.BaudRate = 4800;
+    start.dcb.fBinary = TRUE;
+    start.dcb.fOutX = start.dcb.fInX = TRUE;
+    start.dcb.ByteSize = 8;
+    start.dcb.StopBits = TWOSTOPBITS;
+    start.dcb.XonChar = 17;
+    start.dcb.XoffChar = 19;
+    start.dcb.XonLim = 100;
+    start.dcb.XoffLim = 200;
+    start.timeouts = {50, 10, 100, 20, 200};
+    for (const bool interrupted : {false, true}) {
+        SCOPED_TRACE(interrupted ? "a wait interrupted before the close" : "set up and closed");
+        // Read back by a handle of its own: time-outs belong to a handle under Wine, to the
+        // device on Windows.
+        ASSERT_NE(Settings(device, &start), "unreadable");
+        const std::string found = Settings(device);
+        ASSERT_TRUE(port->Open(device));
+        ASSERT_TRUE(port->SetCommState({115200, dcb::fBinary, 512, 512, 8, 0, 0, 17, 19}));
+        ASSERT_TRUE(port->SetCommTimeouts({kMaxDword, 0, 500, 0, 3000}));
+        if (interrupted) {
+            ASSERT_TRUE(port->SetCommMask(kEvRxChar));
+            auto wait = std::async(std::launch::async, [this] {
+                std::uint32_t events = 0;
+                return port->WaitCommEvent(events);
+            });
+            port->Interrupt();
+            EXPECT_EQ(wait.get(), WaitResult::Woken);
+        }
+        port->Close();
+        EXPECT_EQ(Settings(device), found);
+    }
 }
 
 TEST_F(SerialWin32, ComponentOpensAndClosesInBoundedTime) {

@@ -19,6 +19,7 @@
 #include "../tools/bootsim/BootsimHarness.h"
 #include "CliProcess.h"
 #include "tests/support/Files.h"
+#include "tests/support/Termios.h"
 #include "tools/mkfirmware/Generator.h"
 #include "update/Messages.h"
 #include "update/Routing.h"
@@ -59,7 +60,25 @@ struct RunResult {
     nlohmann::json report;
     std::vector<std::string> sent;
     bool folderUnchanged = false;
+    std::string lineBefore, lineAfter; // the port's settings, when the test set them (cookLine)
 };
+
+// The settings of the line (bootsim's slave), through a descriptor of the test's own; first
+// changed by `change` when given.
+std::string LineSettings(const std::string &slave,
+                         const std::function<termios(termios)> &change = {}) {
+    const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    termios t{};
+    if (fd < 0 || ::tcgetattr(fd, &t) != 0) {
+        ADD_FAILURE() << "cannot read the settings of " << slave;
+    } else if (change) {
+        const termios changed = change(t);
+        if (::tcsetattr(fd, TCSANOW, &changed) != 0 || ::tcgetattr(fd, &t) != 0)
+            ADD_FAILURE() << "cannot set " << slave;
+    }
+    if (fd >= 0) ::close(fd);
+    return testsupport::Describe(t);
+}
 
 class UpdateE2E : public testing::Test {
 protected:
@@ -87,15 +106,19 @@ protected:
         args.insert(args.end(), {"--report", report.string(), "--idle-timeout", "3000"});
         BootsimProcess sim(args);
         lastSlave = sim.SlavePath();
+        RunResult run;
+        if (cookLine)
+            run.lineBefore = LineSettings(
+                sim.SlavePath(), [](termios t) { return testsupport::CookedAt(t, B4800); });
         std::vector<std::string> cli = {"update", firmware.string(), "--port",      sim.SlavePath(),
                                         "--yes",  "--trace",         trace.string()};
         cli.insert(cli.end(), cliArgs.begin(), cliArgs.end());
-        RunResult run;
         {
             CliProcess loader(cli, output.string());
             if (onStart) onStart(loader);
             run.exitCode = loader.Wait(15000);
         }
+        if (cookLine) run.lineAfter = LineSettings(sim.SlavePath());
         sim.Stop();
         run.output = ReadFile(output);
         run.report = ReadJson(report);
@@ -123,6 +146,9 @@ protected:
     fs::path trace = dir.Path() / "trace.log";
     fs::path output = dir.Path() / "output.txt";
     mkfirmware::Sample sample;
+    // The line starts as a terminal's port does (cooked, 4800 bit/s), not raw as bootsim
+    // leaves it.
+    bool cookLine = false;
 };
 
 // The commands a healthy family run sends, with the rate of each.
@@ -368,6 +394,38 @@ TEST_F(UpdateE2E, ASignalDuringAStalledLineEndsTheLoaderWithinTwoSeconds) {
         EXPECT_LT(took, std::chrono::seconds(2));
         EXPECT_TRUE(run.folderUnchanged);
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 4); // no temporary file
+    }
+}
+
+// The port is given back as the loader found it, however the update ends: a line left raw at
+// another rate breaks the next program on it (a terminal program, the console on ttyS0).
+TEST_F(UpdateE2E, ThePortIsGivenBackAsItWasFound) {
+    struct Case {
+        const char *name;
+        std::vector<std::string> faults;
+        int exitCode;
+        bool ctrlC; // during the probe
+    };
+    const Case cases[] = {
+        {"completed at 115200 bit/s", {}, 0, false},
+        {"wrong sum, at 115200 bit/s", {"--wrong-sum"}, 6, false},
+        {"Ctrl-C during the probe", {"--silent"}, 130, true},
+    };
+    cookLine = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path firmware = MakeFirmware("KLR880V", true);
+        // --repeat: bootsim, and so the line, outlives a whole session.
+        std::vector<std::string> simArgs = {"--family", "880", "--model", "KLR880V", "--repeat"};
+        simArgs.insert(simArgs.end(), c.faults.begin(), c.faults.end());
+        const RunResult run = Update(simArgs, firmware, {"--baud", "115200"}, [&](CliProcess &cli) {
+            if (!c.ctrlC) return;
+            WaitForTrace(" > ");
+            cli.Signal(SIGINT);
+        });
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_FALSE(run.sent.empty()); // the loader had set the line up
+        EXPECT_EQ(run.lineAfter, run.lineBefore);
     }
 }
 

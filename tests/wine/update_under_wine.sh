@@ -223,14 +223,20 @@ else
   echo "ok   second_loader: refused with exit 7 at data line $during, the first update whole, $secs s"
 fi
 
-# `ports` lists COM5 while bootsim holds the pty.
+# `ports` lists COM5 while bootsim holds the pty, and its look leaves the line as it was: a
+# cooked line stays cooked (Wine's SetCommState would make it raw, whatever block it is given).
 start_sim --family 880 --model KLR880V
+line=$(readlink "$com5")
+stty -F "$line" sane
+line_before=$(stty -F "$line" -g)
 wine_run 60 "$cli_exe" ports
+line_after=$(stty -F "$line" -g)
 stop_sim
-if [ "$rc" -eq 0 ] && grep -qF 'COM5	\\.\COM5' <(tr -d '\r' <"$work/out"); then
-  echo "ok   ports: COM5 listed, $secs s"
+if [ "$rc" -eq 0 ] && grep -qF 'COM5	\\.\COM5' <(tr -d '\r' <"$work/out") &&
+  [ "$line_after" = "$line_before" ]; then
+  echo "ok   ports: COM5 listed, its settings as they were, $secs s"
 else
-  fail "ports: exit $rc, COM5 not listed"
+  fail "ports: exit $rc, COM5 not listed, or its settings changed ($line_before -> $line_after)"
   cat "$work/out"
 fi
 
