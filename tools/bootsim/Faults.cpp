@@ -53,6 +53,22 @@ ReplyFault ParseReplyFault(FaultKind kind, std::string_view option) {
     case FaultKind::Noise:
         if (arg) fault.noiseBytes = ParseNumber(*arg, "byte count", option);
         break;
+    case FaultKind::Flood: {
+        if (!arg)
+            throw std::invalid_argument("a flood needs =BYTES: \"" + std::string(option) + "\"");
+        std::string_view bytes = *arg;
+        if (auto slash = bytes.find('/'); slash != std::string_view::npos) {
+            fault.floodLine = ParseNumber(bytes.substr(slash + 1), "line length", option);
+            if (fault.floodLine == 0)
+                throw std::invalid_argument("a flood's lines need a byte: \"" +
+                                            std::string(option) + "\"");
+            bytes = bytes.substr(0, slash);
+        }
+        fault.floodBytes = ParseNumber(bytes, "byte count", option);
+        if (fault.floodBytes == 0)
+            throw std::invalid_argument("a flood needs a byte: \"" + std::string(option) + "\"");
+        break;
+    }
     case FaultKind::NoReply:
     case FaultKind::Break:
         if (arg)
@@ -70,6 +86,25 @@ std::string NoiseBytes(std::size_t count) {
         state = state * 1103515245u + 12345u;
         char c = static_cast<char>(0x80 | ((state >> 16) & 0x7F));
         bytes.push_back(c);
+    }
+    return bytes;
+}
+
+std::string FloodText::Next(std::size_t maxBytes) {
+    std::string bytes;
+    bytes.reserve(maxBytes + 1);
+    while (bytes.size() < maxBytes) {
+        if (line_ != 0 && column_ == line_) {
+            bytes += "\r\n";
+            column_ = 0;
+        } else if (left_ > 0) {
+            bytes += next_;
+            next_ = next_ == '~' ? '!' : static_cast<char>(next_ + 1);
+            --left_;
+            ++column_;
+        } else {
+            break;
+        }
     }
     return bytes;
 }

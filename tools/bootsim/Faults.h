@@ -13,7 +13,7 @@ namespace ktr::bootsim {
 inline constexpr std::string_view kLoneCrKey = "CR";
 inline constexpr std::string_view kEndKey = "END";
 
-enum class FaultKind { NoReply, WrongReply, DelayReply, Noise, Break };
+enum class FaultKind { NoReply, WrongReply, DelayReply, Noise, Break, Flood };
 
 // One fault tied to a command, parsed from "CMD[@N][=ARG]".
 struct ReplyFault {
@@ -23,6 +23,8 @@ struct ReplyFault {
     std::string text = "NG";    // WrongReply
     std::uint32_t delayMs = 0;  // DelayReply
     std::size_t noiseBytes = 8; // Noise
+    std::size_t floodBytes = 0; // Flood: filler bytes
+    std::size_t floodLine = 0;  // Flood: a line end after every this many (0: none)
 
     bool Matches(std::string_view key) const;
 };
@@ -41,6 +43,23 @@ struct Faults {
 
 // Deterministic noise: bytes a receiver makes of a signal at the wrong rate (never CR or LF).
 std::string NoiseBytes(std::size_t count);
+
+// A flood's bytes, made as they go out so that a flood of any size costs no memory: printable
+// filler, the characters '!' to '~' in turn (no blank, so trimming leaves a line as it is), with a
+// CR LF after every lineBytes of them (none when 0).
+class FloodText {
+public:
+    FloodText(std::size_t fillerBytes, std::size_t lineBytes)
+        : left_(fillerBytes), line_(lineBytes) {}
+    // The next bytes of the flood, at most about maxBytes; empty at its end.
+    std::string Next(std::size_t maxBytes);
+
+private:
+    std::size_t left_;
+    std::size_t line_;
+    std::size_t column_ = 0;
+    char next_ = '!';
+};
 
 // "61B4": refused by every model of family 410.
 inline constexpr std::string_view kRefusedBootSum = "61B4";

@@ -22,7 +22,7 @@ Exit codes: 0 every session seen was a complete and correct update; 1 a session 
 incomplete or had problems, or none was seen; 2 bad command line; 3 system error.)";
 
 struct FaultTexts {
-    std::vector<std::string> noReply, wrongReply, delayReply, noise, breaks;
+    std::vector<std::string> noReply, wrongReply, delayReply, noise, breaks, floods;
 };
 
 void AddFaultOptions(CLI::App &app, Options &o, FaultTexts &t) {
@@ -45,6 +45,11 @@ void AddFaultOptions(CLI::App &app, Options &o, FaultTexts &t) {
         ->group("Faults");
     app.add_option("--break", t.breaks,
                    "Fault CMD[@N]: a break before the reply (a pty delivers only its 0x00 byte)")
+        ->allow_extra_args(false)
+        ->group("Faults");
+    app.add_option("--flood", t.floods,
+                   "Fault CMD[@N]=BYTES[/LINE]: BYTES of filler in place of the reply, a CR LF "
+                   "after every LINE")
         ->allow_extra_args(false)
         ->group("Faults");
     app.add_flag("--wrong-sum", o.faults.wrongSum, "Fault: the final sum line carries a wrong sum")
@@ -103,6 +108,7 @@ std::optional<int> ParseOptions(int argc, char **argv, Options &options) {
         AddFaults(FaultKind::DelayReply, texts.delayReply, options.faults);
         AddFaults(FaultKind::Noise, texts.noise, options.faults);
         AddFaults(FaultKind::Break, texts.breaks, options.faults);
+        AddFaults(FaultKind::Flood, texts.floods, options.faults);
     } catch (const CLI::ParseError &e) {
         return app.exit(e) == 0 ? 0 : kExitUsage;
     } catch (const std::invalid_argument &e) {

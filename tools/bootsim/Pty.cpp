@@ -71,11 +71,12 @@ std::size_t Pty::UnreadBySlave() const {
     return static_cast<std::size_t>(count);
 }
 
-bool Pty::WriteAll(std::string_view bytes) {
+bool Pty::WriteAll(std::string_view bytes, std::size_t *written) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(master_.get(), bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
+            if (written) *written += static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

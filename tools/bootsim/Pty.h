@@ -43,7 +43,8 @@ public:
     std::size_t UnreadBySlave() const;
 
     // Writes every byte (waiting up to a second while the line is full); false on failure.
-    bool WriteAll(std::string_view bytes);
+    // written, when given, counts the bytes that went.
+    bool WriteAll(std::string_view bytes, std::size_t *written = nullptr);
     // A break on the line, and the 0x00 byte a raw serial port reads for it.
     bool SendBreak();
     // Drops the line: the loader's reads and writes fail from now on.

@@ -22,6 +22,14 @@ nlohmann::json NoiseJson(const NoiseSeen &noise) {
             {"time_ms", noise.timeMs}};
 }
 
+nlohmann::json FloodJson(const FloodSeen &flood) {
+    return {{"command", flood.command},
+            {"bytes", flood.bytes},
+            {"line", flood.line ? nlohmann::json(flood.line) : nlohmann::json(nullptr)},
+            {"sent", flood.sent},
+            {"time_ms", flood.timeMs}};
+}
+
 template <typename T, typename F> nlohmann::json ListJson(const std::vector<T> &items, F toJson) {
     nlohmann::json list = nlohmann::json::array();
     for (const T &item : items)
@@ -42,6 +50,7 @@ nlohmann::json SessionJson(const FinishedSession &finished) {
         {"final_rate", finished.finalRate},
         {"commands", ListJson(log.commands, CommandJson)},
         {"noise", ListJson(log.noise, NoiseJson)},
+        {"floods", ListJson(log.floods, FloodJson)},
         {"data_lines", log.dataLines},
         {"corrupt_lines", log.corruptLines},
         {"data_bytes", log.dataBytes},

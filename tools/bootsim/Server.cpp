@@ -10,6 +10,8 @@
 namespace ktr::bootsim {
 namespace {
 
+// A flood goes out in pieces of this size, so that it never lies in memory whole.
+constexpr std::size_t kFloodChunk = 64 * 1024;
 // How long a finished session waits for the loader to read its last reply.
 constexpr std::int64_t kDrainUs = 2'000'000;
 // How long the slave's input queue must stay empty before the last reply counts as read.
@@ -175,6 +177,35 @@ void Server::Write(const std::string &bytes) {
     if (!pty_.WriteAll(sent)) std::cerr << "bootsim: the loader does not read\n";
 }
 
+// As fast as the pty takes it, like every reply: bootsim paces only what it reads. A stop signal
+// ends it between two pieces.
+void Server::Flood(const Action &flood) {
+    const int lineRate = pty_.LineRate();
+    const bool garbled = lineRate != rate_;
+    if (garbled) session_->ReplyGarbled(lineRate, rate_, NowMs());
+    Trace("-> flood of " + std::to_string(flood.floodBytes) + " bytes" +
+          (flood.floodLine ? ", a line end after every " + std::to_string(flood.floodLine)
+                           : std::string(", no line end")) +
+          (garbled ? " (garbled at the loader's rate)" : ""));
+    FloodText text(flood.floodBytes, flood.floodLine);
+    std::size_t sent = 0;
+    for (std::string piece = text.Next(kFloodChunk); !piece.empty();
+         piece = text.Next(kFloodChunk)) {
+        if (garbled) piece = NoiseBytes(piece.size());
+        if (!pty_.WriteAll(piece, &sent)) {
+            std::cerr << "bootsim: the loader does not read (flood stopped after " << sent
+                      << " bytes)\n";
+            break;
+        }
+        pollfd stop{stopFd_, POLLIN, 0};
+        if (::poll(&stop, 1, 0) > 0) {
+            stopped_ = true;
+            break;
+        }
+    }
+    session_->FloodSent(sent);
+}
+
 void Server::RunDueActions(std::int64_t nowUs) {
     while (!actions_.empty() && actions_.front().dueUs <= nowUs && pty_.IsOpen()) {
         const Action action = std::move(actions_.front().action);
@@ -193,6 +224,9 @@ void Server::RunDueActions(std::int64_t nowUs) {
             break;
         case Action::Kind::HangUp:
             pty_.HangUp();
+            break;
+        case Action::Kind::Flood:
+            Flood(action);
             break;
         }
     }

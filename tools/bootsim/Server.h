@@ -43,6 +43,7 @@ private:
     void ReadLine(std::int64_t nowUs);
     void RunDueActions(std::int64_t nowUs);
     void Write(const std::string &bytes);
+    void Flood(const Action &flood);
     void HandleLines(std::int64_t nowUs);
     void DrainToLoader();
     bool IdleExpired(std::int64_t nowUs) const;

@@ -31,6 +31,8 @@ std::string FaultName(FaultKind kind) {
         return "noise";
     case FaultKind::Break:
         return "break";
+    case FaultKind::Flood:
+        return "flood";
     }
     return "?";
 }
@@ -71,6 +73,10 @@ void Session::ReplyGarbled(int lineRate, int simRate, std::uint32_t timeMs) {
     Problem("a reply went out at " + std::to_string(simRate) +
             " bit/s while the loader listened at " + std::to_string(lineRate) + " bit/s (" +
             std::to_string(timeMs) + " ms)");
+}
+
+void Session::FloodSent(std::size_t bytes) {
+    if (floodsSent_ < log_.floods.size()) log_.floods[floodsSent_++].sent = bytes;
 }
 
 void Session::Finish() {
@@ -177,6 +183,7 @@ Actions Session::Deliver(std::string_view key, Reply reply, CommandSeen &seen) {
     bool answer = true;
     bool sendBreak = false;
     std::string noise;
+    Actions floods;
     const auto &faults = config_.faults.replyFaults;
     for (std::size_t i = 0; i < faults.size(); ++i) {
         const ReplyFault &fault = faults[i];
@@ -200,20 +207,32 @@ Actions Session::Deliver(std::string_view key, Reply reply, CommandSeen &seen) {
         case FaultKind::Break:
             sendBreak = true;
             break;
+        case FaultKind::Flood:
+            // In place of the reply, and like a missing reply the command has no effect.
+            answer = false;
+            log_.floods.push_back(
+                {seen.command, fault.floodBytes, fault.floodLine, 0, seen.timeMs});
+            floods.push_back({Action::Kind::Flood, 0, {}, 0, fault.floodBytes, fault.floodLine});
+            break;
         }
     }
-    if (!answer) return {};
+    if (!answer && floods.empty()) return {};
 
-    seen.reply = reply.text;
-    if (!reply.trailer.empty()) log_.sumLine = reply.trailer;
-    if (reply.entersDataMode) dataMode_ = true;
     Actions actions;
     if (sendBreak) actions.push_back({Action::Kind::Break, 0, {}, 0});
-    std::string bytes = noise + reply.text + std::string(kCrLf);
-    if (!reply.trailer.empty()) bytes += reply.trailer + std::string(kCrLf);
-    actions.push_back({Action::Kind::Write, 0, std::move(bytes), 0});
-    if (reply.switchToRate != 0)
-        actions.push_back({Action::Kind::SwitchRate, 0, {}, reply.switchToRate});
+    if (!answer) {
+        if (!noise.empty()) actions.push_back({Action::Kind::Write, 0, std::move(noise), 0});
+        actions.insert(actions.end(), floods.begin(), floods.end());
+    } else {
+        seen.reply = reply.text;
+        if (!reply.trailer.empty()) log_.sumLine = reply.trailer;
+        if (reply.entersDataMode) dataMode_ = true;
+        std::string bytes = noise + reply.text + std::string(kCrLf);
+        if (!reply.trailer.empty()) bytes += reply.trailer + std::string(kCrLf);
+        actions.push_back({Action::Kind::Write, 0, std::move(bytes), 0});
+        if (reply.switchToRate != 0)
+            actions.push_back({Action::Kind::SwitchRate, 0, {}, reply.switchToRate});
+    }
     actions.front().delayMs = reply.delayMs;
     return actions;
 }

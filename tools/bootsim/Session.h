@@ -15,11 +15,13 @@
 namespace ktr::bootsim {
 
 struct Action {
-    enum class Kind { Write, Break, SwitchRate, HangUp };
+    enum class Kind { Write, Break, SwitchRate, HangUp, Flood };
     Kind kind = Kind::Write;
-    std::uint32_t delayMs = 0; // the boot loader is busy this long before it acts
-    std::string bytes;         // Write
-    int rate = 0;              // SwitchRate
+    std::uint32_t delayMs = 0;  // the boot loader is busy this long before it acts
+    std::string bytes;          // Write
+    int rate = 0;               // SwitchRate
+    std::size_t floodBytes = 0; // Flood: as FloodText makes them
+    std::size_t floodLine = 0;
 };
 using Actions = std::vector<Action>;
 
@@ -39,9 +41,18 @@ struct NoiseSeen {
     std::size_t afterLines = 0; // lines received before them
 };
 
+struct FloodSeen {
+    std::string command;      // the command answered with it
+    std::size_t bytes = 0;    // filler bytes
+    std::size_t line = 0;     // a line end after every this many (0: none)
+    std::size_t sent = 0;     // bytes the line took, line ends included
+    std::uint32_t timeMs = 0; // when the command came
+};
+
 struct SessionLog {
     std::vector<CommandSeen> commands;
     std::vector<NoiseSeen> noise;
+    std::vector<FloodSeen> floods;
     std::size_t dataLines = 0;              // every line received in data mode
     std::size_t corruptLines = 0;           // data-mode lines that are not valid S-records
     std::size_t dataBytes = 0;              // data bytes of the S1/S2/S3 records
@@ -72,6 +83,9 @@ public:
     void Noise(std::size_t bytes, int lineRate, int simRate, std::uint32_t timeMs);
     // A reply went out while the loader listened at another rate.
     void ReplyGarbled(int lineRate, int simRate, std::uint32_t timeMs);
+    // The line took bytes of the oldest flood not yet sent (fewer than it holds when the loader
+    // stopped reading).
+    void FloodSent(std::size_t bytes);
     // Records why an unfinished session is not an update; call once when it ends.
     void Finish();
 
@@ -111,6 +125,7 @@ private:
     std::vector<int> faultCounts_;
     SessionLog log_;
     std::size_t next_ = 0; // index of the dialogue step that is due
+    std::size_t floodsSent_ = 0;
     bool dataMode_ = false;
     bool hungUp_ = false;
 };

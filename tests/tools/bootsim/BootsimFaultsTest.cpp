@@ -38,6 +38,9 @@ const std::vector<ReplyCase> kReplyCases = {
     {"nth_occurrence_only",
      {"--no-reply", "*MDL@2"},
      {{"*MDL", "KLR880V"}, {"*MDL", {}}, {"*MDL", "KLR880V"}}},
+    {"flood_in_place_of_the_reply",
+     {"--flood", "*MDL@1=12/12"},
+     {{"*MDL", "!\"#$%&'()*+,"}, {"*MDL", "KLR880V"}}},
     {"unknown_command", {}, {{"*XYZ", "ERROR"}, {"*PGL 11000000000", "ERROR"}}},
     {"410_has_no_mdl",
      {"--family", "410", "--model", "MX410K"},
@@ -133,6 +136,43 @@ TEST(BootsimLineFaults, AReplyToALoaderAtAnotherRateArrivesGarbled) {
     line.SetRate(9600);
     line.Send("*MDL");
     EXPECT_EQ(line.ReadLine(), "KLR880V");
+}
+
+// A flood goes out whole, as fast as the pty takes it, and the report says what the line took.
+TEST(BootsimLineFaults, FloodsGoOutWholeAndAreReported) {
+    TempDir dir;
+    const auto report = dir.Path() / "report.json";
+    BootsimProcess sim({"--family", "880", "--model", "KLR880V", "--report", report.string(),
+                        "--flood", "*MDL@1=1048576/8192", "--flood", "*MDL@2=100000"});
+    LoaderLine line(sim.SlavePath(), 9600);
+    line.Send("*MDL");
+    const std::string lines = line.ReadRaw(1000);
+    EXPECT_EQ(lines.size(), 1048576u + 128 * 2);
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < lines.size(); at += 8194, ++count) {
+        const std::string text = lines.substr(at, 8192);
+        ASSERT_TRUE(
+            std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 127; }))
+            << "line " << count;
+        ASSERT_EQ(lines.substr(at + 8192, 2), "\r\n") << "line " << count;
+    }
+    line.Send("*MDL");
+    const std::string endless = line.ReadRaw(1000);
+    EXPECT_EQ(endless.size(), 100000u);
+    EXPECT_EQ(endless.find_first_of("\r\n"), std::string::npos);
+    line.Send("*MDL");
+    EXPECT_EQ(line.ReadLine(), "KLR880V");
+    EXPECT_EQ(sim.Stop(), 1);
+
+    const auto session = ReadJson(report)["sessions"][0];
+    ASSERT_EQ(session["floods"].size(), 2u);
+    EXPECT_EQ(session["floods"][0]["bytes"], 1048576);
+    EXPECT_EQ(session["floods"][0]["line"], 8192);
+    EXPECT_EQ(session["floods"][0]["sent"], 1048576 + 128 * 2);
+    EXPECT_TRUE(session["floods"][1]["line"].is_null());
+    EXPECT_EQ(session["floods"][1]["sent"], 100000);
+    EXPECT_TRUE(session["commands"][0]["reply"].is_null());
+    EXPECT_EQ(session["commands"][0]["faults"], nlohmann::json::array({"flood"}));
 }
 
 using BootsimDataFaults = Bootsim880Test;

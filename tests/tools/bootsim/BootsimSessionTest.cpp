@@ -47,6 +47,10 @@ TEST(ReplyFault, ParsesCommandOccurrenceAndValue) {
     EXPECT_EQ(ParseReplyFault(FaultKind::WrongReply, "*ULE").text, "NG");
     EXPECT_EQ(ParseReplyFault(FaultKind::DelayReply, "*SPD 4=250").delayMs, 250u);
     EXPECT_EQ(ParseReplyFault(FaultKind::Noise, "CR@1=3").noiseBytes, 3u);
+    const ReplyFault lines = ParseReplyFault(FaultKind::Flood, "*MDL@1=8388608/8192");
+    EXPECT_EQ(lines.floodBytes, 8388608u);
+    EXPECT_EQ(lines.floodLine, 8192u);
+    EXPECT_EQ(ParseReplyFault(FaultKind::Flood, "*MDL=10").floodLine, 0u);
 }
 
 TEST(ReplyFault, RefusesWhatItCannotMeanExactly) {
@@ -55,9 +59,33 @@ TEST(ReplyFault, RefusesWhatItCannotMeanExactly) {
         {FaultKind::NoReply, "*ULE@0"},     {FaultKind::NoReply, "*ULE@x"},
         {FaultKind::NoReply, "*ULE=1"},     {FaultKind::DelayReply, "*PRG"},
         {FaultKind::DelayReply, "*PRG=1s"}, {FaultKind::Noise, "*PRG=-1"},
+        {FaultKind::Flood, "*MDL"},         {FaultKind::Flood, "*MDL=0"},
+        {FaultKind::Flood, "*MDL=8/0"},     {FaultKind::Flood, "*MDL=8/"},
+        {FaultKind::Flood, "*MDL=/8"},
     };
     for (auto [kind, option] : bad)
         EXPECT_THROW(ParseReplyFault(kind, option), std::invalid_argument) << option;
+}
+
+TEST(FloodText, EndsALineAfterEveryLineBytesWhateverThePieces) {
+    const struct {
+        std::size_t bytes, line, piece;
+        std::string text;
+    } cases[] = {
+        {7, 3, 2, "!\"#\r\n$%&\r\n'"},
+        {6, 3, 4, "!\"#\r\n$%&\r\n"}, // a line end after the last filler byte too
+        {5, 0, 2, "!\"#$%"},
+        {96, 0, 1000,
+         std::string("!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"
+                     "abcdefghijklmnopqrstuvwxyz{|}~!\"")},
+    };
+    for (const auto &c : cases) {
+        FloodText flood(c.bytes, c.line);
+        std::string text;
+        for (std::string piece = flood.Next(c.piece); !piece.empty(); piece = flood.Next(c.piece))
+            text += piece;
+        EXPECT_EQ(text, c.text) << c.bytes << "/" << c.line << " in pieces of " << c.piece;
+    }
 }
 
 class SessionTest : public ::testing::Test {
@@ -129,6 +157,27 @@ TEST_F(SessionTest, ActionsCarryDelaysBreaksAndTheRateSwitch) {
     EXPECT_EQ(spd[1].bytes, "SPEED 38400 bps\r\n");
     EXPECT_EQ(spd[2].kind, Action::Kind::SwitchRate);
     EXPECT_EQ(spd[2].rate, 38400);
+}
+
+TEST_F(SessionTest, AFloodTakesThePlaceOfTheReplyAndItsEffect) {
+    Faults faults;
+    faults.replyFaults = {ParseReplyFault(FaultKind::Noise, "*SPD=2"),
+                          ParseReplyFault(FaultKind::Flood, "*SPD=100/10")};
+    Session s = Make(880, faults);
+    const Actions spd = s.HandleLine("*SPD 5", 9600, 7);
+    ASSERT_EQ(spd.size(), 2u); // the noise, then the flood; no reply, no switch of rate
+    EXPECT_EQ(spd[0].bytes.size(), 2u);
+    EXPECT_EQ(spd[1].kind, Action::Kind::Flood);
+    EXPECT_EQ(spd[1].floodBytes, 100u);
+    EXPECT_EQ(spd[1].floodLine, 10u);
+    EXPECT_EQ(s.Log().commands.back().reply, std::nullopt);
+    EXPECT_EQ(s.Log().commands.back().faults, (std::vector<std::string>{"noise", "flood"}));
+    s.FloodSent(60);
+    ASSERT_EQ(s.Log().floods.size(), 1u);
+    const FloodSeen &flood = s.Log().floods[0];
+    EXPECT_EQ(flood.command, "*SPD 5");
+    EXPECT_EQ(flood.sent, 60u);
+    EXPECT_EQ(flood.timeMs, 7u);
 }
 
 TEST_F(SessionTest, HangsUpAfterTheNthDataLineAndIgnoresTheRest) {
