@@ -16,22 +16,27 @@ int ReplyLinesAppend(const std::uint8_t *data, std::size_t size) {
     const std::string fragment = "LEFT OVER ";
 
     // What the pieces must add up to: a line at every CR and every LF, empty ones included but
-    // never two in a row, a line over the limit as the one marker, and no more than the limit
-    // of lines waiting.
+    // never two in a row, a line over the limit as the one marker as soon as it overflows, and
+    // no more than the limit of lines waiting.
     std::vector<std::string> expected;
+    auto complete = [&](const std::string &line) {
+        const bool repeatedEmpty = line.empty() && !expected.empty() && expected.back().empty();
+        if (!repeatedEmpty && expected.size() < ReplyLines::kMaxLines) expected.push_back(line);
+    };
     std::string current = fragment;
+    bool dropping = false;
     for (char c : bytes) {
         if (c == '\r' || c == '\n') {
-            const bool repeatedEmpty =
-                current.empty() && !expected.empty() && expected.back().empty();
-            if (!repeatedEmpty && expected.size() < ReplyLines::kMaxLines)
-                expected.push_back(current);
+            if (!dropping) complete(current);
             current.clear();
-        } else if (current == ReplyLines::kOverlongLine) {
+            dropping = false;
+        } else if (dropping) {
         } else if (current.size() < ReplyLines::kMaxLineBytes) {
             current += c;
         } else {
+            complete(std::string(ReplyLines::kOverlongLine));
             current = ReplyLines::kOverlongLine;
+            dropping = true;
         }
     }
     const std::string expectedPartial = current;

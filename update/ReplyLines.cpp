@@ -6,25 +6,24 @@ void ReplyLines::Append(std::string_view bytes, std::string &partialLine,
                         std::vector<std::string> *completed) {
     std::lock_guard lock(mutex_);
     for (char c : bytes) {
+        const bool dropping = partialLine == kOverlongLine;
         if (c == '\n' || c == '\r') {
-            Complete(partialLine, completed);
-        } else if (partialLine == kOverlongLine) {
-            // the rest of an overlong line is dropped
+            if (dropping) {
+                partialLine.clear(); // the overlong line was told when it overflowed
+            } else {
+                Complete(partialLine, completed);
+            }
+        } else if (dropping) {
+            // the rest of an overlong line
         } else if (partialLine.size() < kMaxLineBytes) {
             partialLine += c;
         } else {
+            // A wrong reply now, not once a line end comes: a scanner may never send one.
             partialLine = kOverlongLine;
+            std::string told(kOverlongLine);
+            Complete(told, completed);
         }
     }
-}
-
-void ReplyLines::Complete(std::string &partialLine, std::vector<std::string> *completed) {
-    const bool repeatedEmpty = partialLine.empty() && !lines_.empty() && lines_.back().empty();
-    if (!repeatedEmpty && lines_.size() < kMaxLines) {
-        if (completed) completed->push_back(partialLine);
-        lines_.push_back(std::move(partialLine));
-    }
-    partialLine.clear();
 }
 
 std::string ReplyLines::Take() {

@@ -3,10 +3,10 @@
 // entry too), and the worker takes them oldest first. Appends (owner thread) and takes (worker)
 // never interleave.
 //
-// What a scanner sends cannot make memory grow: a line longer than kMaxLineBytes becomes
-// kOverlongLine (a reply that matches nothing a boot loader says), empty entries in a row count
-// once (the worker skips them all alike), and beyond kMaxLines waiting lines the newest are
-// dropped.
+// What a scanner sends cannot make memory grow: a line longer than kMaxLineBytes becomes the
+// line kOverlongLine as soon as it overflows (a reply that matches nothing a boot loader says)
+// and the rest of it, up to its line end, is dropped; empty entries in a row count once (the
+// worker skips them all alike); and beyond kMaxLines waiting lines the newest are dropped.
 #include <deque>
 #include <mutex>
 #include <string>

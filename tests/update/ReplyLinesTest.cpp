@@ -8,24 +8,24 @@
 namespace ktr::update::test {
 namespace {
 
-TEST(ReplyLines, ALineOverTheLimitBecomesAReplyThatMatchesNothing) {
+// A scanner that never ends its line: the overflow is a reply at once, one that matches
+// nothing, and the rest of the line is dropped up to its end.
+TEST(ReplyLines, ALineOverTheLimitIsAWrongReplyAtOnce) {
     ReplyLines lines;
     std::string partial;
-    const std::string lead = "CHECKSUM: 4452";
-    // 8 MiB without a line end, fed as the port hands it over.
-    lines.Append(lead, partial);
+    lines.Append("CHECKSUM: 4452", partial);
     const std::string chunk(1024, ' ');
-    for (int i = 0; i < 8 * 1024; ++i)
+    for (int i = 0; i < 8 * 1024; ++i) // 8 MiB, as the port hands it over
         lines.Append(chunk, partial);
     EXPECT_LE(partial.capacity(), 2 * ReplyLines::kMaxLineBytes);
-    lines.Append("OK\r\n", partial);
+    EXPECT_EQ(lines.Count(), 1u);
     const std::string taken = lines.Take();
     EXPECT_EQ(taken, ReplyLines::kOverlongLine);
     EXPECT_NE(Chars11To14(taken), "4452");
-    // The next line is whole again.
-    lines.Append("PROGRAM END\r", partial);
-    EXPECT_EQ(lines.Take(), "");
+    // Its end adds nothing; the next line is whole again.
+    lines.Append("OK\rPROGRAM END\r", partial);
     EXPECT_EQ(lines.Take(), "PROGRAM END");
+    EXPECT_EQ(lines.Count(), 0u);
 }
 
 TEST(ReplyLines, ALineOfExactlyTheLimitIsKept) {
