@@ -26,6 +26,15 @@ void ReplyLines::Append(std::string_view bytes, std::string &partialLine,
     }
 }
 
+void ReplyLines::Complete(std::string &partialLine, std::vector<std::string> *completed) {
+    const bool repeatedEmpty = partialLine.empty() && !lines_.empty() && lines_.back().empty();
+    if (!repeatedEmpty && lines_.size() < kMaxLines) {
+        if (completed) completed->push_back(partialLine);
+        lines_.push_back(std::move(partialLine));
+    }
+    partialLine.clear();
+}
+
 std::string ReplyLines::Take() {
     std::lock_guard lock(mutex_);
     if (lines_.empty()) return {};
