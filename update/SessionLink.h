@@ -40,8 +40,12 @@ public:
     // transmit queue, the link lost. The worker's waits sleep on it instead of polling.
     virtual Wakeup &Activity() = 0;
     // True once part of what was handed to the port never reached the line (a block given up
-    // after the write time-out) or the device went away: the run cannot succeed any more.
+    // after the write time-out) or the device went away: nothing more goes out or comes in.
     virtual bool LinkLost() const = 0;
+    // True once part of what was handed to the port never reached the line: the run cannot
+    // succeed any more, whatever line is waiting. (A device that went away has still delivered
+    // what it took before, and the replies that came before it went are replies.)
+    virtual bool SentDataLost() const = 0;
 
     // The view calls of UpdateView, made here from the worker thread.
 };

@@ -140,6 +140,7 @@ void UpdateSession::CommX1Error(int errorState) {
     if ((errorState & (comm::kErrorTransTimeout | comm::kErrorDeviceLost)) == 0) return;
     {
         std::lock_guard lock(sendLock_);
+        if (errorState & comm::kErrorTransTimeout) sentDataLost_ = true;
         linkLost_ = true;
         commX1_.DiscardQueuedBlocks();
     }
@@ -169,6 +170,7 @@ void UpdateSession::SendText(const std::string &text) {
             case comm::TCustomCommX::QueueResult::TooLarge:
             case comm::TCustomCommX::QueueResult::Closed:
                 // Never sent in part: the run cannot succeed without it.
+                sentDataLost_ = true;
                 linkLost_ = true;
                 activity_.notify();
                 return;

@@ -93,6 +93,7 @@ private:
     bool SetPortBitRate(int bitRate, std::string &reason) override;
     Wakeup &Activity() override { return activity_; }
     bool LinkLost() const override { return linkLost_; }
+    bool SentDataLost() const override { return sentDataLost_; }
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
     void SetBlinkTimer(bool enabled) override;
@@ -117,6 +118,7 @@ private:
     // never while waiting: the transmit thread waits for the owner thread, which may need it.
     std::mutex sendLock_;
     std::atomic<bool> linkLost_{false};
+    std::atomic<bool> sentDataLost_{false};
     comm::TCommX commX1_;
     // The worker's only way to the owner thread; closed before the worker is joined.
     comm::SendGate gate_;

@@ -94,7 +94,8 @@ bool TUpdateWorker::WaitReply(std::string &reply, std::uint32_t timeout) {
 // boot loader cannot answer a command it has not received, and at a low rate the line may still
 // be busy for a while (the port gives up bytes the line does not take, so this ends). Elapsed
 // time is an unsigned difference, so a wrap of the tick counter during the wait does not end it
-// early. A lost link wins over a line already queued: that line cannot make the run succeed.
+// early. Lost data wins over a line already queued: that line cannot make the run succeed; a
+// device that went away ends the wait only once what it sent before has been taken.
 bool TUpdateWorker::WaitFrom(std::uint32_t start, std::string &reply, std::uint32_t timeout) {
     Wakeup &activity = Form.Activity();
     bool lineBusy = false;
@@ -102,11 +103,17 @@ bool TUpdateWorker::WaitFrom(std::uint32_t start, std::string &reply, std::uint3
     for (;;) {
         const Wakeup::Ticket ticket = activity.ticket();
         reply.clear();
-        if (Form.LinkLost()) return false;
+        if (Form.SentDataLost()) return false;
         reply = Form.TakeReplyLine();
         if (!reply.empty()) return true;
         if (Form.PendingReplyLines() > 0) continue; // an empty entry: skipped
         if (Terminated()) return false;
+        if (Form.LinkLost()) {
+            // Gone: what it said before it went may still be on its way to the reply lines.
+            if (std::exchange(collected, true)) return false;
+            Form.CollectArrived();
+            continue;
+        }
         const std::uint32_t now = clock_.now_ms();
         if (Form.PendingTransmitBytes() > 0) {
             lineBusy = true;

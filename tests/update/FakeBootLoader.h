@@ -57,7 +57,8 @@ public:
     // in place of its answer's own delay; for the last firmware line it delays "PROGRAM END" and
     // the sum line alike.
     std::map<std::size_t, std::uint32_t> replyDelayAt;
-    bool linkLost = false;
+    bool linkLost = false;   // part of what was sent never reached the line
+    bool deviceGone = false; // the device went away (what it took before, it delivered)
 
     std::vector<SentLine> sent;
     std::vector<std::uint32_t> sentAt; // the clock at each send
@@ -88,7 +89,8 @@ public:
     long PendingTransmitBytes() override;
     bool SetPortBitRate(int bitRate, std::string &reason) override;
     Wakeup &Activity() override { return activity; }
-    bool LinkLost() const override { return linkLost; }
+    bool LinkLost() const override { return linkLost || deviceGone; }
+    bool SentDataLost() const override { return linkLost; }
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
     void SetBlinkTimer(bool enabled) override {

@@ -135,26 +135,29 @@ INSTANTIATE_TEST_SUITE_P(LinesAndPhases, Stalled,
 // or the receive thread have passed the answer on. The run goes on as if nothing had happened.
 struct PauseCase {
     const char *name;
+    const char *command;
+    const char *answer;
     bool eventSeen; // the receive thread has queued its news for the (stopped) owner thread
 };
 
 class Paused : public Session, public testing::WithParamInterface<PauseCase> {};
 
 TEST_P(Paused, AReplyThatCameInTimeIsTheReply) {
-    responder.answers.erase("*MDL");
+    const PauseCase &c = GetParam();
+    responder.answers.erase(c.command);
     bool asked = false;
-    responder.after = [&](const std::string &command) { asked |= command == "*MDL"; };
+    responder.after = [&](const std::string &command) { asked |= command == c.command; };
     Start();
     ASSERT_TRUE(RunUntil([&] { return asked; }));
     // From here the owner thread runs nothing until the worker's deadline has passed and it has
     // asked the owner thread for what arrived.
     const int before = loop.posts;
-    if (GetParam().eventSeen) {
-        line->Receive("KLR880V\r\n");
+    if (c.eventSeen) {
+        line->Receive(c.answer);
     } else {
-        line->ArriveUnseen("KLR880V\r\n");
+        line->ArriveUnseen(c.answer);
     }
-    const int expected = before + (GetParam().eventSeen ? 2 : 1);
+    const int expected = before + 1 + (c.eventSeen ? 1 : 0);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (loop.posts < expected && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -163,10 +166,11 @@ TEST_P(Paused, AReplyThatCameInTimeIsTheReply) {
     EXPECT_EQ(session.Result(), Outcome::Completed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, Paused,
-                         testing::Values(PauseCase{"still_in_the_port", false},
-                                         PauseCase{"queued_for_the_owner_thread", true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Replies, Paused,
+    testing::Values(PauseCase{"still_in_the_port", "*MDL", "KLR880V\r\n", false},
+                    PauseCase{"queued_for_the_owner_thread", "*MDL", "KLR880V\r\n", true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace ktr::update::test

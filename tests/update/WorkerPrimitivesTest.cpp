@@ -142,36 +142,40 @@ TEST_F(Primitives, AWaitSleepsUntilThereIsNewsInsteadOfPolling) {
     EXPECT_EQ(counting.waits, 2);
 }
 
-// Termination, or a link that lost data, ends a wait the moment it happens; a lost link even
-// when the reply is already there, as it can no longer make the run succeed.
+// Termination, lost data or a device gone ends a wait the moment it happens. Lost data wins
+// even over a reply already there, as it can no longer make the run succeed; a reply that came
+// before the device went is still the reply.
 TEST_F(Primitives, TerminationOrALostLinkEndsAWaitAtOnce) {
     struct Row {
         const char *name;
         std::optional<Answer> answer;
         void (*strike)(FakeBootLoader &, PrimitiveWorker &);
+        bool replyTaken;
+    };
+    const auto loseData = [](FakeBootLoader &f, PrimitiveWorker &) {
+        f.linkLost = true;
+        f.activity.notify();
+    };
+    const auto unplug = [](FakeBootLoader &f, PrimitiveWorker &) {
+        f.deviceGone = true;
+        f.activity.notify();
     };
     for (const Row &row : {
              Row{"terminated", std::nullopt,
-                 [](FakeBootLoader &, PrimitiveWorker &w) { w.Terminate(); }},
-             Row{"link lost", std::nullopt,
-                 [](FakeBootLoader &f, PrimitiveWorker &) {
-                     f.linkLost = true;
-                     f.activity.notify();
-                 }},
-             Row{"link lost, reply queued", Answer{"OK"},
-                 [](FakeBootLoader &f, PrimitiveWorker &) {
-                     f.linkLost = true;
-                     f.activity.notify();
-                 }},
+                 [](FakeBootLoader &, PrimitiveWorker &w) { w.Terminate(); }, false},
+             Row{"data lost", std::nullopt, loseData, false},
+             Row{"data lost, reply queued", Answer{"OK"}, loseData, false},
+             Row{"device gone", std::nullopt, unplug, false},
+             Row{"device gone, reply queued", Answer{"OK"}, unplug, true},
          }) {
         FakeBootLoader f{"unused", "M"};
         PrimitiveWorker w{f, f.clock};
         f.answers["*ULE"] = row.answer;
         f.onSend = [&](FakeBootLoader &g) { row.strike(g, w); };
         const auto start = f.clock.now_ms();
-        EXPECT_FALSE(w.SendAndWaitReply("*ULE", reply, 180000)) << row.name;
+        EXPECT_EQ(w.SendAndWaitReply("*ULE", reply, 180000), row.replyTaken) << row.name;
         EXPECT_EQ(f.clock.now_ms(), start) << row.name;
-        EXPECT_EQ(reply, "") << row.name;
+        EXPECT_EQ(reply, row.replyTaken ? "OK" : "") << row.name;
     }
 }
 
