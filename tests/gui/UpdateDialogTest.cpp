@@ -124,6 +124,16 @@ struct Rig {
         QVERIFY(data.find(kSampleLines.back()) == std::string::npos);
     }
 
+    // The held line goes again, the box the worker waits on is answered: the update completes
+    // with every line sent.
+    void ReleaseAndComplete() {
+        dialogs.AnswerBox(BoxAnswer::Ok);
+        line->HoldWrites(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 10000);
+        QCOMPARE(dialog->Result(), Outcome::Completed);
+        QVERIFY(AfterPrg().find(kSampleLines.back()) != std::string::npos);
+    }
+
     std::string AfterPrg() const {
         const std::string written = line->Written();
         const auto at = written.find("*PRG\r");
@@ -433,12 +443,8 @@ void UpdateDialogTest::escapeAndCloseRequestLeaveTheUpdateRunning() {
     QVERIFY(d->isVisible());
     QCOMPARE(d->Result(), Outcome::Running);
 
-    rig.dialogs.AnswerBox(BoxAnswer::Ok);
-    rig.line->HoldWrites(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 10000);
-    QCOMPARE(d->Result(), Outcome::Completed);
+    rig.ReleaseAndComplete();
     QCOMPARE(rig.dialogs.boxes.size(), std::size_t(1));
-    QVERIFY(rig.AfterPrg().find(kSampleLines.back()) != std::string::npos);
 }
 
 void UpdateDialogTest::cancelAfterTheEndLeavesTheResultAlone() {
@@ -512,11 +518,7 @@ void UpdateDialogTest::aLogOffAskedIsRefusedWhileTheUpdateRuns() {
         QCOMPARE(d->Result(), Outcome::Running);
     }
 
-    rig.dialogs.AnswerBox(BoxAnswer::Ok);
-    rig.line->HoldWrites(false);
-    QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 10000);
-    QCOMPARE(d->Result(), Outcome::Completed);
-    QVERIFY(rig.AfterPrg().find(kSampleLines.back()) != std::string::npos);
+    rig.ReleaseAndComplete();
 }
 
 // The session ends after all, or a termination signal comes (aboutToQuit) while the worker waits
