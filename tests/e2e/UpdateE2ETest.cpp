@@ -483,6 +483,27 @@ TEST_F(UpdateE2E, PortThatCannotBeOpenedExitsWith7) {
     EXPECT_EQ(Snapshot(firmwareDir), before);
 }
 
+// A line longer than an S-record can be, which once hung the loader for good when the line
+// stood still while it was queued: refused before the port is opened, the simulator hears
+// nothing.
+TEST_F(UpdateE2E, ALineLongerThanARecordIsRefusedBeforeThePortIsOpened) {
+    const fs::path firmware = MakeFirmware("KLR880V", true);
+    std::vector<std::string> lines = sample.lines;
+    lines.insert(lines.begin() + 2, "S3FF00010000" + std::string(66000, 'A'));
+    {
+        std::ofstream out(firmware, std::ios::binary | std::ios::trunc);
+        for (const auto &line : lines)
+            out << line << "\r\n";
+    }
+    const RunResult run = Update({"--family", "880", "--model", "KLR880V"}, firmware);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("line 3 is longer than 514 characters"), std::string::npos)
+        << run.output;
+    for (const auto &session : run.report["sessions"])
+        EXPECT_TRUE(session["commands"].empty()) << session.dump();
+    EXPECT_TRUE(run.sent.empty());
+}
+
 TEST_F(UpdateE2E, FileProblemsExitWith2BeforeThePortIsUsed) {
     fs::create_directories(firmwareDir);
     std::ofstream(firmwareDir / "KLR880V_empty.scn").close();
