@@ -35,11 +35,12 @@ int ReplyLinesAppend(const std::uint8_t *data, std::size_t size) {
             current += c;
         } else {
             complete(std::string(ReplyLines::kOverlongLine));
-            current = ReplyLines::kOverlongLine;
+            current.clear();
             dropping = true;
         }
     }
-    const std::string expectedPartial = current;
+    // While the rest of an overlong line is dropped, the partial line is a lone line end.
+    const std::string expectedPartial = dropping ? std::string("\n") : current;
 
     ReplyLines lines;
     std::string partial = fragment;

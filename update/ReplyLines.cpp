@@ -2,11 +2,19 @@
 
 namespace ktr::update {
 
+namespace {
+
+// The partial line while the rest of an overlong line is dropped: a line end, which no partial
+// line ever holds, so that no text a scanner sends can look like it.
+const std::string kDropping = "\n";
+
+} // namespace
+
 void ReplyLines::Append(std::string_view bytes, std::string &partialLine,
                         std::vector<std::string> *completed) {
     std::lock_guard lock(mutex_);
     for (char c : bytes) {
-        const bool dropping = partialLine == kOverlongLine;
+        const bool dropping = partialLine == kDropping;
         if (c == '\n' || c == '\r') {
             if (dropping) {
                 partialLine.clear(); // the overlong line was told when it overflowed
@@ -19,9 +27,9 @@ void ReplyLines::Append(std::string_view bytes, std::string &partialLine,
             partialLine += c;
         } else {
             // A wrong reply now, not once a line end comes: a scanner may never send one.
-            partialLine = kOverlongLine;
             std::string told(kOverlongLine);
             Complete(told, completed);
+            partialLine = kDropping;
         }
     }
 }

@@ -28,6 +28,15 @@ TEST(ReplyLines, ALineOverTheLimitIsAWrongReplyAtOnce) {
     EXPECT_EQ(lines.Count(), 0u);
 }
 
+// The scanner may send any text, the marker's own included: it is a line like any other.
+TEST(ReplyLines, TheMarkersTextFromTheScannerIsAnOrdinaryLine) {
+    ReplyLines lines;
+    std::string partial;
+    const std::string text(ReplyLines::kOverlongLine);
+    lines.Append(text + "T\r", partial);
+    EXPECT_EQ(lines.Take(), text + "T");
+}
+
 TEST(ReplyLines, ALineOfExactlyTheLimitIsKept) {
     ReplyLines lines;
     std::string partial;

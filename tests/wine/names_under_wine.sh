@@ -255,8 +255,8 @@ on_terminal() {
 # words of each locale.
 refused_text() {
   case $LANG in
-  ja_JP*) printf '%s\n' 'COM8: not available: \\.\COM8: in use by another program (アクセスが拒否されました。)' ;;
-  *) printf '%s\n' 'COM8: not available: \\.\COM8: in use by another program (Access denied.)' ;;
+  ja_JP*) printf '%s\n' 'COM8: not available: \\.\COM8: in use by another program (アクセスが拒否されました)' ;;
+  *) printf '%s\n' 'COM8: not available: \\.\COM8: in use by another program (Access denied)' ;;
   esac
 }
 
