@@ -79,7 +79,16 @@ stuck() {
 # breaks as \n alone, since a static control shows CR LF); the listing is left in $work/window.
 # A window titled OTHER (an error box in place of the one awaited) ends the wait at once.
 await() {
-  local title=$1 text=$2 limit=$3 other=${4:-} t0 came=""
+  local title=$1 text=$2 limit=$3 other=${4:-} came=""
+  shows "$title" "$text" "$limit" "$other" && return 0
+  [ -n "$came" ] || came=" within $limit s$(app_running || echo ' (the program had ended)')"
+  stuck "\"$title\" showing \"$text\" not reached$came"
+}
+
+# As await, but quietly: false when the window did not show the text in time (`came` then says
+# why, where another window came instead).
+shows() {
+  local title=$1 text=$2 limit=$3 other=${4:-} t0
   t0=$(now_ms)
   while [ $(($(now_ms) - t0)) -lt $((limit * 1000)) ]; do
     if probe list "$title" 1000 | sed 's/\\r\\n/\\n/g' >"$work/window" &&
@@ -87,15 +96,14 @@ await() {
       x_focus_settles
       return 0
     fi
-    app_running || break
+    app_running || return 1
     if [ -n "$other" ] && probe find "$other" 0 >/dev/null; then
       came=" (\"$other\" came instead)"
-      break
+      return 1
     fi
     sleep 0.1
   done
-  [ -n "$came" ] || came=" within $limit s$(app_running || echo ' (the program had ended)')"
-  stuck "\"$title\" showing \"$text\" not reached$came"
+  return 1
 }
 
 press() { xdotool key --clearmodifiers "$@"; }

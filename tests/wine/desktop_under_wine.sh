@@ -167,9 +167,15 @@ link() {
       sleep 0.2
     done
     # The page opened in another program: a click on the splash picture brings the user back,
-    # and the keyboard is on the link again.
-    xdotool mousemove --window "$(xdotool search --onlyvisible --name "^$main_title\$" | head -1)" \
-      300 350 click 1
+    # and the keyboard is on the link again. On a busy machine the console that opened the page
+    # may still be going when the click comes, and take it: the click is tried again.
+    local try
+    for try in 1 2 3; do
+      xdotool mousemove --window "$(xdotool search --onlyvisible --name "^$main_title\$" | head -1)" \
+        300 350 click 1
+      [ $try -lt 3 ] || break
+      shows "$main_title" "text=\"$link_text\" focus=1" 4 && break
+    done
     await "$main_title" "text=\"$link_text\" focus=1" 10 || return 1
   done
   press Tab
