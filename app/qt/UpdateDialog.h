@@ -39,7 +39,7 @@ struct UpdateDialogOptions {
     TaskProgressView *taskProgress = nullptr;
     // Asks for attention for the dialog's window. Empty: QApplication::alert until the window is
     // active again.
-    std::function<void(QWidget *)> alert;
+    std::function<void(QWidget *)> alert = nullptr;
 };
 
 class UpdateDialog : public QDialog,
