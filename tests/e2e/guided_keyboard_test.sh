@@ -48,7 +48,8 @@ launcher=""
 if command -v dbus-monitor >/dev/null && command -v dbus-daemon >/dev/null; then
   if [ -z "$awake" ]; then
     bus=$(private_bus "$work" session) || fail "the private session bus did not start"
-    export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+    export DBUS_SESSION_BUS_ADDRESS
     pids+=("$(sed -n 2p <<<"$bus")")
   fi
   dbus-monitor --address "$DBUS_SESSION_BUS_ADDRESS" \
