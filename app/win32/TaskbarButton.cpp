@@ -50,7 +50,7 @@ TaskbarButton::~TaskbarButton() {
     if (taskbar_) taskbar_->Release();
 }
 
-// A value set in error keeps the error state; one set otherwise would make it normal.
+// The state first: a value set before it would show a normal bar for a moment on the way to red.
 void TaskbarButton::ShowTaskProgress(TaskState state, double fraction) {
     if (!taskbar_) return;
     taskbar_->SetProgressState(window_, FlagOf(state));

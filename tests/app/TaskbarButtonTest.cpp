@@ -94,7 +94,7 @@ TEST(TaskbarButton, EachStateOnTheButtonOfTheWindowGiven) {
         {TaskState::Indeterminate, 0, {"state 1"}},
         {TaskState::Normal, 0.4, {"state 2", "value 400/1000"}},
         {TaskState::Normal, 1, {"state 2", "value 1000/1000"}},
-        // Set after the state: a value set first would not keep the error's colour.
+        // An error shows its bar: red, at the value given.
         {TaskState::Error, 1, {"state 4", "value 1000/1000"}},
         {TaskState::None, 0, {"state 0"}},
     };
