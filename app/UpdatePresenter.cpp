@@ -43,9 +43,12 @@ void UpdatePresenter::StartUpdate() {
         run_->StartUpdate(request);
         state_.Update = run_;
     } catch (const comm::ECommError &e) {
+        outside_.Ended(true);
         // The component's message, and what the user can do about it on this system.
         view_.ShowBox(BoxType::Exception, ExceptionText(e.MessageWithHint()));
+        return;
     }
+    outside_.Started();
 }
 
 UpdatePresenter::~UpdatePresenter() {
@@ -67,6 +70,7 @@ void AnswerSessionEnd(const MainState &state, SessionEndQuery &query) {
 void UpdatePresenter::CloseRequested(bool accepted) {
     if (leaving_) return; // already waiting for the worker to leave
     closing_ = true;
+    outside_.Closed();
     view_.StopCloseTimer();
     pendingAccepted_ = accepted;
     // Stops a running worker (nothing is sent to the scanner); one that has ended is only joined.
@@ -111,6 +115,7 @@ void UpdatePresenter::SetProgressRange(int minimum, int maximum) {
     view_.ShowProgressRange(minimum, maximum);
     phaseStart_ = clock_.now_ms();
     ShowStatus();
+    ShowDataProgress();
 }
 
 // The session hands over at most about 20 positions a second: the status line follows each.
@@ -119,6 +124,23 @@ void UpdatePresenter::SetProgressPosition(int position) {
     if (!outside || (minimum_ == 0 && maximum_ == 0)) position_ = position;
     view_.ShowProgressPosition(position);
     ShowStatus();
+    ShowDataProgress();
+}
+
+// Outside the dialog, the bar as the dialog shows it.
+void UpdatePresenter::ShowDataProgress() {
+    const int span = maximum_ - minimum_;
+    outside_.DataProgress(span > 0 ? static_cast<double>(position_ - minimum_) / span : 0.0);
+}
+
+void UpdatePresenter::ShowErrorBox(const std::string &text) {
+    outside_.Ended(true);
+    view_.ShowBox(BoxType::Error, text);
+}
+
+void UpdatePresenter::ShowInfoBox(const std::string &text) {
+    outside_.Ended(false);
+    view_.ShowBox(BoxType::Information, text);
 }
 
 void UpdatePresenter::ShowStatus() {

@@ -12,6 +12,7 @@
 
 #include "app/MainState.h"
 #include "app/SessionEndQuery.h"
+#include "app/TaskSignals.h"
 #include "app/UpdateDialogView.h"
 #include "base/Clock.h"
 #include "update/TransferProgress.h"
@@ -75,6 +76,11 @@ public:
     UpdatePresenter &operator=(const UpdatePresenter &) = delete;
     // Before the dialog is shown.
     void SetRun(UpdateRun &run) { run_ = &run; }
+    // Before the dialog is shown: where the update shows outside the dialog (either may be null;
+    // both must outlive the presenter).
+    void SetTaskViews(TaskProgressView *progress, AttentionView *attention) {
+        outside_.SetViews(progress, attention);
+    }
 
     // The dialog is shown: true the first time, when the view starts the update from its event
     // loop (so that a box about the port shows over the dialog).
@@ -101,16 +107,16 @@ public:
     void HideLabel1() override { view_.HideLabel1(); }
     void Beep() override { view_.Beep(); }
     void ArmCloseTimer() override;
-    void ShowErrorBox(const std::string &text) override { view_.ShowBox(BoxType::Error, text); }
-    void ShowInfoBox(const std::string &text) override {
-        view_.ShowBox(BoxType::Information, text);
-    }
+    // The worker's last box: a failure, or "Update was completed.".
+    void ShowErrorBox(const std::string &text) override;
+    void ShowInfoBox(const std::string &text) override;
     // A note in the status line for the rest of the update, never a box.
     void AwakeNotHeld(const std::string &problem) override;
 
 private:
     void LeaveWhenWorkerEnded();
     void ShowStatus();
+    void ShowDataProgress();
 
     UpdateDialogView &view_;
     MainState &state_;
@@ -130,6 +136,7 @@ private:
     long inFlight_ = 0;            // bytes before the position not yet on the line
     bool notAwake_ = false;        // the system could not be kept awake
     std::uint32_t phaseStart_ = 0; // clock ms when the data phase began
+    TaskSignals outside_;
 };
 
 } // namespace ktr::app

@@ -12,6 +12,7 @@
 #include "app/Texts.h"
 #include "app/qt/Dialogs.h"
 #include "app/qt/ExceptionBox.h"
+#include "app/qt/LauncherEntry.h"
 #include "app/qt/Placement.h"
 #include "app/qt/QtText.h"
 #include "app/qt/SessionManagerQuery.h"
@@ -22,11 +23,14 @@ namespace ktr::app {
 UpdateDialog::UpdateDialog(update::Family family, MainState &state, QWidget *centreOn,
                            UpdateDialogOptions options)
     : QDialog(centreOn), family_(family), clock_(options.clock ? *options.clock : SystemClock()),
-      presenter_(*this, family, state, clock_),
+      launcherEntry_(options.taskProgress ? nullptr : std::make_unique<LauncherEntry>()),
+      alert_(std::move(options.alert)), presenter_(*this, family, state, clock_),
       session_(family, dispatcher_, presenter_, clock_,
                options.makePort ? std::move(options.makePort)
                                 : comm::PortFactory(comm::MakeSystemSerialPort)) {
     presenter_.SetRun(run_);
+    presenter_.SetTaskViews(options.taskProgress ? options.taskProgress : launcherEntry_.get(),
+                            this);
     FormCreate();
 }
 
@@ -182,6 +186,18 @@ void UpdateDialog::DisableCancel() {
 
 void UpdateDialog::ShowBox(BoxType type, const std::string &text) {
     app::ShowBox(this, type, BoxButtons::Ok, FromStd(text));
+}
+
+// Any window of the program: a box of its own over the dialog counts as much as the dialog.
+bool UpdateDialog::ProgramActive() const {
+    return QApplication::activeWindow() != nullptr;
+}
+
+void UpdateDialog::RequestAttention() {
+    if (alert_)
+        alert_(this);
+    else
+        QApplication::alert(this, 0);
 }
 
 } // namespace ktr::app

@@ -5,10 +5,15 @@
 //
 // It shows the bar, the blinking label, the status line and Cancel, and forwards Cancel, its
 // timers and every way of closing to the presenter. Escape does nothing. Destroying it closes
-// the port.
+// the port. The update's progress also shows on the program's launcher entry, and at the end the
+// dialog asks for attention while the program is in the background.
 #include <QDialog>
 
+#include <functional>
+#include <memory>
+
 #include "app/MainState.h"
+#include "app/TaskSignals.h"
 #include "app/UpdatePresenter.h"
 #include "app/qt/QtDispatcher.h"
 #include "base/Clock.h"
@@ -30,9 +35,17 @@ namespace ktr::app {
 struct UpdateDialogOptions {
     comm::PortFactory makePort; // empty: the system's serial ports
     Clock *clock = nullptr;     // null: the system clock (the worker's waits, the status line)
+    // Null: the launcher entry on the session bus. It must outlive the dialog.
+    TaskProgressView *taskProgress = nullptr;
+    // Asks for attention for the dialog's window. Empty: QApplication::alert until the window is
+    // active again.
+    std::function<void(QWidget *)> alert = nullptr;
 };
 
-class UpdateDialog : public QDialog, private UpdateDialogView, public update::UpdateEndListener {
+class UpdateDialog : public QDialog,
+                     private UpdateDialogView,
+                     private AttentionView,
+                     public update::UpdateEndListener {
     Q_OBJECT
 public:
     // `state` must outlive the dialog: the family 880 worker reads its BitRate while it runs.
@@ -86,8 +99,14 @@ private:
     void ShowBox(BoxType type, const std::string &text) override;
     void Finish(bool accepted) override;
 
+    // AttentionView.
+    bool ProgramActive() const override;
+    void RequestAttention() override;
+
     const update::Family family_;
     Clock &clock_;
+    std::unique_ptr<TaskProgressView> launcherEntry_; // before the presenter, which tells it
+    std::function<void(QWidget *)> alert_;
     UpdatePresenter presenter_;
     QtDispatcher dispatcher_;
     update::UpdateSession session_; // after the dispatcher: its worker posts to it until joined

@@ -11,6 +11,8 @@ int main(int argc, char **argv) {
     using namespace ktr::app;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ktr_ldr")); // the per-user folders' name
+    // The desktop entry that the launcher's progress names, and that Wayland matches windows to.
+    QGuiApplication::setDesktopFileName(QStringLiteral("ktr_ldr"));
     QuitOnTerminationSignals(&application);
     QApplication::setWindowIcon(ProgramIcon()); // also on boxes shown without a parent
     // Whatever happens, the program ends normally: an exception that escapes start-up or the

@@ -43,6 +43,8 @@ UpdateDialog::~UpdateDialog() = default;
 void UpdateDialog::Run(HWND owner) {
     DWORD border = WS_MINIMIZEBOX;
     if (UpdatePresenter::LookOf(family_).maximizeBox) border |= WS_MAXIMIZEBOX;
+    taskbar_.emplace(::GetAncestor(owner, GA_ROOTOWNER));
+    presenter_.SetTaskViews(&*taskbar_, &*taskbar_);
     ModalDialog::Run(owner, Wide(ApplicationTitle()), border);
 }
 
@@ -79,6 +81,9 @@ bool UpdateDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR &resul
         sessionEnd_.Ended();
         if (wParam) Guarded([this] { presenter_.SessionEnding(); });
         break;
+    case WM_ACTIVATEAPP:
+        if (wParam && taskbar_) taskbar_->UserCameBack();
+        return false;
     case WM_DESTROY:
         for (UINT_PTR id : {kTimer1, kTimer2, kLeaveTimer})
             ::KillTimer(Window(), id);

@@ -1,7 +1,8 @@
 #pragma once
 // The update dialog, one class for the four families: a Win32 view over UpdatePresenter (the
 // start, the cancel and close protocol, the status line) and the progress window over an
-// UpdateSession, which owns the port and the worker.
+// UpdateSession, which owns the port and the worker. The update's progress also shows on the
+// owner's taskbar button, which flashes at the end while the program is in the background.
 //
 // It shows the bar, the blinking label, the status line and Cancel, and forwards Cancel, its
 // timers and every way of closing to the presenter. It has no close button, Escape does
@@ -10,11 +11,13 @@
 // destroyed.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "app/MainState.h"
 #include "app/UpdatePresenter.h"
 #include "app/win32/SessionEnd.h"
+#include "app/win32/TaskbarButton.h"
 #include "app/win32/Win32Dispatcher.h"
 #include "base/Clock.h"
 #include "base/win32/Dpi.h"
@@ -69,6 +72,7 @@ private:
     void Finish(bool accepted) override;
 
     const update::Family family_;
+    std::optional<TaskbarButton> taskbar_; // the owner's button, from Run; outlives the presenter
     UpdatePresenter presenter_;
     SessionEndGuard sessionEnd_;
     Win32Dispatcher dispatcher_;

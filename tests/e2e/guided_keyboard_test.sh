@@ -6,7 +6,9 @@
 # is open with an empty list: COM7 must appear there within about a second and be chosen. Then
 # "-man" shows the manual window with its caption, centred on the screen. Where python3-dbusmock
 # is installed, a logind of the test's own lists the update's inhibitor lock while the update's
-# last box shows, and not after the program has ended.
+# last box shows, and not after the program has ended. Where dbus-monitor is installed, it sees
+# the program's launcher entry on the test's own session bus show the update's progress rising
+# to the full bar, and hide it at the end.
 # usage: guided_keyboard_test.sh KTR_LDR BOOTSIM MKFIRMWARE
 set -euo pipefail
 ldr=$1 bootsim=$2 mkfirmware=$3
@@ -41,6 +43,45 @@ if logind_available; then
   logind_start "$work" || fail "the private bus or the mock logind did not start"
   awake=yes
 fi
+# The launcher entry's signals, on the portal's session bus or one of its own.
+launcher=""
+if command -v dbus-monitor >/dev/null && command -v dbus-daemon >/dev/null; then
+  if [ -z "$awake" ]; then
+    bus=$(private_bus "$work" session) || fail "the private session bus did not start"
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+    export DBUS_SESSION_BUS_ADDRESS
+    pids+=("$(sed -n 2p <<<"$bus")")
+  fi
+  dbus-monitor --address "$DBUS_SESSION_BUS_ADDRESS" \
+    "type='signal',interface='com.canonical.Unity.LauncherEntry'" >"$work/launcher.log" 2>&1 &
+  launcher=$!
+  pids+=("$launcher")
+  # It reports its own name first.
+  for _ in $(seq 50); do [ -s "$work/launcher.log" ] && break; sleep 0.1; done
+  [ -s "$work/launcher.log" ] || fail "dbus-monitor did not start"
+fi
+# The launcher entry's updates as "PROGRESS VISIBLE" lines, for our desktop entry only.
+launcher_updates() {
+  awk '/member=Update$/ { on = 1; uri = ""; next }
+       /^signal / { on = 0 }
+       on && /^   string / { uri = $2 }
+       on && /variant +double/ { p = $NF }
+       on && /variant +boolean/ { if (uri == "\"application://ktr_ldr.desktop\"") print p, $NF }' \
+    "$work/launcher.log"
+}
+# Shown from the start, never falling, up to the full bar; hidden last.
+check_launcher() {
+  local updates shown
+  updates=$(launcher_updates)
+  shown=$(grep ' true$' <<<"$updates" | cut -d' ' -f1) || true
+  [ "$(tail -1 <<<"$updates")" = "0 false" ] || fail "launcher entry not hidden at the end: $updates"
+  [ "$(head -1 <<<"$updates")" = "0 true" ] || fail "launcher entry not shown at the start: $updates"
+  sort -g -c <<<"$shown" || fail "launcher entry's progress fell: $updates"
+  [ "$(tail -1 <<<"$shown")" = 1 ] || fail "launcher entry's progress short of the full bar: $updates"
+  [ "$(sort -u <<<"$shown" | wc -l)" -ge 4 ] || fail "launcher entry's progress did not rise: $updates"
+  echo "launcher entry: $(wc -l <<<"$shown") updates shown, $(tr '\n' ' ' <<<"$shown")then hidden"
+}
+
 # The update's last box: the system is still held while it shows.
 completion_box() {
   [ -z "$awake" ] || held || fail "no inhibitor lock listed while the update's last box shows"
@@ -102,6 +143,7 @@ wait "$ldr_pid" || fail "ktr_ldr exit code $?: $(tail -40 "$work/ldr.out")"
 wait "$sim" || fail "bootsim saw no complete update: $(cat "$work/bootsim.out")"
 grep -q '"ok": *true' "$work/report.json" || fail "bootsim report: $(cat "$work/report.json")"
 grep -qx "INIFOLDER=$work/fw/" "$work/bin/ktr_ldr.ini" || fail "settings: $(cat "$work/bin/ktr_ldr.ini")"
+[ -z "$launcher" ] || check_launcher
 
 # Manual mode: the whole window, with its caption, centred; File, Exit closes it.
 "$work/bin/ktr_ldr" -man >"$work/man.out" 2>&1 &
@@ -120,4 +162,4 @@ answer "KTR_LDR Firmware Update Loader Ver\.1\.5\.2\.0" bash -c "xdotool key alt
 for _ in $(seq 50); do kill -0 "$man_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$man_pid" 2>/dev/null && fail "File, Exit did not close the manual window"
 wait "$man_pid" || fail "ktr_ldr -man exit code $?: $(cat "$work/man.out")"
-echo "guided update by keyboard${awake:+ (held awake by logind meanwhile)}, manual window: ok"
+echo "guided update by keyboard${awake:+ (held awake by logind meanwhile)}${launcher:+ (its progress on the launcher entry)}, manual window: ok"

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/qt/UpdateDialogs.h"
 #include "comm/port/FakeSerialPort.h"
@@ -213,6 +214,8 @@ private slots:
     void aLogOffAskedIsRefusedWhileTheUpdateRuns();
     void quittingCancelsARunningUpdate();
     void statusLineTellsBytesAndTimeLeft();
+    void attentionAtTheEndOnlyInTheBackground_data();
+    void attentionAtTheEndOnlyInTheBackground();
     void aNameThatIsNotUtf8IsSentAsItsOwnFile();
 #ifdef KTR_GUI_BOOTSIM
     void wholeUpdateAgainstBootsim();
@@ -601,6 +604,55 @@ struct SampleOnDisk {
     std::string firmware;
     std::filesystem::path report;
 };
+
+// The update's end asks for attention for the dialog, before its box, only while no window of
+// the program is the active one (a window that is no widget stands for another program's:
+// offscreen, the alert itself shows nothing). The progress outside the dialog follows the run and
+// is gone at its end.
+void UpdateDialogTest::attentionAtTheEndOnlyInTheBackground_data() {
+    QTest::addColumn<bool>("behind");
+    QTest::newRow("the dialog active") << false;
+    QTest::newRow("another program's window active") << true;
+}
+
+void UpdateDialogTest::attentionAtTheEndOnlyInTheBackground() {
+    QFETCH(bool, behind);
+    struct Progress final : TaskProgressView {
+        std::vector<TaskState> states;
+        void ShowTaskProgress(TaskState state, double) override { states.push_back(state); }
+    } progress;
+    std::vector<QWidget *> alerted;
+    Rig rig;
+    rig.dialog = MakeUpdateDialog(Family::F880, rig.state, nullptr,
+                                  {rig.line->Factory(), &rig.clock, &progress,
+                                   [&](QWidget *window) { alerted.push_back(window); }});
+    UpdateDialog *d = rig.dialog.get();
+    std::size_t alertsAtBox = 0;
+    rig.dialogs.AnswerBox(BoxAnswer::Ok,
+                          [&](const ScriptedDialogs::Box &) { alertsAtBox = alerted.size(); });
+
+    rig.pump.stop(); // the scanner waits until the windows are in place
+    d->show();
+    QWindow other;
+    if (behind) {
+        other.show();
+        other.requestActivate();
+        QTRY_VERIFY(!QApplication::activeWindow());
+    } else {
+        QTRY_COMPARE(QApplication::activeWindow(), d);
+    }
+    rig.pump.start(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 10000);
+
+    QCOMPARE(d->Result(), Outcome::Completed);
+    QCOMPARE(rig.dialogs.boxes.size(), std::size_t(1));
+    QCOMPARE(alerted, behind ? std::vector<QWidget *>{d} : std::vector<QWidget *>{});
+    QCOMPARE(alertsAtBox, alerted.size());
+    QVERIFY(progress.states.size() >= 3);
+    QCOMPARE(progress.states.front(), TaskState::Indeterminate);
+    QCOMPARE(progress.states[1], TaskState::Normal);
+    QCOMPARE(progress.states.back(), TaskState::None);
+}
 
 void UpdateDialogTest::wholeUpdateAgainstBootsim() {
     namespace fs = std::filesystem;

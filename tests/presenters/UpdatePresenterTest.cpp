@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "app/UpdatePresenter.h"
@@ -367,6 +368,170 @@ TEST(UpdatePresenter, ASystemNotKeptAwakeIsNotedInTheStatusLine) {
     rig.presenter->SetProgressPosition(2);
     EXPECT_EQ(rig.view.status, "40%   60 B/s   0:01 left   (not kept awake: do not let it sleep)");
     EXPECT_TRUE(rig.view.boxes.empty());
+}
+
+// Outside the dialog: the progress on the taskbar button or launcher entry, and the attention
+// asked at the end when the program is in the background.
+class FakeTaskViews final : public TaskProgressView, public AttentionView {
+public:
+    explicit FakeTaskViews(const FakeDialog &dialog) : dialog_(dialog) {}
+    std::vector<std::string> shown; // "indeterminate", "normal 40", "error 100", "none"
+    int attention = 0, boxesWhenAsked = -1;
+    bool active = true;
+
+    void ShowTaskProgress(TaskState state, double fraction) override {
+        const int percent = static_cast<int>(std::lround(fraction * 100));
+        switch (state) {
+        case TaskState::None:
+            return shown.push_back("none");
+        case TaskState::Indeterminate:
+            return shown.push_back("indeterminate");
+        case TaskState::Normal:
+            return shown.push_back("normal " + std::to_string(percent));
+        case TaskState::Error:
+            return shown.push_back("error " + std::to_string(percent));
+        }
+    }
+    bool ProgramActive() const override { return active; }
+    void RequestAttention() override {
+        ++attention;
+        boxesWhenAsked = static_cast<int>(dialog_.boxes.size());
+    }
+
+private:
+    const FakeDialog &dialog_;
+};
+
+// Each ending, with the program in the foreground and in the background: the progress outside
+// follows the dialog's bar in whole percents, shows an error until the dialog closes and nothing
+// after it; attention is asked once at the end, before the end's box, and only in the background.
+TEST(UpdatePresenter, ProgressOutsideAndAttentionForEachEnding) {
+    enum class Step {
+        Start,
+        PortFails,
+        Range5,
+        Pos2,
+        Pos2Again,
+        Pos5,
+        Pos6,
+        ErrorBox,
+        InfoBox,
+        EndedByItself,
+        Cancel,
+        Timer2,
+        LeaveTimer,
+        SessionEnd,
+        Destroy
+    };
+    using enum Step;
+    const struct {
+        const char *name;
+        std::vector<Step> steps;
+        int leavesAfter;
+        std::vector<std::string> shown;
+        bool endsAnUpdate; // attention is asked in the background
+    } cases[] = {
+        {"completed",
+         {Start, Range5, Pos2, Pos2Again, Pos5, Pos6, InfoBox, EndedByItself, Timer2},
+         0,
+         {"indeterminate", "normal 0", "normal 40", "normal 100", "none"},
+         true},
+        {"no boot loader in the probe",
+         {Start, ErrorBox, EndedByItself, Timer2},
+         0,
+         {"indeterminate", "error 100", "none"},
+         true},
+        {"a failure in the data phase",
+         {Start, Range5, Pos2, ErrorBox, EndedByItself, Timer2},
+         0,
+         {"indeterminate", "normal 0", "normal 40", "error 100", "none"},
+         true},
+        {"Cancel in the probe", {Start, Cancel}, 0, {"indeterminate", "none"}, true},
+        {"Cancel in the data phase, the worker leaves late",
+         {Start, Range5, Pos2, Cancel, Pos5, LeaveTimer},
+         1,
+         {"indeterminate", "normal 0", "normal 40", "none"},
+         true},
+        {"the session ends (a log-off, a signal)",
+         {Start, Range5, SessionEnd},
+         0,
+         {"indeterminate", "normal 0", "none"},
+         true},
+        {"a port that does not open, then Cancel",
+         {PortFails, Start, Cancel},
+         0,
+         {"error 100", "none"},
+         true},
+        {"closed before the start", {Cancel, Start}, 0, {}, false},
+        {"the dialog destroyed while the update runs",
+         {Start, Range5, Destroy},
+         0,
+         {"indeterminate", "normal 0", "none"},
+         false},
+    };
+    for (const auto &c : cases) {
+        for (const bool active : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (active ? ", in the foreground" : ", behind"));
+            Rig rig(c.leavesAfter);
+            FakeTaskViews outside(rig.view);
+            outside.active = active;
+            rig.presenter->SetTaskViews(&outside, &outside);
+            for (const Step step : c.steps) {
+                switch (step) {
+                case Start:
+                    rig.presenter->StartUpdate();
+                    break;
+                case PortFails:
+                    rig.run.failStart = [] { throw ktr::comm::ECommError("Unable to open COM3"); };
+                    break;
+                case Range5:
+                    rig.presenter->SetProgressRange(0, 5);
+                    break;
+                case Pos2:
+                case Pos2Again:
+                    rig.presenter->SetProgressPosition(2);
+                    break;
+                case Pos5:
+                    rig.presenter->SetProgressPosition(5);
+                    break;
+                case Pos6:
+                    rig.presenter->SetProgressPosition(6);
+                    break;
+                case ErrorBox:
+                    rig.presenter->ShowErrorBox("No answer.");
+                    break;
+                case InfoBox:
+                    rig.presenter->ShowInfoBox("Update was completed.");
+                    break;
+                case EndedByItself:
+                    rig.run.EndByItself();
+                    rig.presenter->ArmCloseTimer();
+                    break;
+                case Cancel:
+                    rig.presenter->CloseRequested(false);
+                    break;
+                case Timer2:
+                    rig.presenter->Timer2Timer();
+                    break;
+                case LeaveTimer:
+                    rig.presenter->LeaveTimerTimer();
+                    break;
+                case SessionEnd:
+                    rig.presenter->SessionEnding();
+                    break;
+                case Destroy:
+                    rig.presenter.reset();
+                    break;
+                }
+            }
+            EXPECT_EQ(outside.shown, c.shown);
+            const bool asked = c.endsAnUpdate && !active;
+            EXPECT_EQ(outside.attention, asked ? 1 : 0);
+            if (asked) {
+                EXPECT_EQ(outside.boxesWhenAsked, 0) << "asked after the end's box";
+            }
+        }
+    }
 }
 
 } // namespace
