@@ -211,7 +211,8 @@ bool UpdateRecord::Begin(const RecordHeader &header) {
     text += Field("Adapter", header.adapter.empty() ? "(not known)" : ValidUtf8(header.adapter));
     text += Field("Rate chosen", rateChosen ? std::to_string(header.chosenRate) + " bit/s"
                                             : std::string("none (the family sets its rates)"));
-    text += Field("Firmware", ShownPath(header.firmware));
+    std::error_code absoluteError;
+    text += Field("Firmware", ShownPath(fs::absolute(header.firmware, absoluteError)));
     text += Field("Size", error ? "(cannot be read: " + SystemError(error) + ")"
                                 : std::to_string(size) + " bytes");
     text += Field("SHA-256", sha ? *sha : std::string("(cannot be read)"));
@@ -300,7 +301,8 @@ void UpdateRecord::Finish(const RecordEnd &end) {
     finished_ = true;
     std::string text = "\n" + Field("Outcome", OutcomeName(end.outcome));
     const std::string &shown = end.shown.empty() ? shownText_ : end.shown;
-    text += Field("Shown", end.shown.empty() ? shownTitle_ : std::string());
+    const std::string title = end.shown.empty() ? shownTitle_ : std::string();
+    text += title.empty() ? std::string("Shown:\n") : Field("Shown", title);
     std::string lines = shown;
     std::replace(lines.begin(), lines.end(), '\r', '\n');
     std::istringstream in(lines);

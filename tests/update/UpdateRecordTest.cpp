@@ -1,9 +1,6 @@
 // The update record on its own: its name through the update, header, lines and footer, the
 // records left running by a program that is gone, rotation, a folder that cannot be written,
 // and the list.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -124,7 +121,7 @@ TEST_F(Record, WhatTheFrontEndShowedStandsForTheBox) {
     record.Finish({Outcome::Cancelled, "Cancelled by SIGTERM.", 143});
     const std::string text = Read(record.Path());
     EXPECT_TRUE(PathString(record.Path()).ends_with("_KLR880V_cancelled.txt"));
-    EXPECT_NE(text.find("Outcome:      cancelled\nShown:        \n    Cancelled by SIGTERM.\n"
+    EXPECT_NE(text.find("Outcome:      cancelled\nShown:\n    Cancelled by SIGTERM.\n"
                         "Exit code:    143\n"),
               std::string::npos)
         << text;
@@ -176,20 +173,19 @@ TEST_F(Record, TheLastTwentyAreKept) {
 }
 
 TEST_F(Record, ARecordThatCannotBeWrittenSaysWhyAndTakesNoPartInTheUpdate) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes any folder";
-    fs::create_directories(folder);
-    ::chmod(folder.c_str(), 0555);
+    // A file where the folder would be (which stops root as well).
+    fs::create_directories(folder.parent_path());
+    std::ofstream(folder) << "in the way";
     UpdateRecord record(folder, clock);
     EXPECT_FALSE(record.Begin(Header()));
-    EXPECT_NE(record.Problem().find("cannot create " + PathString(folder)), std::string::npos)
+    EXPECT_NE(record.Problem().find("cannot create the folder " + PathString(folder) + ": "),
+              std::string::npos)
         << record.Problem();
-    EXPECT_NE(record.Problem().find("Permission denied"), std::string::npos);
     record.Sent("*MDL", 9600);
     record.Shown("Error", "x", Outcome::CommError);
     record.Finish({Outcome::CommError, "", 3});
     EXPECT_EQ(record.Path(), fs::path());
-    ::chmod(folder.c_str(), 0755);
-    EXPECT_TRUE(Names(folder).empty());
+    EXPECT_EQ(Read(folder), "in the way");
 
     UpdateRecord nowhere(fs::path(), clock);
     EXPECT_FALSE(nowhere.Begin(Header()));
