@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/Texts.h"
+#include "app/qt/ComPortForm.h"
 #include "app/qt/Dialogs.h"
 #include "app/qt/ExceptionBox.h"
 #include "app/qt/Placement.h"
@@ -27,6 +28,7 @@ UpdateDialog::UpdateDialog(update::Family family, MainState &state, QWidget *cen
                options.makePort ? std::move(options.makePort)
                                 : comm::PortFactory(comm::MakeSystemSerialPort)) {
     presenter_.SetRun(run_);
+    presenter_.SetRecordPlace({update::RecordsFolder(), SystemPortDetails});
     FormCreate();
 }
 
