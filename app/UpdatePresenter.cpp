@@ -4,6 +4,7 @@
 
 #include "base/PathText.h"
 #include "comm/CommX.h"
+#include "comm/port/PortNames.h"
 #include "update/Messages.h"
 
 namespace ktr::app {
@@ -19,7 +20,7 @@ constexpr std::uint32_t kSessionEndWaitMs = 3000;
 UpdatePresenter::UpdatePresenter(UpdateDialogView &view, update::Family family, MainState &state,
                                  Clock &clock)
     : view_(view), state_(state), clock_(clock), firmwareFile_(PathFromShown(state.FirmwarePath)),
-      modelName_(state.ModelName), portNo_(state.PortNo),
+      modelName_(state.ModelName), portNo_(state.PortNo), family_(family),
       progress_(update::TransferProgress::ForFile(firmwareFile_, family, modelName_)) {}
 
 UpdateDialogLook UpdatePresenter::LookOf(update::Family family) {
@@ -39,16 +40,47 @@ void UpdatePresenter::StartUpdate() {
     request.modelName = modelName_;
     request.portNo = portNo_;
     request.bitRate = [&state = state_] { return state.BitRate.load(); };
+    BeginRecord();
     try {
         run_->StartUpdate(request);
         state_.Update = run_;
     } catch (const comm::ECommError &e) {
         outside_.Ended(true);
         // The component's message, and what the user can do about it on this system.
-        view_.ShowBox(BoxType::Exception, ExceptionText(e.MessageWithHint()));
+        const std::string text = ExceptionText(e.MessageWithHint());
+        if (record_) record_->Finish({update::Outcome::PortProblem, text, {}});
+        ShowRecordPath();
+        view_.ShowBox(BoxType::Exception, text);
         return;
     }
     outside_.Started();
+}
+
+// The header says what the user chose, and the adapter as the port list showed it.
+void UpdatePresenter::BeginRecord() {
+    if (recordPlace_.folder.empty()) return;
+    update::RecordHeader header;
+    header.program = "ktr_ldr " + state_.VersionText;
+    header.startedBy = state_.GuidedMode ? "guided" : "manual";
+    header.port = "COM" + std::to_string(portNo_);
+    header.device = comm::PortDisplayName(portNo_);
+    if (recordPlace_.details)
+        for (const auto &details : recordPlace_.details())
+            if (details.device == header.device) header.adapter = details.description;
+    header.chosenRate = state_.BitRate.load();
+    header.firmware = firmwareFile_;
+    header.model = modelName_;
+    header.family = family_;
+    record_ = std::make_unique<update::UpdateRecord>(recordPlace_.folder, clock_);
+    noRecord_ = !record_->Begin(header);
+    run_->SetRecord(record_.get());
+    if (noRecord_) ShowStatus();
+}
+
+// Replaces the figures, which an error has made moot.
+void UpdatePresenter::ShowRecordPath() {
+    if (!record_ || !record_->Problem().empty() || record_->Path().empty()) return;
+    view_.SetStatusText(update::msg::RecordSavedAs(ShownPath(record_->Path().make_preferred())));
 }
 
 UpdatePresenter::~UpdatePresenter() {
@@ -96,6 +128,7 @@ void UpdatePresenter::LeaveTimerTimer() {
 
 void UpdatePresenter::LeaveWhenWorkerEnded() {
     if (!run_->Cancel(0)) return;
+    if (record_ && state_.Update == run_) record_->Finish({run_->Result(), "", std::nullopt});
     leaving_ = false;
     view_.StopLeaveTimer();
     view_.SetBlinking(false);
@@ -135,6 +168,7 @@ void UpdatePresenter::ShowDataProgress() {
 
 void UpdatePresenter::ShowErrorBox(const std::string &text) {
     outside_.Ended(true);
+    ShowRecordPath();
     view_.ShowBox(BoxType::Error, text);
 }
 
@@ -151,6 +185,8 @@ void UpdatePresenter::ShowStatus() {
         text += "   " + std::to_string(std::llround(f.bytesPerSecond)) + " B/s";
     if (f.secondsLeft >= 0) text += "   " + update::MinutesSeconds(f.secondsLeft) + " left";
     if (notAwake_) text += "   (" + std::string(update::msg::kNotKeptAwake) + ")";
+    noRecord_ = noRecord_ || (record_ && !record_->Problem().empty());
+    if (noRecord_) text += "   (" + std::string(update::msg::kNoRecordKept) + ")";
     view_.SetStatusText(text);
 }
 

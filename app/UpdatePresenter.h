@@ -8,8 +8,10 @@
 // update::UpdateView).
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "app/ComPortPresenter.h"
 #include "app/MainState.h"
 #include "app/SessionEndQuery.h"
 #include "app/TaskSignals.h"
@@ -32,6 +34,10 @@ public:
     virtual bool WorkerRunning() const = 0;
     // Closes the port now, once no worker runs: a session's end may not wait for the dialog to go.
     virtual void ClosePort() {}
+    // Before StartUpdate: the record that hears the update's lines and boxes.
+    virtual void SetRecord(update::UpdateRecord *record) { (void)record; }
+    // How the worker ended, once it has.
+    virtual update::Outcome Result() const { return update::Outcome::Failed; }
 };
 
 class SessionRun final : public UpdateRun {
@@ -43,6 +49,8 @@ public:
     bool Cancel(std::uint32_t waitMs) override { return session_.Cancel(waitMs); }
     bool WorkerRunning() const override { return session_.WorkerRunning(); }
     void ClosePort() override { session_.CommX1().PortClose(); }
+    void SetRecord(update::UpdateRecord *record) override { session_.SetRecord(record); }
+    update::Outcome Result() const override { return session_.Result(); }
 
 private:
     update::UpdateSession &session_;
@@ -56,6 +64,12 @@ bool MayEndSession(const MainState &state);
 // question comes for a session manager's save and for a log-off that is called off later, so the
 // update ends only when the program is made to quit (SessionEnding).
 void AnswerSessionEnd(const MainState &state, SessionEndQuery &query);
+
+// Where a dialog keeps the record of its update.
+struct RecordPlace {
+    std::filesystem::path folder; // update::RecordsFolder(); empty: no record
+    PortDetailsSource details;    // what the port list says of each adapter (may be empty)
+};
 
 // What an update dialog looks like, alike in every toolkit (its timers: the constants below).
 struct UpdateDialogLook {
@@ -81,6 +95,8 @@ public:
     void SetTaskViews(TaskProgressView *progress, AttentionView *attention) {
         outside_.SetViews(progress, attention);
     }
+    // Before the dialog is shown: each update is recorded there (none without it).
+    void SetRecordPlace(RecordPlace place) { recordPlace_ = std::move(place); }
 
     // The dialog is shown: true the first time, when the view starts the update from its event
     // loop (so that a box about the port shows over the dialog).
@@ -107,7 +123,8 @@ public:
     void HideLabel1() override { view_.HideLabel1(); }
     void Beep() override { view_.Beep(); }
     void ArmCloseTimer() override;
-    // The worker's last box: a failure, or "Update was completed.".
+    // The worker's last box: a failure, or "Update was completed.". After an error the status
+    // line names the update's record, under the box.
     void ShowErrorBox(const std::string &text) override;
     void ShowInfoBox(const std::string &text) override;
     // A note in the status line for the rest of the update, never a box.
@@ -117,6 +134,8 @@ private:
     void LeaveWhenWorkerEnded();
     void ShowStatus();
     void ShowDataProgress();
+    void BeginRecord();
+    void ShowRecordPath();
 
     UpdateDialogView &view_;
     MainState &state_;
@@ -126,6 +145,7 @@ private:
     const std::filesystem::path firmwareFile_; // the file the state's FirmwarePath shows
     const std::string modelName_;
     const int portNo_;
+    const update::Family family_;
     const update::TransferProgress progress_;
 
     bool startRequested_ = false;
@@ -137,6 +157,9 @@ private:
     bool notAwake_ = false;        // the system could not be kept awake
     std::uint32_t phaseStart_ = 0; // clock ms when the data phase began
     TaskSignals outside_;
+    RecordPlace recordPlace_;
+    std::unique_ptr<update::UpdateRecord> record_;
+    bool noRecord_ = false; // the record could not be written
 };
 
 } // namespace ktr::app

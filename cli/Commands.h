@@ -9,5 +9,6 @@ void AddInfoCommand(CLI::App &app, int &exitCode);
 void AddConvertCommand(CLI::App &app, int &exitCode);
 void AddPortsCommand(CLI::App &app, int &exitCode);
 void AddUpdateCommand(CLI::App &app, int &exitCode);
+void AddRecordsCommand(CLI::App &app, int &exitCode);
 
 } // namespace ktr::cli

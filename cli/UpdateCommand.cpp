@@ -17,15 +17,19 @@
 #include <unistd.h>
 #endif
 
+#include "app/Version.h"
 #include "base/OutputFile.h"
 #include "base/PathText.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleView.h"
 #include "cli/ExitCodes.h"
 #include "cli/FirmwareFileErrors.h"
+#include "comm/port/PortDescription.h"
 #include "comm/port/PortNames.h"
 #include "update/LineTrace.h"
+#include "update/Messages.h"
 #include "update/Unit880_2.h"
+#include "update/UpdateRecord.h"
 #include "update/UpdateSession.h"
 
 namespace ktr::cli {
@@ -42,6 +46,7 @@ struct UpdateOptions {
     int baud = 115200;
     bool yes = false;
     std::string trace;
+    bool noRecord = false;
 };
 
 // The signal that cancels the update (0: none yet). Its exit code is 128 + its number.
@@ -183,23 +188,49 @@ bool Confirm(const update::FirmwareInput &input, const UpdateOptions &options) {
     return false;
 }
 
+// The update's record, begun with what is known at the start; null with --no-record. A record
+// that cannot be written is said once, and the update goes on without it.
+std::unique_ptr<update::UpdateRecord> BeginRecord(const update::FirmwareInput &input,
+                                                  const comm::PortArgument &port,
+                                                  const UpdateOptions &options) {
+    if (options.noRecord) return nullptr;
+    update::RecordHeader header;
+    header.program = std::string("ktr_ldr_cli ") + KTR_VERSION_TEXT;
+    header.startedBy = "CLI";
+    header.port = options.port;
+    header.device = port.device.empty() ? comm::PortDisplayName(port.portNo) : port.device;
+    header.adapter = comm::DescribeDevice(header.device);
+    header.chosenRate = options.baud;
+    header.firmware = input.path;
+    header.model = input.modelName;
+    header.family = input.route.family;
+    auto record = std::make_unique<update::UpdateRecord>(update::RecordsFolder());
+    if (!record->Begin(header))
+        std::cerr << "ktr_ldr_cli: " << update::msg::RecordNotKept(record->Problem()) << "\n";
+    return record;
+}
+
 // Runs the session on this thread's event loop until the worker ends or Ctrl-C cancels it.
+// `end` tells the record how it ended and what was shown where no box said it.
 int Transfer(const update::FirmwareInput &input, update::TransferProgress progress,
-             const comm::PortArgument &port, const UpdateOptions &options,
-             update::LineTrace *trace) {
+             const comm::PortArgument &port, const UpdateOptions &options, update::LineTrace *trace,
+             update::UpdateRecord *record, update::RecordEnd &end) {
     comm::EventLoop loop;
     ConsoleView view(std::cout, std::cerr, StderrIsTerminal(), std::move(progress));
     update::UpdateSession session(input.route.family, loop, view);
     session.SetEndListener(&view);
     session.SetTrace(trace);
+    session.SetRecord(record);
     const int baud = options.baud;
     try {
         session.StartUpdate(
             {input.path, input.modelName, port.portNo, port.device, [baud] { return baud; }});
     } catch (const comm::ECommError &e) {
-        std::cout << "Error:\n" << e.what() << "\n";
-        if (!e.Hint().empty()) std::cout << e.Hint() << "\n";
-        std::cout << "(port " << options.port << ")\n";
+        std::string text = "Error:\n" + std::string(e.what()) + "\n";
+        if (!e.Hint().empty()) text += e.Hint() + "\n";
+        text += "(port " + options.port + ")\n";
+        std::cout << text;
+        end = {update::Outcome::PortProblem, text, {}};
         return kPortOpen;
     }
     // Ctrl-C only sets a flag, so the loop looks at it between tasks; every 50 ms is soon enough
@@ -209,10 +240,13 @@ int Transfer(const update::FirmwareInput &input, update::TransferProgress progre
     view.FinishProgress();
     if (!view.Ended()) {
         const bool left = session.Cancel();
-        std::cout << CancelledText() << (left ? "" : " (the transfer did not stop in time)")
-                  << "\n";
+        const std::string text =
+            CancelledText() + (left ? "" : " (the transfer did not stop in time)");
+        std::cout << text << "\n";
+        end = {update::Outcome::Cancelled, text, {}};
         return CancelledExitCode();
     }
+    end.outcome = *view.Ended();
     return ExitCodeFor(*view.Ended());
 }
 
@@ -253,23 +287,36 @@ int RunUpdate(const UpdateOptions &options) {
         if (interrupted) std::cout << CancelledText() << " Nothing was sent.\n";
         return CancelledExitCode();
     }
-    if (traceTarget->file.empty())
-        return Transfer(*input, std::move(progress), *port, options, nullptr);
-
-    OutputFile traceFile(traceTarget->file);
-    if (!traceFile.IsOpen()) {
-        std::cerr << "ktr_ldr_cli: cannot write the trace file " << ValidUtf8(options.trace) << ": "
-                  << traceFile.Error() << "\n";
-        return kOutputFailed;
+    std::optional<OutputFile> traceFile;
+    if (!traceTarget->file.empty()) {
+        traceFile.emplace(traceTarget->file);
+        if (!traceFile->IsOpen()) {
+            std::cerr << "ktr_ldr_cli: cannot write the trace file " << ValidUtf8(options.trace)
+                      << ": " << traceFile->Error() << "\n";
+            return kOutputFailed;
+        }
     }
-    update::LineTrace trace(traceFile.Stream(), SystemClock());
-    const int rc = Transfer(*input, std::move(progress), *port, options, &trace);
+    const auto record = BeginRecord(*input, *port, options);
+    const bool recordSaid = record && !record->Problem().empty();
+    std::optional<update::LineTrace> trace;
+    if (traceFile) trace.emplace(traceFile->Stream(), SystemClock());
+    update::RecordEnd end;
+    int rc = Transfer(*input, std::move(progress), *port, options, trace ? &*trace : nullptr,
+                      record.get(), end);
     // The update's own result counts first; a lost trace is said and fails an update that
     // went well.
-    if (traceFile.Commit()) return rc;
-    std::cerr << "ktr_ldr_cli: cannot write the trace file " << ValidUtf8(options.trace) << ": "
-              << traceFile.Error() << "\n";
-    return rc == kOk ? kOutputFailed : rc;
+    if (traceFile && !traceFile->Commit()) {
+        std::cerr << "ktr_ldr_cli: cannot write the trace file " << ValidUtf8(options.trace) << ": "
+                  << traceFile->Error() << "\n";
+        if (rc == kOk) rc = kOutputFailed;
+    }
+    if (!record) return rc;
+    end.exitCode = rc;
+    record->Finish(end);
+    // A record is never why an update fails; one lost on the way is said once.
+    if (!recordSaid && !record->Problem().empty())
+        std::cerr << "ktr_ldr_cli: " << update::msg::RecordNotKept(record->Problem()) << "\n";
+    return rc;
 }
 
 } // namespace
@@ -287,6 +334,8 @@ void AddUpdateCommand(CLI::App &app, int &exitCode) {
     cmd->add_flag("--yes,-y", options->yes, "start without waiting for Enter");
     cmd->add_option("--trace", options->trace,
                     "write every line sent and received, with time and line rate, to this file");
+    cmd->add_flag("--no-record", options->noRecord,
+                  "keep no record of this update (see the records command)");
     cmd->callback([options, &exitCode] { exitCode = RunUpdate(*options); });
 }
 

@@ -46,6 +46,7 @@ int main(int argc, char **argv) {
     AddConvertCommand(app, exitCode);
     AddPortsCommand(app, exitCode);
     AddUpdateCommand(app, exitCode);
+    AddRecordsCommand(app, exitCode);
 
     try {
         app.parse(arguments.Count(), arguments.Values());

@@ -84,7 +84,8 @@ function(ktr_add_gui_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # The update dialogs' records go to the build's own folder, not the user's.
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_STATE_HOME=${PROJECT_BINARY_DIR}/test-state;${T_ENV}")
   _ktr_label_test(${name} ${T_LABELS})
 endfunction()

@@ -6,6 +6,7 @@
 //   "     31 ms   9600 < KLR880V"     a reply line (the empty entries of CR LF are left out)
 //   "   1043 ms  57600 = rate"        the port changed its rate
 // Bytes outside 0x20..0x7E are written as \xNN, so one entry is always one text line.
+#include <cstdint>
 #include <mutex>
 #include <ostream>
 #include <string_view>
@@ -14,13 +15,23 @@
 
 namespace ktr::update {
 
-class LineTrace {
+// Who hears of the lines of an update: a trace, a record.
+class LineSink {
+public:
+    virtual ~LineSink() = default;
+    // Any thread.
+    virtual void Sent(std::string_view line, int bitRate) = 0;
+    virtual void Received(std::string_view line, int bitRate) = 0;
+    virtual void RateChanged(int bitRate) = 0;
+};
+
+class LineTrace final : public LineSink {
 public:
     LineTrace(std::ostream &out, Clock &clock);
     // Any thread; entries never interleave.
-    void Sent(std::string_view line, int bitRate);
-    void Received(std::string_view line, int bitRate);
-    void RateChanged(int bitRate);
+    void Sent(std::string_view line, int bitRate) override;
+    void Received(std::string_view line, int bitRate) override;
+    void RateChanged(int bitRate) override;
 
 private:
     void Write(int bitRate, char direction, std::string_view text);

@@ -49,6 +49,17 @@ inline std::string AwakeNotHeld(std::string_view problem) {
 // The same in an update dialog's status line.
 inline constexpr std::string_view kNotKeptAwake = "not kept awake: do not let it sleep";
 
+// The update's record cannot be written (`problem`: why); the update goes on.
+inline std::string RecordNotKept(std::string_view problem) {
+    return "No record of this update is kept (" + std::string(problem) + ").";
+}
+// The same in an update dialog's status line.
+inline constexpr std::string_view kNoRecordKept = "no record of this update is kept";
+// After an update that ended in an error, the dialog's status line names its record.
+inline std::string RecordSavedAs(std::string_view path) {
+    return "Record of this update: " + std::string(path);
+}
+
 // The successful end of every family.
 inline constexpr std::string_view kCompleted =
     "Update was completed.\nPlease turn off the power and remove the cable.";

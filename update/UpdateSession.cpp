@@ -36,6 +36,11 @@ UpdateSession::UpdateSession(Family family, comm::Dispatcher &owner, UpdateView 
     commX1_.SetTransWakeup(&activity_);
 }
 
+template <class Write> void UpdateSession::ToLineSinks(Write write) {
+    for (LineSink *sink : {static_cast<LineSink *>(trace_), static_cast<LineSink *>(record_)})
+        if (sink) write(*sink);
+}
+
 UpdateSession::~UpdateSession() {
     if (worker_) worker_->Terminate();
     gate_.close();
@@ -63,7 +68,8 @@ void UpdateSession::OpenPort() {
     else
         commX1_.SetPortDevice(request_.portDevice);
     commX1_.PortOpen();
-    if (trace_) trace_->RateChanged(commX1_.BitRate());
+    const int rate = commX1_.BitRate();
+    ToLineSinks([rate](LineSink &sink) { sink.RateChanged(rate); });
 }
 
 void UpdateSession::RunWorker() {
@@ -123,11 +129,12 @@ void UpdateSession::CommX1Receive(comm::TCustomCommX &sender, int receiveSize) {
         const int got = sender.ReceiveBlock(buffer, std::min(receiveSize, kReceiveBufferSize));
         if (got <= 0) break;
         replyLines_.Append(std::string_view(buffer, static_cast<std::size_t>(got)),
-                           PartialLine(family_), trace_ ? &completed : nullptr);
+                           PartialLine(family_), trace_ || record_ ? &completed : nullptr);
         receiveSize -= got;
     }
+    const int rate = commX1_.BitRate();
     for (const auto &line : completed)
-        if (!line.empty()) trace_->Received(line, commX1_.BitRate());
+        if (!line.empty()) ToLineSinks([&](LineSink &sink) { sink.Received(line, rate); });
     activity_.notify();
 }
 
@@ -163,7 +170,8 @@ void UpdateSession::SendText(const std::string &text) {
             if (linkLost_ || worker_->Terminated()) return;
             switch (commX1_.TryTransString(line)) {
             case comm::TCustomCommX::QueueResult::Queued:
-                if (trace_) trace_->Sent(text, commX1_.BitRate());
+                ToLineSinks(
+                    [&, rate = commX1_.BitRate()](LineSink &sink) { sink.Sent(text, rate); });
                 return;
             case comm::TCustomCommX::QueueResult::NoRoom:
                 break;
@@ -193,7 +201,7 @@ bool UpdateSession::SetPortBitRate(int bitRate, std::string &reason) {
         reason = e.MessageWithHint();
         return false;
     }
-    if (trace_) trace_->RateChanged(bitRate);
+    ToLineSinks([bitRate](LineSink &sink) { sink.RateChanged(bitRate); });
     return true;
 }
 
@@ -247,12 +255,15 @@ void UpdateSession::ArmCloseTimer() {
 
 // Synchronize: the box runs on the owner thread and the worker waits until it is dismissed.
 // After Cancel the gate is closed and the box is not shown.
+// The record hears of the box first, so that the box's window can name the record as it ends.
 void UpdateSession::ShowErrorBox(const std::string &text) {
     FlushProgress();
+    if (record_) record_->Shown("Error", text, worker_->Result());
     gate_.send([this, &text] { view_.ShowErrorBox(text); });
 }
 void UpdateSession::ShowInfoBox(const std::string &text) {
     FlushProgress();
+    if (record_) record_->Shown("Information", text, worker_->Result());
     gate_.send([this, &text] { view_.ShowInfoBox(text); });
 }
 

@@ -24,6 +24,7 @@
 #include "update/ReplyLines.h"
 #include "update/Routing.h"
 #include "update/SessionLink.h"
+#include "update/UpdateRecord.h"
 #include "update/UpdateView.h"
 #include "update/UpdateWorker.h"
 
@@ -50,8 +51,10 @@ public:
     UpdateSession(const UpdateSession &) = delete;
     UpdateSession &operator=(const UpdateSession &) = delete;
 
-    // Optional, before StartUpdate: a record of the wire, and who hears of the worker's end.
+    // Optional, before StartUpdate: a trace of the wire, the update's record (the wire, and each
+    // box with the outcome known by then), and who hears of the worker's end.
     void SetTrace(LineTrace *trace) { trace_ = trace; }
+    void SetRecord(UpdateRecord *record) { record_ = record; }
     void SetEndListener(UpdateEndListener *listener) { endListener_ = listener; }
 
     // Copies the request, opens CommX1 (9600 bit/s, 8N1, no flow control) and starts the
@@ -77,6 +80,8 @@ private:
     void CommX1Receive(comm::TCustomCommX &sender, int receiveSize);
     void CommX1Error(int errorState);
     void RunWorker();
+    // Each line goes to the trace and the record alike.
+    template <class Write> void ToLineSinks(Write write);
     void Post(std::function<void()> change);
     void FlushProgress();
     bool JoinWithin(std::uint32_t waitMs);
@@ -110,6 +115,7 @@ private:
     const AwakeHoldFactory makeHold_;
     UpdateRequest request_;
     LineTrace *trace_ = nullptr;
+    UpdateRecord *record_ = nullptr;
     UpdateEndListener *endListener_ = nullptr;
     ReplyLines replyLines_;
     // Declared before the port, whose transmit thread notifies it until the port closes.

@@ -62,8 +62,8 @@ void TUpdateWorker::Run() {
     try {
         Execute();
     } catch (const std::exception &e) {
-        ReportError(std::string("Unexpected error: ") + e.what());
         End(Outcome::Failed);
+        ReportError(std::string("Unexpected error: ") + e.what());
         Form.ArmCloseTimer();
     }
     if (outcome_ == Outcome::Running) End(Outcome::Failed);
@@ -198,16 +198,16 @@ void TUpdateWorker::Fail(Failure failure) {
     if (Form.LinkLost()) failure = Failure::Comm;
     switch (failure) {
     case Failure::Comm:
-        ReportCommError();
         End(Outcome::CommError);
+        ReportCommError();
         break;
     case Failure::Program:
-        ReportProgramError();
         End(Outcome::ProgramError);
+        ReportProgramError();
         break;
     case Failure::WrongModel:
-        ReportWrongModel();
         End(Outcome::WrongModel);
+        ReportWrongModel();
         break;
     }
     Form.ArmCloseTimer();
@@ -215,8 +215,8 @@ void TUpdateWorker::Fail(Failure failure) {
 
 void TUpdateWorker::FailWithError(const std::string &text, Outcome outcome) {
     if (Form.LinkLost()) return Fail(Failure::Comm);
-    ReportError(text);
     End(outcome);
+    ReportError(text);
     Form.ArmCloseTimer();
 }
 
@@ -228,8 +228,8 @@ void TUpdateWorker::EndSilently() {
 bool TUpdateWorker::LoadFirmware(const FirmwarePlan &plan) {
     auto load = LoadFirmwareLines(plan, Form.FirmwarePath());
     if (!load.ok) {
-        GuardedReport(load.message);
         End(Outcome::FileProblem);
+        GuardedReport(load.message);
         Form.ArmCloseTimer();
         return false;
     }
@@ -245,8 +245,8 @@ bool TUpdateWorker::SwitchBitRate(int bitRate) {
         Fail(Failure::Comm);
         return false;
     }
-    GuardedReport(msg::RateRefused(bitRate, reason));
     End(Outcome::PortProblem);
+    GuardedReport(msg::RateRefused(bitRate, reason));
     Form.ArmCloseTimer();
     return false;
 }
@@ -347,8 +347,8 @@ void TUpdateWorker::SuccessfulEnd() {
     Form.SetBlinkTimer(false);
     Form.HideLabel1();
     Form.Beep();
-    ReportInfo(std::string(msg::kCompleted));
     End(Outcome::Completed);
+    ReportInfo(std::string(msg::kCompleted));
     Form.ArmCloseTimer();
 }
 

@@ -35,6 +35,7 @@ public:
     // thread.
     void Terminate();
     bool Terminated() const { return terminated_; }
+    // Set before the last box is shown, so that the box's window knows how the update ended.
     Outcome Result() const { return outcome_; }
 
 protected:

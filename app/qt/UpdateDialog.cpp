@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/Texts.h"
+#include "app/qt/ComPortForm.h"
 #include "app/qt/Dialogs.h"
 #include "app/qt/ExceptionBox.h"
 #include "app/qt/LauncherEntry.h"
@@ -31,6 +32,7 @@ UpdateDialog::UpdateDialog(update::Family family, MainState &state, QWidget *cen
     presenter_.SetRun(run_);
     presenter_.SetTaskViews(options.taskProgress ? options.taskProgress : launcherEntry_.get(),
                             this);
+    presenter_.SetRecordPlace({update::RecordsFolder(), SystemPortDetails});
     FormCreate();
 }
 

@@ -8,6 +8,7 @@
 #include "app/win32/Accessible.h"
 #include "app/win32/Box.h"
 #include "app/win32/DialogIds.h"
+#include "app/win32/PortDetails.h"
 #include "app/win32/WideText.h"
 #include "base/win32/ModalDialog.h"
 #include "base/win32/Placement.h"
@@ -36,6 +37,7 @@ UpdateDialog::UpdateDialog(update::Family family, MainState &state, comm::PortFa
     : family_(family), presenter_(*this, family, state, SystemClock()), sessionEnd_(state),
       session_(family, dispatcher_, presenter_, SystemClock(), std::move(makePort)) {
     presenter_.SetRun(run_);
+    presenter_.SetRecordPlace({update::RecordsFolder(), SystemPortDetails});
 }
 
 UpdateDialog::~UpdateDialog() = default;

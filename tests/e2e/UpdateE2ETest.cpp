@@ -82,6 +82,10 @@ std::string LineSettings(const std::string &slave,
 
 class UpdateE2E : public testing::Test {
 protected:
+    // The loader's update records go to a folder of the test's own.
+    void SetUp() override { ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1); }
+    void TearDown() override { ::unsetenv("XDG_STATE_HOME"); }
+
     // Writes the sample firmware into the firmware folder; returns its path.
     fs::path MakeFirmware(const std::string &model, bool scrambled, std::size_t bytes = 2048) {
         mkfirmware::Options options;
@@ -141,6 +145,7 @@ protected:
 
     std::string lastSlave; // the pseudo-terminal of the last Update
     TempDir dir;
+    TempDir state;
     fs::path firmwareDir = dir.Path() / "firmware";
     fs::path report = dir.Path() / "report.json";
     fs::path trace = dir.Path() / "trace.log";

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -359,8 +360,10 @@ void UpdateDialogTest::runEndsWithItsBoxAndClosesAfterIt() {
 
     QElapsedTimer sinceBox;
     bool upDuringBox = false;
+    QString statusDuringBox;
     rig.dialogs.AnswerBox(BoxAnswer::Ok, [&](const ScriptedDialogs::Box &) {
         upDuringBox = d->isVisible();
+        statusDuringBox = rig.Find<QLabel>("StatusLine")->text();
         sinceBox.start();
     });
     Watchdog(d);
@@ -373,6 +376,20 @@ void UpdateDialogTest::runEndsWithItsBoxAndClosesAfterIt() {
     QCOMPARE(rig.dialogs.boxes[0].type, boxType);
     QCOMPARE(rig.dialogs.boxes[0].text, boxText);
     QVERIFY(upDuringBox);
+    // Under an error box the status line names the update's record, by its final name.
+    const QString recordShown = QStringLiteral("Record of this update: ");
+    if (boxType == BoxType::Error) {
+        QVERIFY2(statusDuringBox.startsWith(recordShown), qPrintable(statusDuringBox));
+        const QString record = statusDuringBox.mid(recordShown.size());
+        QVERIFY2(record.endsWith(QStringLiteral("_KLR880V_") +
+                                 QLatin1String(update::OutcomeWord(outcome)) +
+                                 QStringLiteral(".txt")),
+                 qPrintable(record));
+        QVERIFY(QFileInfo(record).isFile());
+        QVERIFY(record.startsWith(QString::fromStdString(PathString(update::RecordsFolder()))));
+    } else {
+        QVERIFY2(!statusDuringBox.startsWith(recordShown), qPrintable(statusDuringBox));
+    }
     // The close timer closes the dialog 300 ms after the box was dismissed.
     QVERIFY2(sinceBox.elapsed() >= 250 && sinceBox.elapsed() < 2000,
              QByteArray::number(sinceBox.elapsed()));

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 
 #include "app/UpdatePresenter.h"
 #include "base/PathText.h"
 #include "comm/CommX.h"
+#include "comm/port/PortNames.h"
+#include "tests/support/Files.h"
 #include "tests/update/TestFiles.h"
 
 namespace {
@@ -23,6 +26,7 @@ public:
     struct Box {
         BoxType type;
         std::string text;
+        std::string status; // the status line under the box
     };
     int minimum = 0, maximum = 100, position = 0;
     std::string status;
@@ -44,7 +48,9 @@ public:
     void StartLeaveTimer() override { leaveTimer = true; }
     void StopLeaveTimer() override { leaveTimer = false; }
     void DisableCancel() override { cancelEnabled = false; }
-    void ShowBox(BoxType type, const std::string &text) override { boxes.push_back({type, text}); }
+    void ShowBox(BoxType type, const std::string &text) override {
+        boxes.push_back({type, text, status});
+    }
     void Finish(bool accepted) override {
         EXPECT_FALSE(finished) << "finished twice";
         finished = accepted;
@@ -79,6 +85,10 @@ public:
     }
     void EndByItself() { running = false; }
     bool portClosed = false;
+    void SetRecord(ktr::update::UpdateRecord *r) override { record = r; }
+    ktr::update::Outcome Result() const override { return outcome; }
+    ktr::update::UpdateRecord *record = nullptr;
+    ktr::update::Outcome outcome = ktr::update::Outcome::Running;
 };
 
 struct Rig {
@@ -532,6 +542,89 @@ TEST(UpdatePresenter, ProgressOutsideAndAttentionForEachEnding) {
             }
         }
     }
+}
+
+// Each update is recorded, with how it was started and the adapter as the port list showed it.
+// After an error the status line names the record under the box, by the name it ends with; a
+// record that cannot be written is noted there instead, and the update goes on.
+TEST(UpdatePresenter, TheStatusLineNamesTheRecordAfterAnError) {
+    using ktr::update::Outcome;
+    namespace fs = std::filesystem;
+    const auto records = [](Rig &rig) { return rig.dir.path() / "records"; };
+    const auto place = [&](Rig &rig) {
+        return RecordPlace{records(rig), [] {
+                               PortDetails adapter;
+                               adapter.device = ktr::comm::PortDisplayName(3);
+                               adapter.description = "FT232R USB UART";
+                               return std::vector<PortDetails>{adapter};
+                           }};
+    };
+    const auto only = [&](Rig &rig) {
+        std::vector<fs::path> found;
+        for (const auto &entry : fs::directory_iterator(records(rig)))
+            found.push_back(entry.path());
+        EXPECT_EQ(found.size(), 1u);
+        return found.empty() ? std::string() : ktr::testsupport::ReadFile(found[0]);
+    };
+
+    // An error in manual mode: the session renames the record before the box.
+    Rig manual;
+    manual.state.GuidedMode = false;
+    manual.presenter->SetRecordPlace(place(manual));
+    manual.presenter->StartUpdate();
+    ASSERT_NE(manual.run.record, nullptr);
+    manual.run.record->Shown("Error", "No answer.", Outcome::CommError);
+    manual.presenter->ShowErrorBox("No answer.");
+    ASSERT_EQ(manual.view.boxes.size(), 1u);
+    const std::string path = ktr::PathString(manual.run.record->Path());
+    EXPECT_TRUE(path.ends_with("_KLR880V_comm-error.txt")) << path;
+    EXPECT_EQ(manual.view.boxes[0].status, "Record of this update: " + path);
+    manual.run.outcome = Outcome::CommError;
+    manual.run.EndByItself();
+    manual.presenter->Timer2Timer();
+    std::string text = only(manual);
+    for (const char *field :
+         {"Program:      ktr_ldr ", "Started by:   manual\n", "Port:         COM3\n",
+          "Adapter:      FT232R USB UART\n", "Rate chosen:  57600 bit/s\n",
+          "Model:        KLR880V\n", "Family:       880\n",
+          "Outcome:      communication error\nShown:        Error\n    No answer.\n"})
+        EXPECT_NE(text.find(field), std::string::npos) << field << "\n" << text;
+
+    // Completed in guided mode: the figures stay.
+    Rig guided;
+    guided.presenter->SetRecordPlace(place(guided));
+    guided.presenter->StartUpdate();
+    guided.presenter->SetProgressRange(0, 5);
+    guided.presenter->ShowInfoBox("Update was completed.");
+    EXPECT_EQ(guided.view.boxes[0].status, "0%");
+    guided.run.outcome = Outcome::Completed;
+    guided.run.EndByItself();
+    guided.presenter->Timer2Timer();
+    text = only(guided);
+    EXPECT_NE(text.find("Started by:   guided\n"), std::string::npos);
+    EXPECT_NE(text.find("Outcome:      completed\n"), std::string::npos);
+
+    // A port that does not open.
+    Rig port;
+    port.presenter->SetRecordPlace(place(port));
+    port.run.failStart = [] { throw ktr::comm::ECommError("Unable to open COM3", ""); };
+    port.presenter->StartUpdate();
+    ASSERT_EQ(port.view.boxes.size(), 1u);
+    EXPECT_TRUE(port.view.boxes[0].status.starts_with("Record of this update: "));
+    EXPECT_TRUE(port.view.boxes[0].status.ends_with("_KLR880V_port-problem.txt"));
+    EXPECT_NE(only(port).find("Outcome:      port problem\nShown:\n    Unable to open COM3"),
+              std::string::npos);
+
+    // A folder that cannot be made: noted, and the update runs.
+    Rig blocked;
+    std::ofstream(records(blocked)) << "in the way";
+    blocked.presenter->SetRecordPlace(place(blocked));
+    blocked.presenter->StartUpdate();
+    EXPECT_EQ(blocked.run.started.size(), 1u);
+    blocked.presenter->SetProgressRange(0, 5);
+    EXPECT_EQ(blocked.view.status, "0%   (no record of this update is kept)");
+    blocked.presenter->ShowErrorBox("No answer.");
+    EXPECT_EQ(blocked.view.boxes[0].status, "0%   (no record of this update is kept)");
 }
 
 } // namespace

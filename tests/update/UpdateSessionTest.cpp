@@ -1,6 +1,8 @@
 // The session over the real serial component on a scripted port: bytes and rates on the wire,
 // reply assembly, the view on the owner thread, Cancel, and port failures.
 #include <chrono>
+#include <fstream>
+#include <iterator>
 
 #include "SessionFixture.h"
 #include "base/PathText.h"
@@ -87,6 +89,35 @@ TEST_F(Session, CancelAfterTheEndLeavesTheResultAlone) {
     EXPECT_TRUE(session.Cancel(0));
     EXPECT_EQ(session.Result(), Outcome::CommError);
     EXPECT_TRUE(Saw("error: " + std::string(msg::kCommError)));
+}
+
+// The record hears every line the trace does, and has its final name before the box shows.
+TEST_F(Session, TheRecordHasTheTracesLinesAndItsNameBeforeTheBox) {
+    responder.answers["*MDL"] = "KLR999\r\n"; // the wrong model
+    UpdateRecord record(dir.path() / "records", clock);
+    RecordHeader header;
+    header.firmware = dir.path() / "none.scn";
+    header.model = "KLR880V";
+    ASSERT_TRUE(record.Begin(header));
+    std::string nameAtBox;
+    session.SetRecord(&record);
+    Start();
+    ASSERT_TRUE(RunUntil([&] {
+        if (nameAtBox.empty() && Saw("error: " + msg::WrongModel("KLR880V")))
+            nameAtBox = PathString(record.Path().filename());
+        return Saw("ended: wrong model");
+    }));
+    EXPECT_TRUE(nameAtBox.ends_with("_KLR880V_wrong-model.txt")) << nameAtBox;
+    record.Finish({session.Result(), "", std::nullopt});
+    std::ifstream in(record.Path(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::istringstream trace(traceText.str());
+    for (std::string entry; std::getline(trace, entry);)
+        EXPECT_NE(text.find(entry.substr(10) + "\n"), std::string::npos) << entry;
+    EXPECT_NE(text.find("  9600 < KLR999\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Shown:        Error\n    This scanner is not an object for KLR880V."),
+              std::string::npos)
+        << text;
 }
 
 // Part of what the worker handed over never reached the scanner: a block given up after the

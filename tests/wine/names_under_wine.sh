@@ -12,7 +12,8 @@
 #   - ktr_ldr_cli.exe info (the path printed back as given, in UTF-8), convert (the same file
 #     as the Linux build writes) and a whole update against bootsim with its trace in the folder
 #     (bootsim saw a whole, correct update; the trace is there and no temporary file is left);
-#     families 880 and 508 take turns;
+#     families 880 and 508 take turns; the update's record in %LOCALAPPDATA%\KTR_LDR\records
+#     names the file as given, and `records` lists it (so does the guided update's record);
 #   - dbfview.exe on a table with its memo (ダウンロード and the emoji folder): the records the
 #     Linux dbfview prints;
 # the console output read back: `ports` naming COM8, a port that cannot be opened (the system's
@@ -137,6 +138,8 @@ run_locale() {
   guided 410 MX410K "'L/O' 'SCAN' and '6' (3 keys)" no "$WINEPREFIX/drive_c/ダウンロード"
   stop_app
   stop_sim
+  scenario="guided 410, record"
+  record_case MX410K guided "C:\\ダウンロード\\MX410K_V1_00.scn"
   where='ダウンロード\café'
   manual "$WINEPREFIX/drive_c/ダウンロード/café" 1 &&
     where='ツール' && settings_case "C:\\ダウンロード\\café\\"
@@ -232,6 +235,36 @@ cli_cases() {
     fail "left in the folder: $left"
   else
     pass "exit 0, bootsim: one whole and correct update, $sim_lines; trace.log written, nothing else left"
+  fi
+
+  scenario="update $family, record"
+  record_case "$model" CLI "$file"
+}
+
+# record_case MODEL STARTED_BY WINFILE: the newest completed update of MODEL left its record in
+# %LOCALAPPDATA%\KTR_LDR\records, naming WINFILE as given, in UTF-8, and how it was started (the
+# port: COM5); `records` lists it by its Windows path.
+record_case() {
+  local model=$1 by=$2 file=$3 records record listed why
+  records=$(find "$work/prefix/drive_c/users" -type d -path '*/AppData/Local/KTR_LDR/records' |
+    head -1)
+  record=$(ls "$records" 2>/dev/null | grep "_${model}_completed\.txt\$" | sort | tail -1)
+  if [ -z "$record" ]; then
+    fail "no record *_${model}_completed.txt in ${records:-AppData/Local/KTR_LDR/records}"
+    return
+  elif ! why=$(has_lines "$records/$record" "Firmware:     $file" "Port:         COM5" \
+    "Started by:   $by" "Outcome:      completed" 2>&1); then
+    fail "$why"
+    return
+  fi
+  run_cli 30 records
+  listed=$(tr -d '\r' <"$work/out" | grep -F "$record")
+  if [ "$rc" -ne 0 ]; then
+    fail "records: exit $rc: $(errors)"
+  elif [[ "$listed" != *$'\tCOM5\tcompleted\tC:'*'\AppData\Local\KTR_LDR\records\'"$record" ]]; then
+    fail "records does not list $record: $(head -2 "$work/out" | tr '\n' ' ')"
+  else
+    pass "$record names the file as given; records lists it"
   fi
 }
 
