@@ -10,14 +10,15 @@
 #   install    msiexec /i /qn exits 0; the programs in %LOCALAPPDATA%\Programs\KTR_LDR; the two
 #              Start menu shortcuts read back (target, -MAN on the manual one, icon); one entry
 #              under Apps with name, version, publisher, icon and uninstall; the installed
-#              ktr_ldr_cli.exe --version answers
+#              ktr_ldr_cli.exe answers (its help: it has no --version)
 #   guided     the installed ktr_ldr.exe, a guided update by keys against bootsim on COM5
 #   downgrade  the older installer (basic UI) refused with its box, the installed one untouched
 #   uninstall  msiexec /x /qn exits 0; programs, shortcuts and Apps entry gone; the settings file
 #              and the update records still there
 #   upgrade    the older installer, then this one: one copy installed, one Apps entry, and
 #              msiexec /x /qn then leaves no entry
-# Each prints one PASS or FAIL line; a FAIL after a step the next ones need ends the run.
+# Each prints its msiexec commands with their exit codes and one PASS or FAIL line; a FAIL in a
+# step the next ones need ends the run.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -eq 2 ] || { echo "usage: $0 WIN_BUILD LINUX_BUILD" >&2; exit 64; }
@@ -183,6 +184,7 @@ downgrade() {
   echo "  the box: $(grep -o 'text="A newer[^"]*"' "$work/window")"
   press Return
   app_ends 20 || return 1
+  echo "  \$ msiexec /i $(winpath "$old_msi") /qb: exit $app_rc"
   [ "$app_rc" -eq 67 ] || fail "msiexec /i $(basename "$old_msi") /qb: exit code $app_rc, want 67 (1603)"
   apps >"$work/apps"
   [ "$(grep -c . "$work/apps")" -eq 1 ] && grep -q "^version=$version " "$work/apps" ||
@@ -208,7 +210,7 @@ uninstall() {
   [ -s "$work/apps" ] && fail "Apps entries left: $(tr '\n' ' ' <"$work/apps")"
   cmp -s "$settings" "$work/settings.before" || fail "the settings file $(winpath "$settings") is gone or changed"
   [ -f "$records/kept.json" ] || fail "the update records are gone"
-  echo "  left in $(winpath "$app_dir"): $(ls "$app_dir" 2>/dev/null | tr '\n' ' ')"
+  echo "  left in $(winpath "$app_dir"): $(ls "$app_dir" 2>/dev/null | tr '\n' ' ')($(settings_text | grep -i '^INIFOLDER=')), in $(winpath "$records"): $(ls "$records")"
   pass "msiexec /x /qn exit 0, programs, shortcuts and Apps entry gone, settings file and records kept, $(since "$t0") s"
 }
 
@@ -220,6 +222,7 @@ upgrade() {
   rc=$?
   [ $rc -eq 0 ] || { fail "msiexec /i $(basename "$old_msi") /qn: exit code $rc"; return 1; }
   apps >"$work/apps"
+  sed 's/^/  Apps: /' "$work/apps"
   grep -q "^version=$older " "$work/apps" || fail "$older installed, the Apps entries read: $(tr '\n' ' ' <"$work/apps")"
   msiexec /i "$(winpath "$msi")" /qn
   rc=$?
