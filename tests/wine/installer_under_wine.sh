@@ -9,7 +9,7 @@
 # older one. In one prefix, on a private Xvfb screen:
 #   install    msiexec /i /qn exits 0; the programs in %LOCALAPPDATA%\Programs\KTR_LDR; the two
 #              Start menu shortcuts read back (target, -MAN on the manual one, icon); one entry
-#              under Apps with name, version, publisher, icon and uninstall; the installed
+#              under Apps with name, version, publisher, folder, icon and uninstall; the installed
 #              ktr_ldr_cli.exe answers (its help: it has no --version)
 #   guided     the installed ktr_ldr.exe, a guided update by keys against bootsim on COM5
 #   downgrade  the older installer (basic UI) refused with its box, the installed one untouched
@@ -81,7 +81,8 @@ msiexec() {
   return $rc
 }
 
-# apps: the Apps entries of KTR_LDR, one line each: version, publisher, uninstall command, icon.
+# apps: the Apps entries of KTR_LDR, one line each: version, publisher, folder, uninstall
+# command, icon.
 # Windows keeps a per-user product's entry under HKCU, Wine under HKLM: both are read. The icon
 # is the one the installer registered for the product (ProductIcon), which Apps shows.
 apps() {
@@ -108,7 +109,8 @@ icons = [v["ProductIcon"] for v in keys(sys.argv[2]).values() if v.get("ProductN
 for key, v in keys(sys.argv[1]).items():
     if v.get("DisplayName") == "KTR_LDR":
         print(f"version={v.get('DisplayVersion')} publisher={v.get('Publisher')} "
-              f"uninstall={v.get('UninstallString')} icon={'|'.join(icons)}")
+              f"location={v.get('InstallLocation')} uninstall={v.get('UninstallString')} "
+              f"icon={'|'.join(icons)}")
 PY
 }
 
@@ -159,7 +161,7 @@ install() {
   sed 's/^/  Apps: /' "$work/apps"
   entry=$(cat "$work/apps")
   [ "$(grep -c . "$work/apps")" -eq 1 ] || fail "$(grep -c . "$work/apps") Apps entries, want 1"
-  [[ $entry == "version=$version publisher=KTR_LDR uninstall=MsiExec.exe /X{"*"} icon="?* ]] ||
+  [[ $entry == "version=$version publisher=KTR_LDR location=$(winpath "$app_dir")\\ uninstall=MsiExec.exe /X{"*"} icon="?* ]] ||
     fail "the Apps entry reads \"$entry\""
   icon=$(sed -n 's/.* icon=//p' <<<"$entry")
   [ -f "$(winepath -u "$icon" 2>/dev/null </dev/null)" ] || fail "the Apps entry's icon is missing: $icon"
