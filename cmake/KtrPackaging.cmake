@@ -1,5 +1,6 @@
 # Installation and packages (CPack): a Debian package of the Linux programs, a .zip of the
-# Windows programs. scripts/package builds both and tries the installed package.
+# Windows programs. scripts/package builds both and tries the installed package; the Windows
+# installer (scripts/make-msi, ktr_ldr.wxs) holds what these install rules put in the .zip.
 include(GNUInstallDirs)
 
 if(WIN32)
