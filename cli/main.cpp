@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/Version.h"
 #include "base/ConsoleText.h"
 #include "base/SignalCleanup.h"
 #include "cli/Commands.h"
@@ -37,6 +38,7 @@ int main(int argc, char **argv) {
     ktr::CommandLine arguments(argc, argv);
     CLI::App app{"ktr_ldr_cli - firmware update loader for radio scanners (command line)"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("ktr_ldr_cli ") + KTR_VERSION_TEXT);
     app.footer("File names and texts are Unicode: any name the system allows works. On Windows a\n"
                "console shows every text as written, whatever its code page; output redirected to\n"
                "a file or a pipe is UTF-8.");

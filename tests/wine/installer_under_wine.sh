@@ -165,12 +165,12 @@ install() {
     fail "the Apps entry reads \"$entry\""
   icon=$(sed -n 's/.* icon=//p' <<<"$entry")
   [ -f "$(winepath -u "$icon" 2>/dev/null </dev/null)" ] || fail "the Apps entry's icon is missing: $icon"
-  # The command line has no --version (yet): its help, from the installed path, shows it runs.
-  wine "$(winpath "$app_dir/ktr_ldr_cli.exe")" --help >"$work/help.out" 2>&1 </dev/null
+  # The installed command line says its version, the installer's.
+  wine "$(winpath "$app_dir/ktr_ldr_cli.exe")" --version >"$work/version.out" 2>&1 </dev/null
   rc=$?
-  echo "  ktr_ldr_cli.exe --help: exit $rc, $(tr -d '\r' <"$work/help.out" | head -1)"
-  [ $rc -eq 0 ] && grep -q 'update' "$work/help.out" ||
-    fail "the installed ktr_ldr_cli.exe --help: exit $rc, \"$(tr -d '\r' <"$work/help.out" | head -3)\""
+  echo "  ktr_ldr_cli.exe --version: exit $rc, $(tr -d '\r' <"$work/version.out" | head -1)"
+  [ $rc -eq 0 ] && [ "$(tr -d '\r' <"$work/version.out" | head -1)" = "ktr_ldr_cli $version" ] ||
+    fail "the installed ktr_ldr_cli.exe --version: exit $rc, \"$(tr -d '\r' <"$work/version.out" | head -3)\""
   pass "msiexec /i /qn exit 0, $(echo $programs | wc -w) files in $(winpath "$app_dir"), 2 shortcuts, one Apps entry, the installed ktr_ldr_cli.exe answers, $(since "$t0") s"
 }
 
