@@ -161,7 +161,7 @@ install() {
   sed 's/^/  Apps: /' "$work/apps"
   entry=$(cat "$work/apps")
   [ "$(grep -c . "$work/apps")" -eq 1 ] || fail "$(grep -c . "$work/apps") Apps entries, want 1"
-  [[ $entry == "version=$version publisher=KTR_LDR location=$(winpath "$app_dir")\\ uninstall=MsiExec.exe /X{"*"} icon="?* ]] ||
+  [[ $entry == "version=$version publisher=Corvane Inc. location=$(winpath "$app_dir")\\ uninstall=MsiExec.exe /X{"*"} icon="?* ]] ||
     fail "the Apps entry reads \"$entry\""
   icon=$(sed -n 's/.* icon=//p' <<<"$entry")
   [ -f "$(winepath -u "$icon" 2>/dev/null </dev/null)" ] || fail "the Apps entry's icon is missing: $icon"
