@@ -120,10 +120,10 @@ void TCommTransThread::Execute() {
 }
 
 // Hands over as much of the block as the lead allows; false when the line has no room now. A
-// write that takes nothing, or that ends short after the port's write time-out (counted from
-// the last byte the device took), gives the rest of the block up and reports it, so a stuck
-// line neither loses data silently nor blocks the queue for ever. A write that ends short
-// sooner (a driver that takes what fits) goes on with the rest.
+// write that fails, that takes nothing, or that ends short after the port's write time-out
+// (counted from the last byte the device took) gives the rest of the block up and reports it,
+// so a stuck or vanished line neither loses data silently nor blocks the queue for ever. A write
+// that ends short sooner (a driver that takes what fits) goes on with the rest.
 bool TCommTransThread::HandOver(const std::string &block, std::size_t &done) {
     const std::uint64_t room = FPacer.Room();
     if (room == 0) return false;
@@ -152,7 +152,7 @@ bool TCommTransThread::HandOver(const std::string &block, std::size_t &done) {
         if (!timedOut || Stopping()) return true;
     }
     if (n < 0) FOwner.ReportLineErrors();
-    if (n >= 0 && !Stopping()) FOwner.Notify(kNotifyError, kErrorTransTimeout);
+    if (!Stopping()) FOwner.Notify(kNotifyError, n < 0 ? kErrorWriteFailed : kErrorTransTimeout);
     FinishBlock(static_cast<int>(block.size() - done));
     done = block.size();
     return true;

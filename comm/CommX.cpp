@@ -544,9 +544,19 @@ void TCustomCommX::WndProc(unsigned message, long value) {
     }
 }
 
+// A port that cannot tell what it holds has failed: that is the device lost, not an empty
+// queue, or the reply waiting in it would be waited for in vain.
 void TCustomCommX::ReceiveEvent() {
     if (!FOpen || !FOnReceive) return;
-    const int n = GetReceiveLength();
+    std::uint32_t errors = 0, inQueue = 0;
+    bool told;
+    {
+        std::shared_lock lock(FHandleLock);
+        if (!FOpen) return;
+        told = FPort->ClearCommError(errors, inQueue);
+    }
+    if (!told) return ErrEvent(kErrorDeviceLost);
+    const int n = static_cast<int>(inQueue);
     if (n == 0) return;
     auto handler = FOnReceive; // the handler may replace itself
     handler(*this, n);

@@ -106,6 +106,11 @@ inline constexpr int kErrorDeviceLost = 0x10000;
 // ... and this one: the line took no byte of a block for a whole TimeOutTrans, so the transmit
 // thread gave up the rest of that block.
 inline constexpr int kErrorTransTimeout = 0x20000;
+// ... and this one: a write failed, whatever the system's reason, so the transmit thread gave up
+// the rest of that block. A port that fails a write does not take bytes again.
+inline constexpr int kErrorWriteFailed = 0x40000;
+// What each of the three means for a caller: part of what it handed over never reached the line.
+inline constexpr int kErrorDataLost = kErrorTransTimeout | kErrorWriteFailed;
 
 // The largest number of blocks queued for the transmit thread at once.
 inline constexpr int kMaxTransBlocks = 32;

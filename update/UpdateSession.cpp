@@ -138,16 +138,17 @@ void UpdateSession::CommX1Receive(comm::TCustomCommX &sender, int receiveSize) {
     activity_.notify();
 }
 
-// A block given up after the write time-out, or a device that went away: part of a firmware line
-// or command never reached the scanner, so the worker ends the run with the communication error.
+// A block given up after the write time-out or a failed write, or a device that went away: part
+// of a firmware line or command never reached the scanner, or nothing more will, so the worker
+// ends the run with the communication error.
 // The blocks queued behind it are dropped before the transmit thread goes on (it waits for this
 // handler), and SendText sends nothing more. Overrun, parity and framing errors are left to the
 // reply checks.
 void UpdateSession::CommX1Error(int errorState) {
-    if ((errorState & (comm::kErrorTransTimeout | comm::kErrorDeviceLost)) == 0) return;
+    if ((errorState & (comm::kErrorDataLost | comm::kErrorDeviceLost)) == 0) return;
     {
         std::lock_guard lock(sendLock_);
-        if (errorState & comm::kErrorTransTimeout) sentDataLost_ = true;
+        if (errorState & comm::kErrorDataLost) sentDataLost_ = true;
         linkLost_ = true;
         commX1_.DiscardQueuedBlocks();
     }

@@ -115,6 +115,12 @@ void FakeLine::Unplug() {
     changed_.notify_all();
 }
 
+void FakeLine::FailQuietly() {
+    std::lock_guard lock(mutex_);
+    failed_ = true;
+    changed_.notify_all();
+}
+
 std::vector<std::string> FakeLine::Calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
@@ -242,7 +248,7 @@ OpenResult FakeSerialPort::Open(const std::string &device) {
         return {OpenError::NotFound, device + ": no such device"};
     if (line_->open_) return {OpenError::Busy, device + ": in use"};
     line_->open_ = mine_ = true;
-    line_->interrupted_ = line_->unplugged_ = false;
+    line_->interrupted_ = line_->unplugged_ = line_->failed_ = false;
     line_->input_.clear();
     line_->pendingEvents_ = line_->errors_ = 0;
     return {};
@@ -350,14 +356,14 @@ void FakeSerialPort::Interrupt() {
 int FakeSerialPort::OutputQueue() {
     std::lock_guard lock(line_->mutex_);
     auto &out = line_->out_;
-    if (!mine_ || out.clock == nullptr) return -1;
+    if (!mine_ || line_->failed_ || out.clock == nullptr) return -1;
     line_->Drain();
     return out.reports ? static_cast<int>(out.queued.size()) : 0;
 }
 
 bool FakeSerialPort::ClearCommError(std::uint32_t &errors, std::uint32_t &inQueue) {
     std::lock_guard lock(line_->mutex_);
-    if (!mine_) return false;
+    if (!mine_ || line_->failed_) return false;
     errors = line_->errors_;
     line_->errors_ = 0;
     inQueue = static_cast<std::uint32_t>(line_->input_.size());
@@ -420,9 +426,10 @@ int FakeSerialPort::Write(const char *data, int count) {
     auto &l = *line_;
     const std::uint32_t aborts = l.txAborts_;
     l.changed_.wait(lock, [&] {
-        return !l.holdWrites_ || l.interrupted_ || l.unplugged_ || l.txAborts_ != aborts;
+        return !l.holdWrites_ || l.interrupted_ || l.unplugged_ || l.failed_ ||
+               l.txAborts_ != aborts;
     });
-    if (l.interrupted_ || l.unplugged_ || !mine_) return -1;
+    if (l.interrupted_ || l.unplugged_ || l.failed_ || !mine_ || l.Fails("Write")) return -1;
     if (l.txAborts_ != aborts || l.stallWrites_ || std::exchange(l.stallNextWrite_, false))
         return 0;
     int n = l.writeLimit_ > 0 ? std::min(count, l.writeLimit_) : count;

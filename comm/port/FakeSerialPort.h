@@ -65,6 +65,9 @@ public:
     void Break();                          // kEvBreak
     void LineError(std::uint32_t ceFlags); // kEvErr, reported by ClearCommError
     void Unplug();                         // waits end with Gone; reads and writes fail
+    // The device fails without a word: writes and status calls fail from now on, but an event
+    // wait stays pending (as Wine's driver leaves it when the far end went away).
+    void FailQuietly();
 
     // Set-up calls and completed writes ("Write(2048)") in order; waits, reads and error
     // queries are not recorded.
@@ -120,6 +123,7 @@ private:
     bool open_ = false;
     bool interrupted_ = false;
     bool unplugged_ = false;
+    bool failed_ = false; // FailQuietly
     bool holdWrites_ = false;
     bool stallWrites_ = false;
     bool stallNextWrite_ = false;

@@ -50,12 +50,6 @@ OpenResult InUse(const std::string &device, const std::string &why) {
     return {OpenError::Busy, device + ": in use by another program (" + WithoutFullStop(why) + ")"};
 }
 
-bool Gone(DWORD error) {
-    return error == ERROR_DEVICE_REMOVED || error == ERROR_BAD_COMMAND ||
-           error == ERROR_ACCESS_DENIED || error == ERROR_GEN_FAILURE ||
-           error == ERROR_INVALID_HANDLE || error == ERROR_DEVICE_NOT_CONNECTED;
-}
-
 // The DCB's bit-field word sits right after BaudRate.
 constexpr std::size_t kFlagsOffset = offsetof(DCB, BaudRate) + sizeof(DWORD);
 static_assert(kFlagsOffset == 8 && sizeof(DCB) == 28, "the DCB layout of the Windows API");
@@ -292,8 +286,11 @@ Win32SerialPort::Outcome Win32SerialPort::Ended(Operation &op, DWORD &transferre
     return Failed(error);
 }
 
-Win32SerialPort::Outcome Win32SerialPort::Failed(DWORD error) {
-    if (Gone(error)) gone_ = true;
+// Whatever the system's reason (a driver gone, a USB adapter pulled, a far end that closed: each
+// has codes of its own, and no list of them is complete), a port whose transfer or event wait
+// fails takes no part in the line any more.
+Win32SerialPort::Outcome Win32SerialPort::Failed(DWORD) {
+    gone_ = true;
     return Outcome::Failed;
 }
 
@@ -323,7 +320,10 @@ WaitResult Win32SerialPort::WaitCommEvent(std::uint32_t &events) {
 bool Win32SerialPort::ClearCommError(std::uint32_t &errors, std::uint32_t &inQueue) {
     DWORD e = 0;
     COMSTAT stat{};
-    if (!::ClearCommError(h_, &e, &stat)) return false;
+    if (!::ClearCommError(h_, &e, &stat)) {
+        gone_ = h_ != INVALID_HANDLE_VALUE; // the line's state cannot be read: the device failed
+        return false;
+    }
     errors = e | heldErrors_.exchange(0);
     inQueue = stat.cbInQue;
     return true;
@@ -334,7 +334,10 @@ bool Win32SerialPort::ClearCommError(std::uint32_t &errors, std::uint32_t &inQue
 int Win32SerialPort::OutputQueue() {
     DWORD e = 0;
     COMSTAT stat{};
-    if (!::ClearCommError(h_, &e, &stat)) return -1;
+    if (!::ClearCommError(h_, &e, &stat)) {
+        gone_ = h_ != INVALID_HANDLE_VALUE;
+        return -1;
+    }
     heldErrors_ |= e;
     return static_cast<int>(std::min<DWORD>(stat.cbOutQue, 0x7FFFFFFF));
 }

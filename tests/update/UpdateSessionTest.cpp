@@ -121,9 +121,9 @@ TEST_F(Session, TheRecordHasTheTracesLinesAndItsNameBeforeTheBox) {
 }
 
 // Part of what the worker handed over never reached the scanner: a block given up after the
-// write time-out, or the adapter unplugged. The run ends at once with the family's
-// communication error, and nothing more goes out: not the lines queued behind the lost block,
-// although the line takes bytes again at once.
+// write time-out or a failed write, or the adapter unplugged. The run ends at once with the
+// family's communication error, and nothing more goes out: not the lines queued behind the lost
+// block, although the line takes bytes again at once.
 struct LostLinkCase {
     const char *name;
     const char *command; // the fault strikes once this command has been answered (or not)
@@ -154,14 +154,22 @@ TEST_P(LostLink, EndsTheUpdateWithTheCommunicationError) {
     EXPECT_EQ(line->Written(), sentBeforeFault);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, LostLink,
-                         testing::Values(LostLinkCase{"write_timeout_in_data_phase", "*PRG", false,
-                                                      [](comm::FakeLine &l) {
-                                                          l.StallNextWrite();
-                                                      }},
-                                         LostLinkCase{"unplugged_during_ule_wait", "*ULE", true,
-                                                      [](comm::FakeLine &l) { l.Unplug(); }}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LostLink,
+    testing::Values(LostLinkCase{"write_timeout_in_data_phase", "*PRG", false,
+                                 [](comm::FakeLine &l) { l.StallNextWrite(); }},
+                    // A write that fails, whatever the reason: never a finished block.
+                    LostLinkCase{"write_fails_in_data_phase", "*PRG", false,
+                                 [](comm::FakeLine &l) { l.FailNext("Write"); }},
+                    LostLinkCase{"write_fails_in_probe", "", true,
+                                 [](comm::FakeLine &l) { l.FailNext("Write"); }},
+                    // The far end went away and the driver only says so when asked (status and
+                    // writes fail, the event wait stays pending).
+                    LostLinkCase{"device_fails_quietly_in_data_phase", "*PRG", false,
+                                 [](comm::FakeLine &l) { l.FailQuietly(); }},
+                    LostLinkCase{"unplugged_during_ule_wait", "*ULE", true,
+                                 [](comm::FakeLine &l) { l.Unplug(); }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // The system is held awake from the worker's start until it has left, and let go before the
 // end is told, however the update ends; a port that never opened never takes it.
