@@ -187,6 +187,42 @@ else
   echo "ok   ctrl_c: exit 130 in the data phase, $secs s"
 fi
 
+# The cable pulled in the data phase (bootsim killed): the loader says "Communication Error!!"
+# within a second or so and exits 3; its trace lists only part of the data lines, not the rest
+# as sent in one instant.
+dir=$work/pulled
+mkdir -p "$dir"
+firmware=$("$mkfirmware" --model KLR880V --bytes 65536 -d "$dir")
+start_sim --family 880 --model KLR880V --pace
+LD_PRELOAD=$prefix_shim wine "$cli_exe" update "Z:$firmware" --port COM5 --yes \
+  --trace "Z:$dir/trace.log" >"$work/out" 2>"$work/err" </dev/null &
+loader=$!
+for _ in $(seq 300); do cat "$dir"/.trace.log.ktr-*.tmp 2>/dev/null | grep -q "> S3" && break; sleep 0.05; done
+kill -KILL "$sim_pid"
+wait "$sim_pid" 2>/dev/null
+sim_pid=""
+t0=$(now_ms)
+for _ in $(seq 300); do kill -0 "$loader" 2>/dev/null || break; sleep 0.05; done
+if kill -0 "$loader" 2>/dev/null; then
+  kill -KILL "$loader"
+  fail "pulled: the loader did not end within 15 s of the cable pulled"
+fi
+wait "$loader"
+rc=$?
+secs=$(since "$t0")
+sent=$(grep -c "> S3" "$dir/trace.log" 2>/dev/null || echo 0)
+total=$(grep -c "^S3" "$firmware")
+if [ "$rc" -ne 3 ] || ! grep -q "Communication Error!!" "$work/out"; then
+  fail "pulled: exit code $rc, want 3 with \"Communication Error!!\" ($secs s)"
+  tail -5 "$work/out"
+elif [ "${secs%.*}" -ge 3 ]; then
+  fail "pulled: \"Communication Error!!\" only $secs s after the cable was pulled"
+elif [ "$sent" -ge "$total" ]; then
+  fail "pulled: the trace lists all $total data lines as sent"
+else
+  echo "ok   pulled: \"Communication Error!!\", exit 3, $secs s after the cable was pulled; the trace lists $sent of $total data lines"
+fi
+
 # A second loader on COM5 while an update is in its data phase there: Windows would refuse it
 # the port, Wine does not on a pty, so the loader does. The second is refused with exit code 7
 # and says the port is in use by another program; the first update completes as if alone.
