@@ -4,8 +4,8 @@
 #
 #   tests/wine/desktop_under_wine.sh WIN_BUILD LINUX_BUILD [SCENARIO...]
 #
-# Scenarios (all by default): guided410 guided880 guided640 manual silent cancel link held
-# endsession.
+# Scenarios (all by default): guided410 guided880 guided640 manual silent pulled cancel link
+# held endsession.
 # WIN_BUILD holds ktr_ldr.exe and wine_probe.exe (the Windows build with tests), LINUX_BUILD
 # bootsim and mkfirmware. Keys go in through xdotool; what the windows show is read back with
 # wine_probe. Each run of the program must end by itself within its time limit. When a step is
@@ -21,7 +21,7 @@ shift 2
 only=" $* "
 for name in "$@"; do
   case $name in
-  guided410 | guided880 | guided640 | manual | silent | cancel | link | held | endsession) ;;
+  guided410 | guided880 | guided640 | manual | silent | pulled | cancel | link | held | endsession) ;;
   *) echo "no scenario $name" >&2 && exit 64 ;;
   esac
 done
@@ -72,6 +72,29 @@ silent() {
   ends_normally || return 1
   stop_sim
   pass "\"Communication Error!!\" read back, the program ended, $(since "$t0") s"
+}
+
+# The cable pulled in the data phase (bootsim killed): "Communication Error!!" shows within a
+# second or so, and the program ends after it.
+pulled() {
+  local t0 t1 after
+  scenario="cable pulled in the data phase"
+  t0=$(now_ms)
+  firmware "$work/pulled" KLR880V --bytes 32768 || return 1
+  start_sim --family 880 --model KLR880V --pace || { fail "bootsim"; return 1; }
+  guided_to_start "'L/O' and '6' at the same time." || return 1
+  confirm_start || return 1
+  data_phase || return 1
+  kill -KILL "$sim_pid"
+  wait "$sim_pid" 2>/dev/null
+  sim_pid=""
+  t1=$(now_ms)
+  await Error 'Communication Error!!\nCheck the following :' 10 || return 1
+  after=$(since "$t1")
+  [ "${after%.*}" -lt 3 ] || fail "\"Communication Error!!\" only $after s after the cable was pulled"
+  press Return
+  ends_normally || return 1
+  pass "\"Communication Error!!\" $after s after the cable was pulled at line ${pos% *} of ${pos#* }, the program ended, $(since "$t0") s"
 }
 
 # lines_received: how many lines bootsim has logged so far.
@@ -265,6 +288,7 @@ run guided880 guided 880 KLR880V "$text_a" yes
 run guided640 guided 640 MX-QK52 "$text_d" no
 run manual manual
 run silent silent
+run pulled pulled
 run cancel cancel
 run link link
 run held held
