@@ -1,7 +1,10 @@
 #include "app/IniFolder.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/IniFile.h"
-#include "update/Routing.h"
+#include "base/PathText.h"
 
 namespace ktr::app {
 namespace {
@@ -15,8 +18,15 @@ std::string ReadIniFolder(const std::string &iniPath, const std::string &program
     return IniFile(iniPath).ReadString(kSection, kFolderKey, programFolder);
 }
 
-void WriteIniFolder(const std::string &iniPath, const std::string &openDialogFileName) {
-    IniFile(iniPath).WriteString(kSection, kFolderKey, update::FolderPart(openDialogFileName));
+std::string ReadIniFolder(const SettingsFiles &files, const std::string &programFolder) {
+    std::error_code error;
+    const bool first = !files.besideProgram.empty() &&
+                       !std::filesystem::exists(ToPath(files.path), error) && !error;
+    return ReadIniFolder(first ? files.besideProgram : files.path, programFolder);
+}
+
+void WriteIniFolder(const std::string &iniPath, const std::string &folder) {
+    IniFile(iniPath).WriteString(kSection, kFolderKey, folder);
 }
 
 } // namespace ktr::app

@@ -8,6 +8,7 @@
 #include "app/Version.h"
 #include "base/PathText.h"
 #include "base/Text.h"
+#include "update/Routing.h"
 
 namespace ktr::app {
 namespace {
@@ -67,14 +68,17 @@ void MainPresenter::Open1Click() {
     request.initialFolder = iniFolder_;
     request.filters = {"*.scn", "*.mot", "*.*"};
     request.defaultSuffix = "scn";
-    openDialogFileName_ = request.fileName;
     const auto chosen = view_.OpenFile(request);
     if (chosen) {
-        openDialogFileName_ = *chosen;
+        chosenFile_ = *chosen;
         view_.SetFileBoxText(*chosen);
     } else if (state_.GuidedMode) {
         guided_.FileDialogCancelled();
     }
+}
+
+std::string MainPresenter::IniFolderToStore() const {
+    return chosenFile_.empty() ? iniFolder_ : std::string(update::FolderPart(chosenFile_));
 }
 
 void MainPresenter::Edit1Change() {

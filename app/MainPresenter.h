@@ -31,8 +31,10 @@ public:
                                           std::uint32_t leastSignificant);
     // "KTR_LDR Firmware Update Loader Ver.1.5.2.0"
     std::string Caption() const;
-    // The file-open dialog's file name as the settings file sees it (the last confirmed name).
-    const std::string &OpenDialogFileName() const { return openDialogFileName_; }
+    // The folder the settings file keeps for the next run: that of the last file chosen in the
+    // file-open dialog, or the folder it started in when none was chosen in this run (never
+    // opened, or cancelled), so that a run in which the user chose nothing loses nothing.
+    std::string IniFolderToStore() const;
 
     // The user's actions.
     void Open1Click() override;
@@ -54,7 +56,7 @@ private:
     MainView &view_;
     MainState &state_;
     std::string iniFolder_;
-    std::string openDialogFileName_;
+    std::string chosenFile_; // the last file chosen in the file-open dialog; empty: none
     bool startEnabled_ = false;
     GuidedSequence guided_{view_, state_, *this};
 };

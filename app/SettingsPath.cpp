@@ -44,20 +44,26 @@ std::string SettingsFileName(const std::string &programPath) {
     return (dot == std::string::npos ? text : text.substr(0, dot)) + ".ini";
 }
 
-std::string SettingsFilePathFor(const std::string &programPath, const SettingsPlaces &places) {
+SettingsFiles SettingsFilesFor(const std::string &programPath, const SettingsPlaces &places) {
     std::error_code error;
     const fs::path program = fs::absolute(ToPath(programPath), error);
-    const fs::path besideProgram = program.parent_path();
-    fs::path folder = besideProgram;
+    const fs::path programFolder = program.parent_path();
+    const fs::path name = ToPath(SettingsFileName(programPath));
+    const auto native = [](fs::path path) { return PathString(path.make_preferred()); };
     const bool installed = !places.installedProgramFolder.empty() &&
-                           IsSameFolder(besideProgram, ToPath(places.installedProgramFolder));
-    if (installed || !CanCreateFilesIn(besideProgram)) {
+                           IsSameFolder(programFolder, ToPath(places.installedProgramFolder));
+    const bool readOnly = !installed && !CanCreateFilesIn(programFolder);
+    if (installed || readOnly) {
         const fs::path perUser = ToPath(places.perUserFolder);
         if (!places.perUserFolder.empty() &&
             (fs::create_directories(perUser, error), fs::is_directory(perUser, error)))
-            folder = perUser;
+            return {native(perUser / name), readOnly ? native(programFolder / name) : ""};
     }
-    return PathString((folder / ToPath(SettingsFileName(programPath))).make_preferred());
+    return {native(programFolder / name), ""};
+}
+
+std::string SettingsFilePathFor(const std::string &programPath, const SettingsPlaces &places) {
+    return SettingsFilesFor(programPath, places).path;
 }
 
 } // namespace ktr::app

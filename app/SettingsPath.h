@@ -20,7 +20,18 @@ struct SettingsPlaces {
 // replaced by ".ini".
 std::string SettingsFileName(const std::string &programPath);
 
-// The settings file for the program file `programPath`, in the system's own separators.
+// The settings file for a program, in the system's own separators.
+struct SettingsFiles {
+    std::string path; // read and written
+    // Set when `path` lies in the per-user folder because the program's folder cannot be written:
+    // the file beside the program, where the folder may still be stored (written before the
+    // folder was made read-only). A first run reads from it while `path` does not exist yet.
+    std::string besideProgram;
+};
+
+// The settings files for the program file `programPath`.
+SettingsFiles SettingsFilesFor(const std::string &programPath, const SettingsPlaces &places);
+// Their `path`.
 std::string SettingsFilePathFor(const std::string &programPath, const SettingsPlaces &places);
 
 } // namespace ktr::app

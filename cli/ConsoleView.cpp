@@ -10,8 +10,14 @@ namespace ktr::cli {
 using update::MinutesSeconds;
 
 ConsoleView::ConsoleView(std::ostream &out, std::ostream &err, bool showProgress,
-                         update::TransferProgress progress)
-    : out_(out), err_(err), showProgress_(showProgress), progress_(std::move(progress)) {}
+                         update::TransferProgress progress, LineClear clear)
+    : out_(out), err_(err), showProgress_(showProgress), progress_(std::move(progress)),
+      clear_(clear) {}
+
+std::string ConsoleView::LineTail(LineClear clear, std::size_t length, std::size_t previous) {
+    if (clear == LineClear::Escape) return "\x1b[K";
+    return std::string(previous > length ? previous - length : 0, ' ');
+}
 
 std::string ConsoleView::StatusLine(int position, int maximum, const update::ProgressFigures &f,
                                     double elapsedSeconds) {
@@ -49,10 +55,11 @@ void ConsoleView::Draw(bool force) {
     if (!force && now - lastDraw_ < std::chrono::milliseconds(200)) return;
     lastDraw_ = now;
     const double elapsed = std::chrono::duration<double>(now - *start_).count();
-    err_ << '\r'
-         << StatusLine(position_, maximum_, progress_.At(position_, maximum_, elapsed, inFlight_),
-                       elapsed)
-         << "\x1b[K" << std::flush;
+    const std::string line = StatusLine(
+        position_, maximum_, progress_.At(position_, maximum_, elapsed, inFlight_), elapsed);
+    err_ << '\r' << line << LineTail(clear_, line.size(), lineOpen_ ? drawnLength_ : 0)
+         << std::flush;
+    drawnLength_ = line.size();
     lineOpen_ = true;
 }
 

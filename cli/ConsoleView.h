@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/ConsoleLine.h"
 #include "update/TransferProgress.h"
 #include "update/UpdateView.h"
 
@@ -17,9 +18,11 @@ namespace ktr::cli {
 class ConsoleView final : public update::UpdateView, public update::UpdateEndListener {
 public:
     // lineBytes: the bytes of each line the data phase sends (its carriage return included), so
-    // that progress can be told in bytes.
+    // that progress can be told in bytes. clear: how the status line clears the rest of the one
+    // it is drawn over (ConsoleLine).
     ConsoleView(std::ostream &out, std::ostream &err, bool showProgress,
-                update::TransferProgress progress = update::TransferProgress());
+                update::TransferProgress progress = update::TransferProgress(),
+                LineClear clear = LineClear::Escape);
 
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
@@ -40,6 +43,8 @@ public:
     // "42%  120/300 lines  11520 B/s  elapsed 0:12  remaining 0:16"
     static std::string StatusLine(int position, int maximum, const update::ProgressFigures &figures,
                                   double elapsedSeconds);
+    // What follows a status line of `length` characters drawn over one of `previous`.
+    static std::string LineTail(LineClear clear, std::size_t length, std::size_t previous);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -50,6 +55,8 @@ private:
     std::ostream &err_;
     const bool showProgress_;
     const update::TransferProgress progress_;
+    const LineClear clear_;
+    std::size_t drawnLength_ = 0; // of the status line on screen
     int maximum_ = 0;
     int position_ = 0;
     long inFlight_ = 0;

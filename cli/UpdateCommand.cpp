@@ -216,7 +216,9 @@ int Transfer(const update::FirmwareInput &input, update::TransferProgress progre
              const comm::PortArgument &port, const UpdateOptions &options, update::LineTrace *trace,
              update::UpdateRecord *record, update::RecordEnd &end) {
     comm::EventLoop loop;
-    ConsoleView view(std::cout, std::cerr, StderrIsTerminal(), std::move(progress));
+    const ConsoleLine console;
+    ConsoleView view(std::cout, std::cerr, StderrIsTerminal(), std::move(progress),
+                     console.Clear());
     update::UpdateSession session(input.route.family, loop, view);
     session.SetEndListener(&view);
     session.SetTrace(trace);

@@ -80,7 +80,8 @@ QAction *NewAction(QObject *owner, const char *name, const QString &text) {
 
 TMainForm::TMainForm(Options options) : options_(std::move(options)) {
     setObjectName(QStringLiteral("MainForm"));
-    if (options_.settingsPath.isEmpty()) options_.settingsPath = SettingsFilePath();
+    if (options_.settingsPath.isEmpty())
+        options_.settingsPath = SettingsFilePath(&settingsBesideProgram_);
     if (!options_.makeUpdateDialog)
         options_.makeUpdateDialog = [](update::Family family, MainState &state, QWidget *centreOn) {
             return std::unique_ptr<QDialog>(MakeUpdateDialog(family, state, centreOn).release());
@@ -114,9 +115,9 @@ TMainForm::TMainForm(Options options) : options_(std::move(options)) {
     std::vector<std::string> arguments;
     for (const QString &argument : options_.arguments)
         arguments.push_back(argument.toStdString());
-    presenter_ =
-        std::make_unique<MainPresenter>(static_cast<MainView &>(*this), state_, arguments,
-                                        ReadIniFolder(options_.settingsPath).toStdString());
+    presenter_ = std::make_unique<MainPresenter>(
+        static_cast<MainView &>(*this), state_, arguments,
+        ReadIniFolder(options_.settingsPath, settingsBesideProgram_).toStdString());
     setWindowTitle(FromStd(presenter_->Caption()));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
@@ -291,7 +292,7 @@ void TMainForm::BuildPanel2(QWidget *client, int height) {
 
 void TMainForm::FormDestroy() {
     Guarded(this, [&] {
-        WriteIniFolder(options_.settingsPath, FromStd(presenter_->OpenDialogFileName()));
+        WriteIniFolder(options_.settingsPath, FromStd(presenter_->IniFolderToStore()));
     });
 }
 

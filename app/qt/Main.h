@@ -72,6 +72,7 @@ private:
     void CloseWindow() override;
 
     Options options_;
+    QString settingsBesideProgram_; // see SettingsFiles
     MainState state_;
     std::unique_ptr<MainPresenter> presenter_;
 

@@ -31,28 +31,31 @@ std::string InstalledProgramFolder(const QString &programPath) {
 
 } // namespace
 
-QString SettingsFilePathFor(const QString &programPath) {
+QString SettingsFilePathFor(const QString &programPath, QString *besideProgram) {
     SettingsPlaces places;
     places.installedProgramFolder = InstalledProgramFolder(programPath);
     places.perUserFolder =
         QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString();
-    return QString::fromStdString(SettingsFilePathFor(programPath.toStdString(), places));
+    const SettingsFiles files = SettingsFilesFor(programPath.toStdString(), places);
+    if (besideProgram) *besideProgram = QString::fromStdString(files.besideProgram);
+    return QString::fromStdString(files.path);
 }
 
-QString SettingsFilePath() {
-    return SettingsFilePathFor(QCoreApplication::applicationFilePath());
+QString SettingsFilePath(QString *besideProgram) {
+    return SettingsFilePathFor(QCoreApplication::applicationFilePath(), besideProgram);
 }
 
-QString ReadIniFolder(const QString &iniPath) {
+QString ReadIniFolder(const QString &iniPath, const QString &besideProgram) {
     QString programFolder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
     if (!programFolder.endsWith(QDir::separator()))
         programFolder += QDir::separator(); // "/", "C:\"
-    return QString::fromStdString(
-        app::ReadIniFolder(SystemPath(iniPath), programFolder.toStdString()));
+    const SettingsFiles files{SystemPath(iniPath),
+                              besideProgram.isEmpty() ? "" : SystemPath(besideProgram)};
+    return QString::fromStdString(app::ReadIniFolder(files, programFolder.toStdString()));
 }
 
-void WriteIniFolder(const QString &iniPath, const QString &openDialogFileName) {
-    app::WriteIniFolder(SystemPath(iniPath), openDialogFileName.toStdString());
+void WriteIniFolder(const QString &iniPath, const QString &folder) {
+    app::WriteIniFolder(SystemPath(iniPath), folder.toStdString());
 }
 
 } // namespace ktr::app

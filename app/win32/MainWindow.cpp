@@ -130,8 +130,9 @@ void TMainForm::Create() {
     BuildControls();
 
     // What the presenter finds at its start: the settings file's folder, the version resource.
-    settingsPath_ = SettingsFilePath();
-    const std::string iniFolder = ReadIniFolder(settingsPath_, ProgramFolder());
+    const SettingsFiles settings = SettingsFilesOfProgram();
+    settingsPath_ = settings.path;
+    const std::string iniFolder = ReadIniFolder(settings, ProgramFolder());
     presenter_ = std::make_unique<MainPresenter>(static_cast<MainView &>(*this), state_, arguments_,
                                                  iniFolder, VersionTextOfProgram());
     ::SetWindowTextW(window_, Wide(presenter_->Caption()).c_str());
@@ -433,7 +434,7 @@ void TMainForm::FormDestroy() {
 }
 
 void TMainForm::WriteSettings() {
-    if (presenter_) WriteIniFolder(settingsPath_, presenter_->OpenDialogFileName());
+    if (presenter_) WriteIniFolder(settingsPath_, presenter_->IniFolderToStore());
 }
 
 void TMainForm::ShowGuidedMode() {

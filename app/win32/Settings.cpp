@@ -5,7 +5,6 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
-#include "app/SettingsPath.h"
 #include "app/win32/ProgramFile.h"
 #include "app/win32/WideText.h"
 
@@ -23,8 +22,8 @@ std::string PerUserFolder() {
 
 } // namespace
 
-std::string SettingsFilePath() {
-    return SettingsFilePathFor(ProgramPath(), {"", PerUserFolder()});
+SettingsFiles SettingsFilesOfProgram() {
+    return SettingsFilesFor(ProgramPath(), {"", PerUserFolder()});
 }
 
 } // namespace ktr::app::win32

@@ -1,10 +1,10 @@
 #pragma once
 // The Windows program's places for its settings file (app/SettingsPath.h): beside the .exe, or
 // in the user's local application data folder when the .exe's folder cannot be written.
-#include <string>
+#include "app/SettingsPath.h"
 
 namespace ktr::app::win32 {
 
-std::string SettingsFilePath();
+SettingsFiles SettingsFilesOfProgram();
 
 } // namespace ktr::app::win32

@@ -44,12 +44,18 @@ TEST_F(Settings, FileBesideTheProgram) {
 
 TEST_F(Settings, ProgramFolderThatCannotBeWrittenGivesThePerUserFolder) {
     // As root permission bits stop nothing: a folder that does not exist cannot be written either.
-    const QString path = SettingsFilePathFor(Q(dir.path() / "gone" / "ktr_ldr"));
+    QString beside;
+    const QString path = SettingsFilePathFor(Q(dir.path() / "gone" / "ktr_ldr"), &beside);
     EXPECT_EQ(path, Q(config.path() / "ktr_ldr" / "ktr_ldr.ini"));
+    EXPECT_EQ(beside, Q(dir.path() / "gone" / "ktr_ldr.ini"));
     EXPECT_TRUE(fs::is_directory(config.path() / "ktr_ldr")); // created, so the write succeeds
 
-    WriteIniFolder(path, QStringLiteral("/home/u/fw/KLR880V_1.scn"));
-    EXPECT_EQ(ReadIniFolder(path), QStringLiteral("/home/u/fw/"));
+    // Until the per-user file exists, the folder stored beside the program is read.
+    const QString older = Q(dir.path() / "older.ini");
+    WriteIniFolder(older, QStringLiteral("/home/u/older/"));
+    EXPECT_EQ(ReadIniFolder(path, older), QStringLiteral("/home/u/older/"));
+    WriteIniFolder(path, QStringLiteral("/home/u/fw/"));
+    EXPECT_EQ(ReadIniFolder(path, older), QStringLiteral("/home/u/fw/"));
 }
 
 TEST_F(Settings, InstalledProgramUsesThePerUserFolderEvenWhereItsFolderCanBeWritten) {

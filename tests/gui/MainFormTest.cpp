@@ -423,7 +423,7 @@ private slots:
     }
 
     // The folder of the last file chosen in the dialog is the next run's starting folder; a run
-    // whose file came only from the file box stores an empty folder.
+    // in which the dialog was cancelled keeps it, whatever came into the file box.
     void settingsRememberTheDialogsFolder() {
         const QString firmware = Firmware(QStringLiteral("KLR880V_1.scn"));
         const QString ini = dir.filePath(QStringLiteral("ktr_ldr.ini"));
@@ -444,8 +444,7 @@ private slots:
             QVERIFY(dialogs.unexpected.isEmpty()); // manual mode: a cancel changes nothing
             Edit1(*form)->setText(firmware);
         }
-        // The cancelled run began with an empty file box: that is the dialog's file name.
-        QCOMPARE(ReadIniFolder(ini), QString());
+        QCOMPARE(ReadIniFolder(ini), dir.path() + "/");
     }
 };
 

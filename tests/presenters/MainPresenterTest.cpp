@@ -2,6 +2,8 @@
 // the file box, routing, drops, and what Start and COM Port set up.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <filesystem>
 #include <memory>
 
 #include "app/FileDrop.h"
@@ -19,6 +21,11 @@ using Strings = std::vector<std::string>;
 
 std::string Instructions(char letter) {
     return ktr::update::InstructionText(letter) + ktr::update::WarningText();
+}
+
+// The folder part of a path that ends in name, separator included.
+std::string FolderOf(const std::string &path, const std::string &name) {
+    return path.substr(0, path.size() - name.size());
 }
 
 class MainPresenterTest : public ::testing::Test {
@@ -113,7 +120,7 @@ TEST_F(MainPresenterTest, GuidedSequenceRunsToTheEnd) {
     EXPECT_EQ(view->updates[0].modelName, "KLR880V");
     EXPECT_EQ(view->updates[0].portNo, 7);
     EXPECT_EQ(view->updates[0].bitRate, 57600);
-    EXPECT_EQ(presenter->OpenDialogFileName(), firmware);
+    EXPECT_EQ(presenter->IniFolderToStore(), FolderOf(firmware, "KLR880V_V1_02.scn"));
 }
 
 // Every Cancel ends the program at once, with no further box, dialog or step.
@@ -276,10 +283,8 @@ TEST_F(MainPresenterTest, ManualModeDialogsLeaveTheWindowOpen) {
     view->Type("typed");
     presenter->Open1Click();
     EXPECT_EQ(view->fileRequests.at(0).fileName, "typed");
-    EXPECT_EQ(presenter->OpenDialogFileName(), "typed"); // the dialog's name, though cancelled
     presenter->Open1Click();
     EXPECT_EQ(view->fileBox, firmware);
-    EXPECT_EQ(presenter->OpenDialogFileName(), firmware);
     view->state.BitRate = 9600;
     presenter->Comm2Click();
     presenter->Comm2Click();
@@ -295,6 +300,42 @@ TEST_F(MainPresenterTest, ManualModeDialogsLeaveTheWindowOpen) {
     ExpectScriptUsedUp();
     presenter->Exit1Click();
     EXPECT_TRUE(view->closed);
+}
+
+// What the settings file keeps: the folder of the last file chosen in the dialog; a run in which
+// nothing was chosen there keeps the folder it started with, whatever the file box held.
+TEST_F(MainPresenterTest, SettingsKeepTheStartFolderUnlessAFileIsChosen) {
+    const std::string firmware = Firmware("KLR880V_1.scn");
+    std::filesystem::create_directory(dir.path() / "sub");
+    const std::string other = dir.Write("sub/KTN42_2.scn", "S9030000FC\r\n");
+    const std::string folder = FolderOf(firmware, "KLR880V_1.scn");
+    const std::string otherFolder = FolderOf(other, "KTN42_2.scn");
+    using Answers = std::deque<std::optional<std::string>>;
+    const struct {
+        const char *name;
+        Answers answers; // one Open each
+        std::string start, stored;
+    } cases[] = {
+        {"never opened", {}, "C:\\ダウンロード\\", "C:\\ダウンロード\\"},
+        {"never opened, nothing stored before", {}, "/opt/ktr/", "/opt/ktr/"},
+        {"cancelled", {std::nullopt}, "C:\\ダウンロード\\", "C:\\ダウンロード\\"},
+        {"chosen", {firmware}, "C:\\ダウンロード\\", folder},
+        {"chosen, then cancelled", {firmware, std::nullopt}, "/ini/", folder},
+        {"chosen twice", {firmware, other}, "/ini/", otherFolder},
+        {"chosen without a folder", {"KLR880V_1.scn"}, "/ini/", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        view = std::make_unique<FakeMainView>();
+        view->fileAnswers = c.answers;
+        Start({"-MAN"}, c.start);
+        // A typed, dropped or earlier file in the box is no choice made in the dialog.
+        view->Type(other);
+        for (std::size_t i = 0; i < c.answers.size(); ++i)
+            presenter->Open1Click();
+        EXPECT_EQ(presenter->IniFolderToStore(), c.stored);
+        ExpectScriptUsedUp();
+    }
 }
 
 } // namespace

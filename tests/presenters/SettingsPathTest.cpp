@@ -32,6 +32,7 @@ TEST(SettingsPath, BesideTheProgramWithItsExtensionReplaced) {
     // The writability probe leaves nothing behind, and the per-user folder was not needed.
     EXPECT_TRUE(fs::is_empty(dir.path()));
     EXPECT_FALSE(fs::exists(config.path() / "ktr_ldr"));
+    EXPECT_EQ(SettingsFilesFor((dir.path() / "ktr_ldr").string(), places).besideProgram, "");
 }
 
 TEST(SettingsPath, ProgramFolderThatCannotBeWrittenGivesThePerUserFolder) {
@@ -42,6 +43,9 @@ TEST(SettingsPath, ProgramFolderThatCannotBeWrittenGivesThePerUserFolder) {
     EXPECT_EQ(SettingsFilePathFor(program, {"", perUser.string()}),
               Native(perUser / "ktr_ldr.ini"));
     EXPECT_TRUE(fs::is_directory(perUser)); // created, so the write succeeds
+    // A first run there reads the folder stored beside the program before it became read-only.
+    EXPECT_EQ(SettingsFilesFor(program, {"", perUser.string()}).besideProgram,
+              Native(dir.path() / "gone" / "ktr_ldr.ini"));
     // Without a per-user folder the path stays beside the program: the write then fails loudly.
     EXPECT_EQ(SettingsFilePathFor(program, {}), Native(dir.path() / "gone" / "ktr_ldr.ini"));
 }
@@ -56,6 +60,9 @@ TEST(SettingsPath, InstalledProgramUsesThePerUserFolderEvenWhereItsFolderCanBeWr
         if (!fs::exists(program.parent_path())) continue; // no links on this system
         EXPECT_EQ(SettingsFilePathFor(program.string(), places), Native(perUser / "ktr_ldr.ini"))
             << program;
+        // The package's folder holds no settings of the user's to start from.
+        EXPECT_EQ(SettingsFilesFor((installed.path() / "ktr_ldr").string(), places).besideProgram,
+                  "");
     }
     // A folder of its own that can be written is still used.
     EXPECT_EQ(SettingsFilePathFor((dir.path() / "ktr_ldr").string(), places),

@@ -18,7 +18,8 @@
 #     Linux dbfview prints;
 # the console output read back: `ports` naming COM8, a port that cannot be opened (the system's
 # text, Japanese in the Japanese locale), into a file and on a terminal (tmux), where it writes to
-# a console, and `info` on the terminal; and the desktop program, run from C:\ツール\ktr_ldr.exe
+# a console, and `info` on the terminal; an update on a console of its own, read back from the
+# console (the progress line shows no escape); and the desktop program, run from C:\ツール\ktr_ldr.exe
 # and driven by keys on a private Xvfb screen: a guided update of a file whose path is typed into
 # the file-open dialog, in ダウンロード, and a manual one in ダウンロード\café, after which the
 # settings file beside the program holds that folder.
@@ -125,6 +126,7 @@ run_locale() {
 
   where='ダウンロード'
   info_on_terminal "C:\\ダウンロード\\KLR880V_V1_00.scn"
+  update_on_console "C:\\ダウンロード" KLR880V 880
   where=COM8
   ports_to_file
   ports_on_terminal
@@ -282,6 +284,31 @@ on_terminal() {
   tmux -S "$sock" capture-pane -p -J -S - >"$work/screen"
   tmux -S "$sock" kill-server 2>/dev/null
   rc=$(cat "$work/term.rc" 2>/dev/null || echo 124)
+}
+
+# update_on_console WINDIR MODEL FAMILY: a whole update by ktr_ldr_cli.exe on a console of its
+# own (wine_probe console), read back from the console's screen buffer as a Windows user sees it:
+# the progress line ends at 100 %, with no escape in it (a console that does not act on escapes,
+# as Wine's does not, shows "\x1b[K" as "←[K"). A terminal cannot show this: Wine passes the
+# escape on to it, and the terminal acts on it.
+update_on_console() {
+  local file="$1\\$2_V1_00.scn" progress
+  scenario="update $3 on a console"
+  start_sim --family "$3" --model "$2" || { fail "bootsim did not start"; return; }
+  LD_PRELOAD=$prefix_shim timeout -k 5 60 wine "$probe_exe" console "$cli_exe" update "$file" \
+    --port COM5 --yes >"$work/screen" 2>"$work/err" </dev/null
+  rc=$?
+  stop_sim
+  progress=$(tr -d '\r' <"$work/screen" | grep -a '% .* lines ' | tail -1)
+  if [ "$rc" -ne 0 ]; then
+    fail "exit $rc: $(tr -d '\r' <"$work/screen" | grep -v '^$' | tail -3 | tr '\n' ' ')$(errors)"
+  elif grep -qa $'\x1b' "$work/screen" || grep -qaF '[K' "$work/screen"; then
+    fail "an escape is shown: $(grep -a $'\x1b\\|\\[K' "$work/screen" | cat -v | head -2)"
+  elif ! grep -qE '^100%  ([0-9]+)/\1 lines .* remaining 0:00$' <<<"$progress"; then
+    fail "the progress line does not end whole at 100 %: ${progress:-none}"
+  else
+    pass "exit 0, the console shows: $progress"
+  fi
 }
 
 # A port that refuses to be opened as a folder does: held by another program, in the system's

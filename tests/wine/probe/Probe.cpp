@@ -6,6 +6,11 @@
 //   wine_probe text TITLE ID [MS]   the text of the control ID in that window
 //   wine_probe gone TITLE [MS]      wait until no visible window titled TITLE is left
 //   wine_probe windows              every visible top-level window with its controls
+//   wine_probe console PROGRAM [ARGS...]
+//                                   runs PROGRAM on a console of its own and prints, once it has
+//                                   ended, the console's rows as the screen shows them (UTF-8,
+//                                   blanks at their ends removed; an escape that the console did
+//                                   not act on stays in the text); the exit code is PROGRAM's
 //
 // Of several windows with one title the topmost enabled one counts: a modal box disables the
 // window beneath it. Lines, UTF-8, fields separated by one blank, texts quoted with \n, \r, \"
@@ -223,8 +228,78 @@ DWORD Ms(int argc, wchar_t **argv, int at) {
     return argc > at ? static_cast<DWORD>(_wtoi(argv[at])) : 10000;
 }
 
+// The command line of argv[from...], each word quoted as CommandLineToArgvW reads it back.
+std::wstring CommandLine(int argc, wchar_t **argv, int from) {
+    std::wstring line;
+    for (int i = from; i < argc; ++i) {
+        if (i > from) line += L' ';
+        line += L'"';
+        std::size_t slashes = 0;
+        for (const wchar_t *c = argv[i]; *c; ++c) {
+            if (*c == L'\\') {
+                ++slashes;
+            } else {
+                line.append(*c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
+                slashes = 0;
+            }
+            if (*c != L'\\') line += *c;
+        }
+        line.append(2 * slashes, L'\\');
+        line += L'"';
+    }
+    return line;
+}
+
+int RunOnConsole(int argc, wchar_t **argv) {
+    HANDLE report = GetStdHandle(STD_OUTPUT_HANDLE); // a new console takes the standard handles
+    FreeConsole();
+    const bool made = AllocConsole();
+    SetStdHandle(STD_OUTPUT_HANDLE, report);
+    if (!made) {
+        Print("no console: error " + std::to_string(GetLastError()));
+        return 2;
+    }
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE out =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, OPEN_EXISTING, 0, nullptr);
+    HANDLE in =
+        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    SetStdHandle(STD_INPUT_HANDLE, in);
+    SetStdHandle(STD_OUTPUT_HANDLE, out);
+    SetStdHandle(STD_ERROR_HANDLE, out);
+    std::wstring line = CommandLine(argc, argv, 2);
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &child)) {
+        SetStdHandle(STD_OUTPUT_HANDLE, report);
+        Print("cannot start: error " + std::to_string(GetLastError()));
+        return 2;
+    }
+    SetStdHandle(STD_OUTPUT_HANDLE, report);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD rc = 0;
+    GetExitCodeProcess(child.hProcess, &rc);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(out, &info);
+    std::wstring row(static_cast<std::size_t>(info.dwSize.X), L' ');
+    for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(out, row.data(), static_cast<DWORD>(row.size()), {0, y}, &read);
+        const std::wstring text = row.substr(0, read);
+        Print(Utf8(text.substr(0, text.find_last_not_of(L' ') + 1)));
+    }
+    return static_cast<int>(rc);
+}
+
 int Run(int argc, wchar_t **argv) {
     const std::wstring command = argc > 1 ? argv[1] : L"";
+    if (command == L"console") return argc > 2 ? RunOnConsole(argc, argv) : 2;
     if (command == L"windows") {
         EnumWindows(PrintVisible, 0);
         return 0;
@@ -257,6 +332,7 @@ int Run(int argc, wchar_t **argv) {
 
 int wmain(int argc, wchar_t **argv) {
     const int rc = Run(argc, argv);
-    if (rc == 2) Print("usage: wine_probe find|list|text|gone|windows TITLE [ID] [MS]");
+    if (rc == 2 && (argc < 2 || std::wstring(argv[1]) != L"console"))
+        Print("usage: wine_probe find|list|text|gone|windows TITLE [ID] [MS]");
     return rc;
 }
