@@ -122,6 +122,24 @@ failure_case() {
   fi
 }
 
+# await_trace DIR TEXT: until the running update's trace in DIR (under its temporary name until
+# the update ends) holds TEXT, for up to 15 s.
+await_trace() {
+  for _ in $(seq 300); do cat "$1"/.trace.log.ktr-*.tmp 2>/dev/null | grep -q "$2" && return; sleep 0.05; done
+}
+
+# loader_ends NAME WHAT: waits up to 15 s for the loader in the background ($loader) to end by
+# itself after WHAT; its exit code in rc.
+loader_ends() {
+  for _ in $(seq 300); do kill -0 "$loader" 2>/dev/null || break; sleep 0.05; done
+  if kill -0 "$loader" 2>/dev/null; then
+    kill -KILL "$loader"
+    fail "$1: the loader did not end within 15 s of $2"
+  fi
+  wait "$loader"
+  rc=$?
+}
+
 update_case f410 410 MX410K "" ""
 update_case f508 508 LTX-508 "" ""
 update_case f508_mot 508 MR-317V "--mot" ""
@@ -163,16 +181,9 @@ t0=$(now_ms)
 LD_PRELOAD=$prefix_shim wine "$cli_exe" update "Z:$firmware" --port COM5 --yes \
   --trace "Z:$dir/trace.log" >"$work/out" 2>"$work/err" </dev/null &
 loader=$!
-# The trace has a temporary name of its own until the update ends.
-for _ in $(seq 200); do cat "$dir"/.trace.log.ktr-*.tmp 2>/dev/null | grep -q "> S1" && break; sleep 0.05; done
+await_trace "$dir" "> S1"
 kill -INT "$loader"
-for _ in $(seq 300); do kill -0 "$loader" 2>/dev/null || break; sleep 0.05; done
-if kill -0 "$loader" 2>/dev/null; then
-  kill -KILL "$loader"
-  fail "ctrl_c: the loader did not end within 15 s of Ctrl-C"
-fi
-wait "$loader"
-rc=$?
+loader_ends ctrl_c Ctrl-C
 stop_sim
 secs=$(since "$t0")
 if [ "$rc" -ne 130 ] || ! grep -q "^Cancelled\." "$work/out"; then
@@ -197,18 +208,12 @@ start_sim --family 880 --model KLR880V --pace
 LD_PRELOAD=$prefix_shim wine "$cli_exe" update "Z:$firmware" --port COM5 --yes \
   --trace "Z:$dir/trace.log" >"$work/out" 2>"$work/err" </dev/null &
 loader=$!
-for _ in $(seq 300); do cat "$dir"/.trace.log.ktr-*.tmp 2>/dev/null | grep -q "> S3" && break; sleep 0.05; done
+await_trace "$dir" "> S3"
 kill -KILL "$sim_pid"
 wait "$sim_pid" 2>/dev/null
 sim_pid=""
 t0=$(now_ms)
-for _ in $(seq 300); do kill -0 "$loader" 2>/dev/null || break; sleep 0.05; done
-if kill -0 "$loader" 2>/dev/null; then
-  kill -KILL "$loader"
-  fail "pulled: the loader did not end within 15 s of the cable pulled"
-fi
-wait "$loader"
-rc=$?
+loader_ends pulled "the cable pulled"
 secs=$(since "$t0")
 sent=$(grep -c "> S3" "$dir/trace.log" 2>/dev/null || echo 0)
 total=$(grep -c "^S3" "$firmware")
