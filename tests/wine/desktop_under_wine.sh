@@ -74,17 +74,23 @@ silent() {
   pass "\"Communication Error!!\" read back, the program ended, $(since "$t0") s"
 }
 
+# guided_data_phase DIR: a guided update of a KLR880V (32 KiB, against bootsim at the line's
+# pace) by keys into its data phase; the bar's position and range in pos.
+guided_data_phase() {
+  firmware "$1" KLR880V --bytes 32768 || return 1
+  start_sim --family 880 --model KLR880V --pace || { fail "bootsim"; return 1; }
+  guided_to_start "'L/O' and '6' at the same time." || return 1
+  confirm_start || return 1
+  data_phase
+}
+
 # The cable pulled in the data phase (bootsim killed): "Communication Error!!" shows within a
 # second or so, and the program ends after it.
 pulled() {
   local t0 t1 after
   scenario="cable pulled in the data phase"
   t0=$(now_ms)
-  firmware "$work/pulled" KLR880V --bytes 32768 || return 1
-  start_sim --family 880 --model KLR880V --pace || { fail "bootsim"; return 1; }
-  guided_to_start "'L/O' and '6' at the same time." || return 1
-  confirm_start || return 1
-  data_phase || return 1
+  guided_data_phase "$work/pulled" || return 1
   kill -KILL "$sim_pid"
   wait "$sim_pid" 2>/dev/null
   sim_pid=""
@@ -135,11 +141,7 @@ cancel() {
   local t0 pos
   scenario="cancel in the data phase"
   t0=$(now_ms)
-  firmware "$work/cancel" KLR880V --bytes 32768 || return 1
-  start_sim --family 880 --model KLR880V --pace || { fail "bootsim"; return 1; }
-  guided_to_start "'L/O' and '6' at the same time." || return 1
-  confirm_start || return 1
-  data_phase || return 1
+  guided_data_phase "$work/cancel" || return 1
   # The dialog gives no control the focus (Enter and Escape do nothing there): Tab, then Space.
   press Tab
   await KTR_LDR 'text="Cancel" focus=1' 5 || return 1
