@@ -117,10 +117,19 @@ private:
     HHOOK hook_;
 };
 
+// Where the dialog opens: a folder it cannot show (one chosen through a long name) gives way to
+// the nearest one above it that it can.
+std::wstring ShallowFolder(const std::string &folder) {
+    std::filesystem::path path(Wide(folder));
+    while (path.native().size() >= MAX_PATH && path.has_relative_path())
+        path = path.parent_path();
+    return path.native().size() < MAX_PATH ? path.native() : std::wstring();
+}
+
 } // namespace
 
 std::optional<std::string> RunOpenDialog(HWND owner, const OpenFileRequest &request) {
-    const std::wstring title = Wide(request.title), folder = Wide(request.initialFolder),
+    const std::wstring title = Wide(request.title), folder = ShallowFolder(request.initialFolder),
                        filter = FilterText(request.filters), suffix = Wide(request.defaultSuffix);
     std::wstring preset = Wide(request.fileName);
     std::size_t size = 32768; // the longest path the system allows, and its end
