@@ -36,6 +36,7 @@ constexpr int kManualClientHeight = 434;
 constexpr int kGuidedClientHeight = 300;
 constexpr int kPanel1Height = 71;
 constexpr int kStatusBarHeight = 19;
+constexpr int kFileBoxMargin = 4; // inside the file box, either side of the path
 
 constexpr UINT_PTR kTimer1 = 1;
 
@@ -227,9 +228,18 @@ void TMainForm::Layout(UINT dpi) {
         linkFont_ = CreateArial(13, dpi, true, true);
         PlaceLinkLabel(Item(IDC_LABEL5), linkFont_.get(), s(72), top + s(8), dpi);
         fileFont_ = CreateArial(15, dpi);
-        PlaceLabel(Item(IDC_LABEL1), fileFont_.get(), s(8), top + s(48));
-        SetFont(Item(IDC_EDIT1), fileFont_.get());
-        Move(Item(IDC_EDIT1), s(88), top + s(40), s(489), s(25));
+        HWND edit1 = Item(IDC_EDIT1);
+        SetFont(edit1, fileFont_.get());
+        Move(edit1, s(88), top + s(40), s(489), s(25));
+        // The box's own margins follow the font, which the system may replace (a Japanese one
+        // for Arial) and which are not scaled: the path kept off the border at every density.
+        ::SendMessageW(edit1, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+                       MAKELPARAM(s(kFileBoxMargin), s(kFileBoxMargin)));
+        // The label in the same font on the line of the box's text, which the box places itself.
+        RECT line{};
+        ::SendMessageW(edit1, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&line));
+        ::MapWindowPoints(edit1, window_, reinterpret_cast<POINT *>(&line), 2);
+        PlaceLabel(Item(IDC_LABEL1), fileFont_.get(), s(8), line.top);
         top += s(kPanel1Height);
     }
     const int clientHeight = s(guided_ ? kGuidedClientHeight : kManualClientHeight);

@@ -5,7 +5,7 @@
 #   tests/wine/desktop_under_wine.sh WIN_BUILD LINUX_BUILD [SCENARIO...]
 #
 # Scenarios (all by default): guided410 guided880 guided640 manual silent pulled cancel link
-# held endsession.
+# held density endsession.
 # WIN_BUILD holds ktr_ldr.exe and wine_probe.exe (the Windows build with tests), LINUX_BUILD
 # bootsim and mkfirmware. Keys go in through xdotool; what the windows show is read back with
 # wine_probe. Each run of the program must end by itself within its time limit. When a step is
@@ -21,7 +21,8 @@ shift 2
 only=" $* "
 for name in "$@"; do
   case $name in
-  guided410 | guided880 | guided640 | manual | silent | pulled | cancel | link | held | endsession) ;;
+  guided410 | guided880 | guided640 | manual | silent | pulled | cancel | link | held | density |\
+    endsession) ;;
   *) echo "no scenario $name" >&2 && exit 64 ;;
   esac
 done
@@ -273,6 +274,32 @@ held() {
   pass "refused at line ${pos% *} of ${pos#* }, the update completed ($sim_lines), then the program ended by the same request, $(since "$t0") s"
 }
 
+# The manual window at 96, 144 and 192 dots an inch: the FILE NAME label (in the box's font) on
+# the line of the box's text, and that text inset from the box's border by 4 pixels at 96.
+density() {
+  local dpi label box text want
+  scenario="file box by density"
+  for dpi in 96 144 192; do
+    prefix_dpi "$dpi"
+    start_app -MAN
+    await "$main_title" 'class=Edit' 20 || return 1
+    label=$(probe rect "$main_title" 303) && box=$(probe rect "$main_title" 304 | sed -n 1p) &&
+      text=$(probe rect "$main_title" 304 | sed -n 's/^text //p') || { fail "$dpi DPI: no rectangles"; return 1; }
+    stop_app
+    want=$(((4 * dpi + 48) / 96))
+    # shellcheck disable=SC2086 # rectangles as words
+    set -- $label $box $text
+    if [ "$2" -ne "${10}" ]; then
+      fail "$dpi DPI: the label's top at $2, the box's text at ${10} (box $box)"
+    elif [ $(($9 - $5)) -lt $((want + 2)) ]; then
+      fail "$dpi DPI: the text $(($9 - $5)) px inside the box's outer edge, want its border and $want"
+    else
+      pass "$dpi DPI: label and text both at y $2, the text $(($9 - $5)) px inside the box ($box)"
+    fi
+  done
+  prefix_dpi 96
+}
+
 # run NAME FUNCTION ARGS...
 run() {
   [ "$only" = "  " ] || [[ "$only" == *" $1 "* ]] || return 0
@@ -294,6 +321,7 @@ run pulled pulled
 run cancel cancel
 run link link
 run held held
+run density density
 # Last: the end of the session closes every window of the prefix.
 run endsession endsession
 echo "$([ $failures -eq 0 ] && echo "all passed" || echo "$failures failed") in $(since "$started") s"

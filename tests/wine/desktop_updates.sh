@@ -10,6 +10,7 @@
 #   guided_to_start INSTRUCTION / confirm_start / ends_normally
 #                      the steps, for scenarios of the caller's own
 #   firmware DIR MODEL MKFIRMWARE_ARGS...   a firmware file made in DIR, its path in $firmware
+#   type_firmware      the file chosen in the open dialog by keys (open_walk: folder, then name)
 #
 # FOLDER is the host folder in which the firmware file is made and from which its path is typed
 # (a folder in $work by default); a folder in the prefix's drive_c is typed as C:\.... The
@@ -84,11 +85,19 @@ ends_normally() {
   [ "$app_rc" -eq 0 ] || fail "exit code $app_rc"
 }
 
-# The firmware file chosen in the file-open dialog by typing its path.
+# The firmware file chosen in the file-open dialog by typing its path; with open_walk set, by
+# typing its folder's path first (Enter walks into it), then its name.
 type_firmware() {
   # The box by its id: the dialog's own texts are in the system's language.
   await "$open_title" 'id=1148 class=Edit' 10 || return 1
-  type_into "$open_title" "$(winpath "$firmware")" || return 1
+  if [ -n "${open_walk:-}" ]; then
+    type_into "$open_title" "$(winpath "$(dirname "$firmware")")" || return 1
+    press Return
+    await "$open_title" 'id=1148 class=Edit visible=1 enabled=1 text="" focus=1' 10 || return 1
+    type_into "$open_title" "$(basename "$firmware")" || return 1
+  else
+    type_into "$open_title" "$(winpath "$firmware")" || return 1
+  fi
   press Return
 }
 

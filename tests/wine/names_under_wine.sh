@@ -22,7 +22,8 @@
 # console (the progress line shows no escape); and the desktop program, run from C:\ツール\ktr_ldr.exe
 # and driven by keys on a private Xvfb screen: a guided update of a file whose path is typed into
 # the file-open dialog, in ダウンロード, and a manual one in ダウンロード\café, after which the
-# settings file beside the program holds that folder.
+# settings file beside the program holds that folder; and manual ones of a file whose path of 332
+# characters is typed into the dialog, or walked into (the folder's path, Enter, the name).
 #
 # Each case prints one PASS or FAIL line: the locale, the folder, the case and what was seen.
 set -uo pipefail
@@ -147,6 +148,18 @@ run_locale() {
     where='ツール' && settings_case "C:\\ダウンロード\\café\\"
   stop_app
   stop_sim
+
+  # The Open dialog with a file's path of 332 characters (a folder in the long one), typed whole
+  # and walked into (the folder's path, Enter, the file's name), then an update from the menu.
+  local deep="$WINEPREFIX/drive_c/${long//\\//}/scanner updates" walk file
+  file="$(winpath "$deep")\\LTX-508_V1_00.scn"
+  for walk in '' yes; do
+    rm -rf "$deep" # made anew for each case
+    where="long path (${#file} characters) $([ -n "$walk" ] && echo walked into || echo typed)"
+    open_walk=$walk manual "$deep" 1
+    stop_app
+    stop_sim
+  done
 
   echo "---   $loc (code page ${prefix_acp:-?}): $([ $failures -eq 0 ] && echo "all passed" ||
     echo "$failures failed") in $(since "$t0") s"

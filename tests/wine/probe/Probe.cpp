@@ -4,6 +4,9 @@
 //                                   titled TITLE; print it
 //   wine_probe list TITLE [MS]      the same, then one line per control inside it
 //   wine_probe text TITLE ID [MS]   the text of the control ID in that window
+//   wine_probe rect TITLE ID [MS]   where the control ID is in that window's client area:
+//                                   "LEFT TOP RIGHT BOTTOM"; an edit adds where its text goes
+//                                   (its formatting rectangle): "text LEFT TOP RIGHT BOTTOM"
 //   wine_probe gone TITLE [MS]      wait until no visible window titled TITLE is left
 //   wine_probe windows              every visible top-level window with its controls
 //   wine_probe console PROGRAM [ARGS...]
@@ -307,7 +310,7 @@ int Run(int argc, wchar_t **argv) {
     if (argc < 3) return 2;
     const wchar_t *title = argv[2];
     if (command == L"gone") return WaitFor(title, Ms(argc, argv, 3), true) ? 0 : 1;
-    const bool text = command == L"text";
+    const bool text = command == L"text" || command == L"rect";
     if (text && argc < 4) return 2;
     HWND window = WaitFor(title, Ms(argc, argv, text ? 4 : 3));
     if (!window) {
@@ -320,7 +323,22 @@ int Run(int argc, wchar_t **argv) {
             Print("no control " + Utf8(argv[3]));
             return 1;
         }
-        Print(Utf8(TextOf(control)));
+        if (command == L"text") {
+            Print(Utf8(TextOf(control)));
+            return 0;
+        }
+        const auto print = [window](const char *what, HWND from, RECT rect) {
+            MapWindowPoints(from, window, reinterpret_cast<POINT *>(&rect), 2);
+            Print(what + std::to_string(rect.left) + " " + std::to_string(rect.top) + " " +
+                  std::to_string(rect.right) + " " + std::to_string(rect.bottom));
+        };
+        RECT rect{};
+        GetWindowRect(control, &rect);
+        print("", nullptr, rect);
+        if (_wcsicmp(ClassOf(control).c_str(), L"Edit") == 0) {
+            SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
+            print("text ", control, rect);
+        }
         return 0;
     }
     PrintWindow(window);
@@ -333,6 +351,6 @@ int Run(int argc, wchar_t **argv) {
 int wmain(int argc, wchar_t **argv) {
     const int rc = Run(argc, argv);
     if (rc == 2 && (argc < 2 || std::wstring(argv[1]) != L"console"))
-        Print("usage: wine_probe find|list|text|gone|windows TITLE [ID] [MS]");
+        Print("usage: wine_probe find|list|text|rect|gone|windows TITLE [ID] [MS]");
     return rc;
 }
