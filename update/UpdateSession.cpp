@@ -69,6 +69,7 @@ void UpdateSession::OpenPort() {
         commX1_.SetPortDevice(request_.portDevice);
     commX1_.PortOpen();
     const int rate = commX1_.BitRate();
+    std::lock_guard sinks(sinkLock_);
     ToLineSinks([rate](LineSink &sink) { sink.RateChanged(rate); });
 }
 
@@ -122,19 +123,25 @@ Outcome UpdateSession::Result() const {
     return WorkerRunning() ? Outcome::Running : worker_->Result();
 }
 
+// The lines reach the trace and the record before the worker can take them, so that both show
+// a reply before the command the worker sends because of it.
 void UpdateSession::CommX1Receive(comm::TCustomCommX &sender, int receiveSize) {
     char buffer[kReceiveBufferSize];
-    std::vector<std::string> completed;
+    std::string bytes;
     while (receiveSize > 0) {
         const int got = sender.ReceiveBlock(buffer, std::min(receiveSize, kReceiveBufferSize));
         if (got <= 0) break;
-        replyLines_.Append(std::string_view(buffer, static_cast<std::size_t>(got)),
-                           PartialLine(family_), trace_ || record_ ? &completed : nullptr);
+        bytes.append(buffer, static_cast<std::size_t>(got));
         receiveSize -= got;
     }
-    const int rate = commX1_.BitRate();
-    for (const auto &line : completed)
-        if (!line.empty()) ToLineSinks([&](LineSink &sink) { sink.Received(line, rate); });
+    {
+        std::lock_guard sinks(sinkLock_);
+        std::vector<std::string> completed;
+        replyLines_.Append(bytes, PartialLine(family_), trace_ || record_ ? &completed : nullptr);
+        const int rate = commX1_.BitRate();
+        for (const auto &line : completed)
+            if (!line.empty()) ToLineSinks([&](LineSink &sink) { sink.Received(line, rate); });
+    }
     activity_.notify();
 }
 
@@ -169,6 +176,7 @@ void UpdateSession::SendText(const std::string &text) {
         {
             std::lock_guard lock(sendLock_);
             if (linkLost_ || worker_->Terminated()) return;
+            std::lock_guard sinks(sinkLock_);
             switch (commX1_.TryTransString(line)) {
             case comm::TCustomCommX::QueueResult::Queued:
                 ToLineSinks(
@@ -202,6 +210,7 @@ bool UpdateSession::SetPortBitRate(int bitRate, std::string &reason) {
         reason = e.MessageWithHint();
         return false;
     }
+    std::lock_guard sinks(sinkLock_);
     ToLineSinks([bitRate](LineSink &sink) { sink.RateChanged(bitRate); });
     return true;
 }

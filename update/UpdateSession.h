@@ -123,6 +123,10 @@ private:
     // A send, against the link being declared lost. Held only while a line is queued whole,
     // never while waiting: the transmit thread waits for the owner thread, which may need it.
     std::mutex sendLock_;
+    // The trace and the record hear each event once and in the wire's order: a reply line is
+    // written before the worker can take it, a command as it is queued. Taken after sendLock_,
+    // never before it; never held while waiting.
+    std::mutex sinkLock_;
     std::atomic<bool> linkLost_{false};
     std::atomic<bool> sentDataLost_{false};
     comm::TCommX commX1_;
