@@ -3,7 +3,9 @@
 // that cannot be written, a loader killed in the data phase, and the records command on them.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -75,7 +77,15 @@ protected:
         if (!fs::exists(records)) return found;
         for (const auto &entry : fs::directory_iterator(records))
             found.push_back(entry.path());
-        std::sort(found.begin(), found.end());
+        // Oldest first: by the start second, then by the number a record of the same second
+        // gets after it ("..._02-46-35-2_...").
+        const auto key = [](const fs::path &p) {
+            const std::string name = p.filename().string();
+            const int sequence = name[19] == '-' ? std::atoi(name.c_str() + 20) : 1;
+            return std::make_pair(name.substr(0, 19), sequence);
+        };
+        std::sort(found.begin(), found.end(),
+                  [&](const fs::path &a, const fs::path &b) { return key(a) < key(b); });
         return found;
     }
 
