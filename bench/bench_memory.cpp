@@ -189,9 +189,9 @@ void MeasureFloods(std::size_t floodBytes, const fs::path &dir) {
     const FloodCase cases[] = {
         {"no line end", 0}, {"one line", floodBytes}, {"lines of 8192", 8192}, {"lines of 64", 64}};
     for (const FloodCase &c : cases) {
-        std::string spec = "*MDL=" + std::to_string(floodBytes);
-        if (c.line != 0) spec += "/" + std::to_string(c.line);
-        const Ended run = update({"--flood", spec});
+        std::string flood = "*MDL=" + std::to_string(floodBytes);
+        if (c.line != 0) flood += "/" + std::to_string(c.line);
+        const Ended run = update({"--flood", flood});
         std::size_t sent = 0;
         try {
             sent = nlohmann::json::parse(ReadText(report))["sessions"][0]["floods"][0]["sent"];
