@@ -12,7 +12,7 @@
 #include "base/Exception.h"
 #include "base/OutputFile.h"
 #include "base/ReadFile.h"
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 
 namespace ktr {
 namespace {

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <streambuf>
 
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 #endif
 
 namespace ktr {

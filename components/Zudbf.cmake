@@ -13,7 +13,7 @@ target_link_libraries(ktr_dbf PUBLIC ktr_base)
 target_link_libraries(ktr_components PUBLIC ktr_dbf)
 
 if(KTR_WITH_QT)
-  add_library(ktr_dbf_qt STATIC DispStru.cpp DispStru.h)
+  add_library(ktr_dbf_qt STATIC qt/DispStru.cpp qt/DispStru.h)
   target_include_directories(ktr_dbf_qt PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(ktr_dbf_qt PUBLIC ktr_dbf Qt6::Widgets)
 endif()

@@ -19,7 +19,7 @@
 #include "app/GuidedSequence.h"
 #include "app/MainMenu.h"
 #include "app/Texts.h"
-#include "app/qt/About.h"
+#include "app/qt/AboutBox.h"
 #include "app/qt/ClickLabel.h"
 #include "app/qt/ComPortForm.h"
 #include "app/qt/Dialogs.h"

@@ -1,7 +1,7 @@
 #include "app/win32/SessionEnd.h"
 
 #include "app/UpdatePresenter.h"
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 #include "update/AwakeHold.h"
 
 namespace ktr::app::win32 {

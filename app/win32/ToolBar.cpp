@@ -6,7 +6,7 @@
 #include "app/Texts.h"
 #include "app/win32/Resources.h"
 #include "app/win32/ToolBarImages.h"
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 
 namespace ktr::app::win32 {
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
-// The presenters speak UTF-8; the Win32 views convert at their edge with base/WideText.h.
+// The presenters speak UTF-8; the Win32 views convert at their edge with base/win32/WideText.h.
 #include <windows.h>
 
 #include <string>
 
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 
 namespace ktr::app::win32 {
 

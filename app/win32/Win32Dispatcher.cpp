@@ -5,7 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 #include "comm/PostAndWait.h"
 
 namespace ktr::app::win32 {

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 
 namespace ktr {
 namespace {

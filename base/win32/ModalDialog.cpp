@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 #include "base/win32/Dpi.h"
 #include "base/win32/Placement.h"
 

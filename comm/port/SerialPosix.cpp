@@ -14,9 +14,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "comm/port/PosixDeviceClaim.h"
-#include "comm/port/PosixLineCounters.h"
-#include "comm/port/PosixOpenErrors.h"
+#include "comm/port/DeviceClaimPosix.h"
+#include "comm/port/LineCountersPosix.h"
+#include "comm/port/OpenErrorsPosix.h"
 #include "comm/port/SerialPort.h"
 
 namespace ktr::comm {

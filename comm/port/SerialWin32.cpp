@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 #include "comm/port/SerialPort.h"
-#include "comm/port/Win32PortClaim.h"
+#include "comm/port/PortClaimWin32.h"
 
 namespace ktr::comm {
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 #include "components/win32/DispStru.h"
 
 namespace ktr::components::win32 {

@@ -1,6 +1,6 @@
 #include "components/win32/DispStru.h"
 
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 #include "base/win32/Placement.h"
 #include "components/dbf/Messages.h"
 #include "components/win32/MemoFont.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 #include "components/dbf/Messages.h"
 
 namespace ktr::components::win32 {

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/win32/FileDropTarget.h"
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 #include "tests/presenters/FakeMainView.h"
 
 namespace ktr::app::win32 {

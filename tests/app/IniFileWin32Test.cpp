@@ -9,7 +9,7 @@
 
 #include "app/IniFile.h"
 #include "base/Exception.h"
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 #include "tests/update/TestFiles.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "base/ConsoleText.h"
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 #include "cli/ConsoleLine.h"
 #include "cli/ConsoleView.h"
 

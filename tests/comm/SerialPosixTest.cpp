@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "Pty.h"
-#include "comm/port/PosixOpenErrors.h"
+#include "comm/port/OpenErrorsPosix.h"
 #include "comm/port/SerialPort.h"
 #include "tests/support/Termios.h"
 

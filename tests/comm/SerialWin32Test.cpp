@@ -11,10 +11,10 @@
 #include <cstring>
 #include <future>
 
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 #include "comm/CommX.h"
 #include "comm/port/SerialPort.h"
-#include "comm/port/Win32PortClaim.h"
+#include "comm/port/PortClaimWin32.h"
 
 namespace ktr::comm {
 namespace {
@@ -54,7 +54,7 @@ TEST(SerialWin32Open, RefusedDeviceIsInUseWithTheSystemsWordsWithoutTheirFullSto
 }
 
 // One claim per port, however its name is written; it goes with its holder.
-TEST(Win32PortClaim, OnePerPortHoweverItIsNamed) {
+TEST(PortClaimWin32, OnePerPortHoweverItIsNamed) {
     for (const char *name : {"\\\\.\\COM77", "\\\\.\\com77", "COM77", "\\\\?\\COM77"})
         EXPECT_EQ(Utf8(PortClaimName(name)), "Local\\ktr_ldr.port.COM77") << name;
     EXPECT_EQ(Utf8(PortClaimName("\\\\.\\GLOBALROOT\\Device\\Serial0")),

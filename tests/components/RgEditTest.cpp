@@ -2,7 +2,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "components/RgEdit.h"
+#include "components/qt/RgEdit.h"
 
 TEST(RgEdit, RightAlignedFromCreation) {
     int argc = 1;

@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "components/DispStru.h"
+#include "components/qt/DispStru.h"
 #include "tools/dbfview/StructureWindow.h"
 
 namespace ktr::dbfview {

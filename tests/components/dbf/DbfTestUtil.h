@@ -10,7 +10,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 #endif
 
 #include "components/Zudbf.h"

@@ -5,7 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "components/DispStru.h"
+#include "components/qt/DispStru.h"
 #include "components/DispStruText.h"
 #include "tests/components/dbf/DbfTestUtil.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 #include "components/win32/DispStru.h"
 #include "components/win32/MemoFont.h"
 

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 
 namespace {
 

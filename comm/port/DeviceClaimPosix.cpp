@@ -1,4 +1,4 @@
-#include "comm/port/PosixDeviceClaim.h"
+#include "comm/port/DeviceClaimPosix.h"
 
 #include <dirent.h>
 #include <fcntl.h>

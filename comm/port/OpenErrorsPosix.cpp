@@ -1,4 +1,4 @@
-#include "comm/port/PosixOpenErrors.h"
+#include "comm/port/OpenErrorsPosix.h"
 
 #include <grp.h>
 #include <sys/stat.h>

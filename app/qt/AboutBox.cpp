@@ -1,4 +1,4 @@
-#include "app/qt/About.h"
+#include "app/qt/AboutBox.h"
 
 #include <QFrame>
 #include <QLabel>

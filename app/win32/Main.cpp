@@ -1,4 +1,4 @@
-#include "app/win32/MainWindow.h"
+#include "app/win32/Main.h"
 
 #include <shellapi.h>
 
@@ -22,7 +22,7 @@
 #include "app/win32/Resources.h"
 #include "app/win32/Settings.h"
 #include "app/win32/WideText.h"
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 #include "base/win32/Placement.h"
 
 namespace ktr::app::win32 {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Pty.h"
-#include "comm/port/PosixDeviceClaim.h"
+#include "comm/port/DeviceClaimPosix.h"
 #include "tests/support/Files.h"
 
 namespace ktr::comm {

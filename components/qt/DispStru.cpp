@@ -1,4 +1,4 @@
-#include "components/DispStru.h"
+#include "components/qt/DispStru.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -10,7 +10,7 @@
 
 #include "app/Boxes.h"
 #include "app/win32/ExceptionBox.h"
-#include "app/win32/MainWindow.h"
+#include "app/win32/Main.h"
 #include "app/win32/Pictures.h"
 #include "app/win32/WideText.h"
 

@@ -1,4 +1,4 @@
-#include "components/RgEdit.h"
+#include "components/qt/RgEdit.h"
 
 namespace ktr::components {
 

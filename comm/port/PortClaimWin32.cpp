@@ -1,6 +1,6 @@
-#include "comm/port/Win32PortClaim.h"
+#include "comm/port/PortClaimWin32.h"
 
-#include "base/WideText.h"
+#include "base/win32/WideText.h"
 
 namespace ktr::comm {
 
