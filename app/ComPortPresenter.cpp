@@ -18,8 +18,6 @@ std::string RateChoice(int rate) {
     std::snprintf(text, sizeof text, "%6d", rate);
     return text;
 }
-const std::string kGuidedRate = RateChoice(57600);
-const std::string kManualRate = RateChoice(115200);
 
 std::string ToolTip(const std::string &device, const PortDetails *details) {
     std::string tip = device;
@@ -89,7 +87,7 @@ std::optional<std::string> ComPortPresenter::Start() {
     view_.PortRowsChanged();
     if (!rows_.empty()) view_.ChoosePortRow(0);
     view_.ShowRateBox(main_.BaudSelectable || !main_.GuidedMode,
-                      main_.GuidedMode ? kGuidedRate : kManualRate);
+                      RateChoice(update::ProposedTransferRate880(main_.GuidedMode)));
     return failure;
 }
 

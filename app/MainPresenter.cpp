@@ -9,6 +9,7 @@
 #include "base/PathText.h"
 #include "base/Text.h"
 #include "update/Routing.h"
+#include "update/Unit880_2.h"
 
 namespace ktr::app {
 namespace {
@@ -44,7 +45,7 @@ MainPresenter::MainPresenter(MainView &view, MainState &state,
     : view_(view), state_(state), iniFolder_(std::move(iniFolder)) {
     state_.VersionText = std::move(versionText);
     state_.BaudSelectable = true;
-    state_.BitRate = 115200;
+    state_.BitRate = update::ProposedTransferRate880(false);
     SetStartEnabled(false);
     state_.GuidedMode = !IsManualMode(arguments);
     if (!state_.GuidedMode) return;
@@ -105,7 +106,7 @@ void MainPresenter::Send1Click() {
 }
 
 void MainPresenter::Comm2Click() {
-    state_.BitRate = state_.GuidedMode ? 57600 : 115200;
+    state_.BitRate = update::ProposedTransferRate880(state_.GuidedMode);
     const bool ok = view_.RunComPortDialog();
     if (state_.GuidedMode) guided_.ComPortDialogClosed(ok);
 }

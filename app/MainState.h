@@ -6,19 +6,21 @@
 #include <atomic>
 #include <string>
 
+#include "update/Unit880_2.h"
+
 namespace ktr::app {
 
 class UpdateRun;
 
 struct MainState {
-    int Step = 0;                     // next guided step that Timer1 performs (1 to 4; other: none)
-    bool GuidedMode = true;           // false with the first argument "-MAN"
-    std::string ModelName;            // the firmware file name up to its first "_"
-    std::string FirmwarePath;         // the file box's text, unchanged
-    int PortNo = 0;                   // COMn chosen in the COM port dialog
-    std::string VersionText;          // "1.5.2.0"
-    bool BaudSelectable = true;       // the COM port dialog offers a transfer rate
-    std::atomic<int> BitRate{115200}; // the family 880 transfer rate
+    int Step = 0;               // next guided step that Timer1 performs (1 to 4; other: none)
+    bool GuidedMode = true;     // false with the first argument "-MAN"
+    std::string ModelName;      // the firmware file name up to its first "_"
+    std::string FirmwarePath;   // the file box's text, unchanged
+    int PortNo = 0;             // COMn chosen in the COM port dialog
+    std::string VersionText;    // "1.5.2.0"
+    bool BaudSelectable = true; // the COM port dialog offers a transfer rate
+    std::atomic<int> BitRate{update::ProposedTransferRate880(false)}; // the family 880 rate
     const UpdateRun *Update = nullptr; // the update an update dialog has started (none: null)
 };
 

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #endif
 
+#include "base/StopSignals.h"
+
 namespace ktr {
 namespace {
 
@@ -54,7 +56,7 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
 #else
 extern "C" void OnFatalSignal(int signal) {
     RemoveRegistered();
-    const char *name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
+    const char *name = StopSignalName(signal);
     // Only async-signal-safe calls from here on.
     [[maybe_unused]] auto a = ::write(2, message, std::strlen(message));
     [[maybe_unused]] auto b = ::write(2, name, std::strlen(name));
@@ -99,7 +101,7 @@ void InstallSignalCleanup(std::string_view program) {
     struct sigaction action {};
     action.sa_handler = OnFatalSignal;
     sigfillset(&action.sa_mask); // one handler at a time
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (int signal : StopSignalNumbers())
         sigaction(signal, &action, nullptr);
 #endif
 }

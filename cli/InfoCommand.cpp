@@ -7,11 +7,10 @@
 #include "cli/ExitCodes.h"
 #include "cli/FirmwareFileErrors.h"
 #include "update/FirmwarePlan.h"
+#include "update/Unit880_2.h"
 
 namespace ktr::cli {
 namespace {
-
-constexpr int kWireRates[] = {38400, 57600, 115200};
 
 std::string Seconds(double s) {
     char text[32];
@@ -41,7 +40,7 @@ int RunInfo(const std::filesystem::path &file) {
               << "Expected sum:  " << update::ExpectedSumOf(firstLine) << "\n"
               << "Wire bytes:    " << bytes << "\n"
               << "Wire time of the data phase (10 bits a byte):\n";
-    for (int rate : kWireRates)
+    for (int rate : update::TransferRates880())
         std::cout << "  " << rate << " bit/s: " << Seconds(bytes * 10.0 / rate) << "\n";
     return kOk;
 }

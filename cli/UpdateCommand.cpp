@@ -20,6 +20,7 @@
 #include "app/Version.h"
 #include "base/OutputFile.h"
 #include "base/PathText.h"
+#include "base/StopSignals.h"
 #include "cli/Commands.h"
 #include "cli/ConsoleView.h"
 #include "cli/ExitCodes.h"
@@ -43,99 +44,21 @@ using ktr::OutputTarget;
 struct UpdateOptions {
     std::string file;
     std::string port;
-    int baud = 115200;
+    int baud = update::ProposedTransferRate880(false);
     bool yes = false;
     std::string trace;
     bool noRecord = false;
 };
 
-// The signal that cancels the update (0: none yet). Its exit code is 128 + its number.
-std::atomic<int> interrupted{0};
-#ifdef _WIN32
-constexpr int kSigInt = 2, kSigHup = 1, kSigTerm = 15;
-HANDLE cancelDone = nullptr; // set once the update has ended and the port is closed
-
-// Runs on a thread of its own that the console starts. Ctrl-C and Ctrl-Break both cancel; the C
-// library's SIGINT would let Ctrl-Break end the process with the port still open, and would
-// fall back to the default action after the first Ctrl-C. A closed console, a log-off and a
-// shut-down end the process as soon as this returns: it waits until the update has stopped.
-BOOL WINAPI OnConsoleControl(DWORD type) {
-    switch (type) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-        interrupted = kSigInt;
-        return TRUE;
-    case CTRL_CLOSE_EVENT:
-        interrupted = kSigHup;
-        break;
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-        interrupted = kSigTerm;
-        break;
-    default:
-        return FALSE;
-    }
-    ::WaitForSingleObject(cancelDone, 4000); // the system allows about 5 s
-    return TRUE;
-}
-#else
-extern "C" void OnInterrupt(int signal) {
-    interrupted = signal;
-}
-constexpr int kCancelSignals[] = {SIGINT, SIGTERM, SIGHUP};
-#endif
-
-// Ctrl-C, SIGTERM and SIGHUP (on Windows also Ctrl-Break, a closed console, log-off and
-// shut-down) become "Cancel" while this lives: the handler only sets a flag, and a read from the
-// terminal is interrupted rather than restarted.
-class InterruptGuard {
-public:
-    InterruptGuard() {
-        interrupted = 0;
-#ifdef _WIN32
-        cancelDone = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-#else
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < std::size(kCancelSignals); ++i)
-            sigaction(kCancelSignals[i], &action, &previous_[i]);
-#endif
-    }
-    ~InterruptGuard() {
-#ifdef _WIN32
-        ::SetEvent(cancelDone);
-        ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
-#else
-        for (std::size_t i = 0; i < std::size(kCancelSignals); ++i)
-            sigaction(kCancelSignals[i], &previous_[i], nullptr);
-#endif
-    }
-    InterruptGuard(const InterruptGuard &) = delete;
-    InterruptGuard &operator=(const InterruptGuard &) = delete;
-
-#ifndef _WIN32
-private:
-    struct sigaction previous_[std::size(kCancelSignals)]{};
-#endif
-};
-
 // "Cancelled." for Ctrl-C as ever, "Cancelled by SIGTERM." for the others.
-std::string CancelledText() {
-    switch (interrupted) {
-    case 1:
-        return "Cancelled by SIGHUP.";
-    case 15:
-        return "Cancelled by SIGTERM.";
-    default:
-        return "Cancelled.";
-    }
+std::string CancelledText(int signal) {
+    if (signal == 0 || signal == SIGINT) return "Cancelled.";
+    return std::string("Cancelled by ") + StopSignalName(signal) + ".";
 }
 
 // Ctrl-C keeps its 130; the other signals are told apart the same way (128 + the number).
-int CancelledExitCode() {
-    return interrupted ? 128 + interrupted : kCancelled;
+int CancelledExitCode(int signal) {
+    return signal ? 128 + signal : kCancelled;
 }
 
 bool StderrIsTerminal() {
@@ -173,7 +96,10 @@ int ExitCodeFor(update::Outcome outcome) {
 }
 
 // The model's instructions, then Enter to go on. False when the user did not confirm.
-bool Confirm(const update::FirmwareInput &input, const UpdateOptions &options) {
+// Ctrl-C, SIGTERM and SIGHUP (on Windows also Ctrl-Break, a closed console, log-off and
+// shut-down) cancel: `stops` notes them, and a read from the terminal is interrupted.
+bool Confirm(const update::FirmwareInput &input, const UpdateOptions &options,
+             const StopSignals &stops) {
     std::cout << update::InstructionText(input.route.instruction) << update::WarningText()
               << "\n\nModel " << (input.modelName.empty() ? "(none)" : input.modelName)
               << ", family " << update::FamilyName(input.route.family) << ", port " << options.port;
@@ -183,8 +109,9 @@ bool Confirm(const update::FirmwareInput &input, const UpdateOptions &options) {
     if (options.yes) return true;
     std::cout << "Press Enter to start the update (Ctrl-C to quit).\n" << std::flush;
     std::string answer;
-    if (std::getline(std::cin, answer) && !interrupted) return true;
-    if (!interrupted) std::cout << "No answer: nothing was sent (--yes starts without waiting).\n";
+    if (std::getline(std::cin, answer) && !stops.Caught()) return true;
+    if (!stops.Caught())
+        std::cout << "No answer: nothing was sent (--yes starts without waiting).\n";
     return false;
 }
 
@@ -214,7 +141,7 @@ std::unique_ptr<update::UpdateRecord> BeginRecord(const update::FirmwareInput &i
 // `end` tells the record how it ended and what was shown where no box said it.
 int Transfer(const update::FirmwareInput &input, update::TransferProgress progress,
              const comm::PortArgument &port, const UpdateOptions &options, update::LineTrace *trace,
-             update::UpdateRecord *record, update::RecordEnd &end) {
+             update::UpdateRecord *record, const StopSignals &stops, update::RecordEnd &end) {
     comm::EventLoop loop;
     const ConsoleLine console;
     ConsoleView view(std::cout, std::cerr, StderrIsTerminal(), std::move(progress),
@@ -235,18 +162,18 @@ int Transfer(const update::FirmwareInput &input, update::TransferProgress progre
         end = {update::Outcome::PortProblem, text, {}};
         return kPortOpen;
     }
-    // Ctrl-C only sets a flag, so the loop looks at it between tasks; every 50 ms is soon enough
-    // for a person and keeps an idle wait cheap.
-    while (!view.Ended() && !interrupted)
-        loop.runUntil([&] { return view.Ended() || interrupted; }, 1000, 50);
+    // A signal only sets a flag, so the loop looks at it between tasks; every 50 ms is soon
+    // enough for a person and keeps an idle wait cheap.
+    while (!view.Ended() && !stops.Caught())
+        loop.runUntil([&] { return view.Ended() || stops.Caught(); }, 1000, 50);
     view.FinishProgress();
     if (!view.Ended()) {
         const bool left = session.Cancel();
         const std::string text =
-            CancelledText() + (left ? "" : " (the transfer did not stop in time)");
+            CancelledText(stops.Caught()) + (left ? "" : " (the transfer did not stop in time)");
         std::cout << text << "\n";
         end = {update::Outcome::Cancelled, text, {}};
-        return CancelledExitCode();
+        return CancelledExitCode(stops.Caught());
     }
     end.outcome = *view.Ended();
     return ExitCodeFor(*view.Ended());
@@ -284,10 +211,10 @@ int RunUpdate(const UpdateOptions &options) {
     if (!Loaded(loaded)) return kFileProblem;
     const update::FirmwareInput *input = &loaded.input;
 
-    InterruptGuard interrupts;
-    if (!Confirm(*input, options)) {
-        if (interrupted) std::cout << CancelledText() << " Nothing was sent.\n";
-        return CancelledExitCode();
+    const StopSignals stops(StopSignals::Calls::Interrupted);
+    if (!Confirm(*input, options, stops)) {
+        if (stops.Caught()) std::cout << CancelledText(stops.Caught()) << " Nothing was sent.\n";
+        return CancelledExitCode(stops.Caught());
     }
     std::optional<OutputFile> traceFile;
     if (!traceTarget->file.empty()) {
@@ -304,7 +231,7 @@ int RunUpdate(const UpdateOptions &options) {
     if (traceFile) trace.emplace(traceFile->Stream(), SystemClock());
     update::RecordEnd end;
     int rc = Transfer(*input, std::move(progress), *port, options, trace ? &*trace : nullptr,
-                      record.get(), end);
+                      record.get(), stops, end);
     // The update's own result counts first; a lost trace is said and fails an update that
     // went well.
     if (traceFile && !traceFile->Commit()) {

@@ -9,16 +9,28 @@
 namespace ktr::update {
 namespace {
 
+// Which rate the port dialog proposes: a guided update the one that more adapters carry, a
+// manual one (and the main window from its start) the fastest.
+enum class Proposed { No, Guided, Manual };
+
 struct SpeedRow {
     int bitRate;
     const char *command;
     const char *reply;
+    Proposed proposed;
 };
 constexpr std::array<SpeedRow, 3> kSpeedTable = {{
-    {38400, "*SPD 3", "SPEED 38400 bps"},
-    {57600, "*SPD 4", "SPEED 57600 bps"},
-    {115200, "*SPD 5", "SPEED 115200 bps"},
+    {38400, "*SPD 3", "SPEED 38400 bps", Proposed::No},
+    {57600, "*SPD 4", "SPEED 57600 bps", Proposed::Guided},
+    {115200, "*SPD 5", "SPEED 115200 bps", Proposed::Manual},
 }};
+
+constexpr int ProposedRate(Proposed mode) {
+    for (const SpeedRow &row : kSpeedTable)
+        if (row.proposed == mode) return row.bitRate;
+    throw "a mode that proposes no rate"; // not a constant: the assertion below fails
+}
+static_assert(ProposedRate(Proposed::Guided) > 0 && ProposedRate(Proposed::Manual) > 0);
 
 const std::string kPgl = "*PGL 1000000000000000000";
 
@@ -29,6 +41,10 @@ const SpeedRow *FindSpeedRow(int bitRate) {
 }
 
 } // namespace
+
+int ProposedTransferRate880(bool guided) {
+    return ProposedRate(guided ? Proposed::Guided : Proposed::Manual);
+}
 
 std::span<const int> TransferRates880() {
     static const auto rates = [] {

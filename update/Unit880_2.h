@@ -9,6 +9,9 @@ namespace ktr::update {
 
 // The transfer rates the user may choose, lowest first: those of the family's speed table.
 std::span<const int> TransferRates880();
+// The rate the port dialog proposes, from the same table: in guided mode one that more adapters
+// carry, in manual mode (and wherever no one chose: the main window's start, the CLI) the fastest.
+int ProposedTransferRate880(bool guided);
 
 class TWrite880 final : public TUpdateWorker {
 public:

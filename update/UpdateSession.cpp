@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "update/Unit880_2.h"
 #include "update/Workers.h"
 
 namespace ktr::update {
 namespace {
 
-constexpr int kDefaultBitRate = 115200; // the main window's BitRate before the port dialog
 constexpr int kReceiveBufferSize = 1024;
 // Blocks leaving the port wake a worker waiting for room; this only bounds one sleep.
 constexpr std::uint32_t kRoomWaitMs = 100;
@@ -163,7 +163,7 @@ void UpdateSession::CommX1Error(int errorState) {
 }
 
 int UpdateSession::BitRate() const {
-    return request_.bitRate ? request_.bitRate() : kDefaultBitRate;
+    return request_.bitRate ? request_.bitRate() : ProposedTransferRate880(false);
 }
 
 // Queued whole, under the same lock as a lost link drops the queue, so a line goes out whole

@@ -1,20 +1,24 @@
 // bootsim: plays a scanner's boot loader on a pseudo-terminal (see README-flags or --help).
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <optional>
 
+#include "base/StopSignals.h"
 #include "tools/bootsim/Options.h"
 #include "tools/bootsim/Pty.h"
 #include "tools/bootsim/Report.h"
 #include "tools/bootsim/Server.h"
-#include "tools/bootsim/StopSignals.h"
 
 int main(int argc, char **argv) {
     using namespace ktr::bootsim;
     Options options;
     if (const auto code = ParseOptions(argc, argv, options)) return *code;
     try {
-        StopSignals stops;
+        // A stop signal ends the poll loop cleanly (report written, link removed), and a reader
+        // of our standard output that went away must not kill the simulator.
+        const ktr::StopSignals stops;
+        std::signal(SIGPIPE, SIG_IGN);
         Pty pty;
         std::optional<SlaveLink> link;
         if (!options.link.empty()) link.emplace(options.link, pty.SlavePath());
