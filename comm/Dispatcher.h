@@ -17,7 +17,8 @@
 // TCommX does exactly this for its transmit and receive threads; an update worker can do the
 // same for its Synchronize.
 //
-// A Qt implementation of Dispatcher lives in app/ (queued invocations on the GUI thread).
+// The desktop programs implement Dispatcher on their GUI thread: app/qt/QtDispatcher (queued
+// invocations) and app/win32/Win32Dispatcher (messages to a message-only window).
 #include <condition_variable>
 #include <cstdint>
 #include <deque>

@@ -1,6 +1,7 @@
 #pragma once
-// The one loader of firmware files, for every front end and for the workers: the file's lines as
-// stored and as its family sends them, or the message that tells the user why it cannot be sent.
+// The one reader of firmware files, for every front end and, through FirmwareSource, for the
+// workers: it checks the file and hands over each line as stored and as its family sends it, or
+// the message that tells the user why the file cannot be sent.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -56,7 +57,9 @@ FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path, const F
 FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path,
                                       const FirmwareLineSink &line);
 
-// Loads the file with the plan of the family its name routes to. Never writes anything.
+// A scan that keeps every line (FirmwareInput's fileLines and sentLines), with the plan of the
+// family the file's name routes to: for the tests and the fuzzer, which check what a scan hands
+// over; the program itself never holds a whole file this way. Never writes anything.
 FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path);
 // The same with a given plan (a worker reads the file as its own family does).
 FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path, const FirmwarePlan &plan);

@@ -7,7 +7,7 @@ enum class Outcome {
     Running,     // the worker has not ended yet
     Completed,   // "Update was completed."
     FileProblem, // the firmware file or its temporary file, before anything was sent
-    CommError,   // no boot loader answered the probe
+    CommError,   // no boot loader answered the probe, or the link was lost on the way
     WrongModel,
     ProgramError,
     Checksum,    // either checksum text

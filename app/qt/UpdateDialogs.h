@@ -23,7 +23,7 @@ public:
         : UpdateDialog(update::Family::F508, state, centreOn, std::move(options)) {}
 };
 
-// The only one with a maximize border icon.
+// Its dialog alone has a maximize border icon (UpdatePresenter::LookOf).
 class TForm880 final : public UpdateDialog {
     Q_OBJECT
 public:
