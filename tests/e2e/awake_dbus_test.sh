@@ -76,7 +76,7 @@ finish
 [ "$rc" = 0 ] || fail "completion: the update failed (exit $rc)"
 wait_until not held || fail "completion: the inhibitor outlived the update"
 portal_asked || fail "completion: the portal was not asked for log-out and suspend"
-echo "ok   completed: held during the update, gone after; the portal's request closed"
+echo "PASS  completed: held during the update, gone after; the portal's request closed"
 
 # Ctrl-C and SIGTERM in the data phase.
 for signal in INT TERM; do
@@ -88,7 +88,7 @@ for signal in INT TERM; do
   case $signal in INT) [ "$rc" = 130 ] ;; TERM) [ "$rc" = 143 ] ;; esac ||
     fail "SIG$signal: exit $rc"
   wait_until not held || fail "SIG$signal: the inhibitor outlived the cancelled update"
-  echo "ok   SIG$signal: exit $rc, gone after"
+  echo "PASS  SIG$signal: exit $rc, gone after"
 done
 
 # An error: a scanner of another model.
@@ -96,7 +96,7 @@ run "$small" --wrong-model
 finish
 [ "$rc" = 4 ] || fail "wrong model: exit $rc"
 wait_until not held || fail "wrong model: the inhibitor outlived the failed update"
-echo "ok   wrong model: exit 4, gone after"
+echo "PASS  wrong model: exit 4, gone after"
 
 # No logind, a desktop portal: held by the portal alone, and nothing said.
 logind_stop_logind
@@ -106,7 +106,7 @@ finish
 [ "$rc" = 0 ] || fail "portal alone: the update failed (exit $rc)"
 grep -q 'not kept awake' "$work/cli.err" && fail "portal alone: a warning though the portal held"
 portal_asked || fail "portal alone: the portal was not asked, or its request not closed"
-echo "ok   portal alone: completed, held by the portal, nothing said"
+echo "PASS  portal alone: completed, held by the portal, nothing said"
 
 # Neither: the update goes on, and says so once.
 logind_stop_portal
@@ -115,4 +115,4 @@ finish
 [ "$rc" = 0 ] || fail "neither: the update failed (exit $rc)"
 [ "$(grep -c 'not kept awake during the update' "$work/cli.err")" = 1 ] ||
   fail "neither: the warning is not there once"
-echo "ok   neither: completed, warned once"
+echo "PASS  neither: completed, warned once"

@@ -18,7 +18,9 @@ usage() {
   exit 64
 }
 [ $# -ge 1 ] || usage
-win=$(realpath "$1")
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+wine_builds "$1"
 shift
 locales=()
 folder=ダウンロード
@@ -32,26 +34,14 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ ${#locales[@]} -gt 0 ] || locales=(ja_JP.UTF-8 en_US.UTF-8)
-dbfview_exe=$win/tools/dbfview/dbfview.exe
-probe_exe=$win/tests/wine/probe/wine_probe.exe
 table_src=$here/../data/dbf
-for f in "$dbfview_exe" "$probe_exe"; do
-  [ -x "$f" ] || { echo "missing: $f" >&2; exit 2; }
-done
-for tool in Xvfb xdotool wine; do
-  command -v $tool >/dev/null || { echo "missing: $tool (scripts/install-deps)" >&2; exit 2; }
-done
-[ -z "$screenshot" ] || command -v import >/dev/null || { echo "missing: import (imagemagick)" >&2; exit 2; }
+need "$dbfview_exe" "$probe_exe"
+need_tools Xvfb xdotool wine
+[ -z "$screenshot" ] || need_tools import
 title=DBFファイルの構造
 memo_id=100
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ktr-dbfview.XXXXXX")
-# shellcheck source=prefix.sh
-. "$here/prefix.sh"
-# shellcheck source=desktop.sh
-. "$here/desktop.sh"
-trap desktop_end EXIT
-
+wine_scratch dbfview desktop
 
 # shot PNG: the window of the last `await`, cut from the screen.
 shot() {
@@ -72,7 +62,6 @@ run_locale() {
   local t0 listing
   scenario="$1"
   t0=$(now_ms)
-  failed_before=$failures
   export LANG=$1
   unset LC_ALL "${!LC_@}"
   export WINEPREFIX=$work/prefix-$1
@@ -123,16 +112,13 @@ run_locale() {
   [ "$app_rc" -eq 0 ] || fail "exit code $app_rc"
   [ -s "$work/app.out" ] && fail "printed: $(head -3 "$work/app.out")"
   [ -s "$work/app.err" ] && fail "reported: $(tr -d '\r' <"$work/app.err" | head -3)"
-  [ "$failures" -eq "$failed_before" ] || return 1
-  echo "ok   $scenario: \"$title\" with the listing of $table ($(wc -l <<<"$listing") lines), Enter closed it, exit 0, $(since "$t0") s"
+  pass "\"$title\" with the listing of $table ($(wc -l <<<"$listing") lines), Enter closed it, exit 0, $(since "$t0") s"
 }
 
-started=$(now_ms)
 desktop_screen || exit 2
 for loc in "${locales[@]}"; do
   run_locale "$loc"
   stop_app
   prefix_cleanup
 done
-echo "$([ $failures -eq 0 ] && echo "all passed" || echo "$failures failed") in $(since "$started") s"
-[ $failures -eq 0 ]
+summary

@@ -1,7 +1,8 @@
-# Sourced after prefix.sh by the scripts that drive the Windows desktop program: a private Xvfb
-# screen, the program started under a time limit, keys through xdotool, and its windows read
-# back with wine_probe ($probe_exe). The program runs from $app_dir/ktr_ldr.exe ($work/app unless
-# the caller chose another folder before sourcing), so that its settings file is written there.
+# Sourced after prefix.sh (lib.sh's wine_scratch NAME desktop) by the scripts that drive the
+# Windows desktop program: a private Xvfb screen, the program started under a time limit, keys
+# through xdotool, and its windows read back with wine_probe ($probe_exe). The program runs from
+# $app_dir/ktr_ldr.exe ($work/app unless the caller sets another folder, and with it settings,
+# after sourcing), so that its settings file is written there.
 #
 #   desktop_screen              starts Xvfb on a free display and exports DISPLAY (before
 #                               prefix_make: Wine's desktop process keeps the display it starts on)
@@ -13,27 +14,11 @@
 #   winpath PATH                the Windows path of a host path (C: inside the prefix, else Z:)
 #   desktop_cleanup             ends the program and the screen
 #
-# A step that does not come in time calls `stuck`, which reports it through the caller's `fail`
-# with the listing of every visible window.
-app_dir=${app_dir:-$work/app}
+# A step that does not come in time calls `stuck`, which reports it through lib.sh's `fail` with
+# the listing of every visible window.
+app_dir=$work/app
 xvfb_pid=""
 app_pid=""
-
-# A run's results: fail MESSAGE counts a failed step of $scenario, pass MESSAGE tells a good one
-# (a script may define its own after sourcing this). desktop_end ends it all and removes $work.
-failures=0
-scenario=""
-fail() {
-  echo "FAIL: $scenario: $*"
-  failures=$((failures + 1))
-}
-pass() { echo "ok   $scenario: $*"; }
-desktop_end() {
-  stop_app
-  prefix_cleanup
-  desktop_cleanup
-  rm -rf "$work"
-}
 
 desktop_screen() {
   unset WAYLAND_DISPLAY

@@ -15,8 +15,9 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -ge 2 ] || { echo "usage: $0 WIN_BUILD LINUX_BUILD [SCENARIO...]" >&2; exit 64; }
-win=$(realpath "$1")
-linux=$(realpath "$2")
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+wine_builds "$1" "$2"
 shift 2
 only=" $* "
 for name in "$@"; do
@@ -26,30 +27,11 @@ for name in "$@"; do
   *) echo "no scenario $name" >&2 && exit 64 ;;
   esac
 done
-app_exe=$win/app/win32/ktr_ldr.exe
-[ -x "$app_exe" ] || app_exe=$(find "$win" -name ktr_ldr.exe -print -quit 2>/dev/null)
-probe_exe=$win/tests/wine/probe/wine_probe.exe
-bootsim=$linux/tools/bootsim/bootsim
-mkfirmware=$linux/tools/mkfirmware/mkfirmware
-for f in "$app_exe" "$probe_exe" "$bootsim" "$mkfirmware"; do
-  [ -n "$f" ] && [ -x "$f" ] || { echo "missing: ${f:-ktr_ldr.exe in $win}" >&2; exit 2; }
-done
-for tool in Xvfb xdotool; do
-  command -v $tool >/dev/null || { echo "missing: $tool (scripts/install-deps)" >&2; exit 2; }
-done
-python=/usr/bin/python3
+need "$app_exe" "$probe_exe" "$bootsim" "$mkfirmware"
+need_tools Xvfb xdotool
 link_text='Click here to get scanner firmware from Corvane site.'
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ktr-desktop.XXXXXX")
-# shellcheck source=prefix.sh
-. "$here/prefix.sh"
-# shellcheck source=desktop.sh
-. "$here/desktop.sh"
-# shellcheck source=desktop_updates.sh
-. "$here/desktop_updates.sh"
-trap desktop_end EXIT
-
-started=$(now_ms)
+wine_scratch desktop desktop updates
 desktop_screen || exit 2
 prefix_make
 prefix_desktop 96
@@ -160,11 +142,9 @@ cancel() {
   stop_sim
   [ "$at_cancel" -eq "$later" ] ||
     fail "bootsim received $((later - at_cancel)) lines in the second after the cancel"
-  "$python" -c '
-import json, sys
-s = json.load(open(sys.argv[1]))["sessions"][0]
-sys.exit(s["complete"] or s["data_lines"] >= int(sys.argv[2]))' "$work/report.json" "${pos#* }" ||
-    fail "bootsim saw the whole update"
+  if ! sim_first || [ "$sim_state" != cut ] || [ "$sim_data_lines" -ge "${pos#* }" ]; then
+    fail "bootsim saw the whole update: $sim_state, $sim_data_lines data lines"
+  fi
   pass "at line ${pos% *} of ${pos#* }, closed $closed_after s after Cancel, $at_cancel lines then and 1 s later, $(since "$t0") s"
 }
 
@@ -278,23 +258,23 @@ held() {
 # the line of the box's text, and that text inset from the box's border by 4 pixels at 96.
 density() {
   local dpi label box text want
-  scenario="file box by density"
   for dpi in 96 144 192; do
+    scenario="file box at $dpi DPI"
     prefix_dpi "$dpi"
     start_app -MAN
     await "$main_title" 'class=Edit' 20 || return 1
     label=$(probe rect "$main_title" 303) && box=$(probe rect "$main_title" 304 | sed -n 1p) &&
-      text=$(probe rect "$main_title" 304 | sed -n 's/^text //p') || { fail "$dpi DPI: no rectangles"; return 1; }
+      text=$(probe rect "$main_title" 304 | sed -n 's/^text //p') || { fail "no rectangles"; return 1; }
     stop_app
     want=$(((4 * dpi + 48) / 96))
     # shellcheck disable=SC2086 # rectangles as words
     set -- $label $box $text
     if [ "$2" -ne "${10}" ]; then
-      fail "$dpi DPI: the label's top at $2, the box's text at ${10} (box $box)"
+      fail "the label's top at $2, the box's text at ${10} (box $box)"
     elif [ $(($9 - $5)) -lt $((want + 2)) ]; then
-      fail "$dpi DPI: the text $(($9 - $5)) px inside the box's outer edge, want its border and $want"
+      fail "the text $(($9 - $5)) px inside the box's outer edge, want its border and $want"
     else
-      pass "$dpi DPI: label and text both at y $2, the text $(($9 - $5)) px inside the box ($box)"
+      pass "label and text both at y $2, the text $(($9 - $5)) px inside the box ($box)"
     fi
   done
   prefix_dpi 96
@@ -324,5 +304,4 @@ run held held
 run density density
 # Last: the end of the session closes every window of the prefix.
 run endsession endsession
-echo "$([ $failures -eq 0 ] && echo "all passed" || echo "$failures failed") in $(since "$started") s"
-[ $failures -eq 0 ]
+summary

@@ -10,12 +10,13 @@
 #   guided_to_start INSTRUCTION / confirm_start / ends_normally
 #                      the steps, for scenarios of the caller's own
 #   firmware DIR MODEL MKFIRMWARE_ARGS...   a firmware file made in DIR, its path in $firmware
+#   settings_text      the settings file's lines, as the program reads them
 #   type_firmware      the file chosen in the open dialog by keys (open_walk: folder, then name)
 #
 # FOLDER is the host folder in which the firmware file is made and from which its path is typed
 # (a folder in $work by default); a folder in the prefix's drive_c is typed as C:\.... The
-# caller sets python and mkfirmware, and defines fail MESSAGE and pass MESSAGE, which report a
-# step for $scenario. The prefix's locale (prefix.sh) is the one the program runs in.
+# caller sets mkfirmware (lib.sh's wine_builds); steps are reported with lib.sh's fail and pass
+# for $scenario. The prefix's locale (prefix.sh) is the one the program runs in.
 version=$(sed -n 's/^project(ktr_ldr VERSION \([0-9.]*\).*/\1/p' \
   "$(dirname "${BASH_SOURCE[0]}")/../../CMakeLists.txt")
 main_title="KTR_LDR Firmware Update Loader Ver.$version"
@@ -50,26 +51,6 @@ firmware() {
   shift 2
   mkdir -p "$dir"
   firmware=$("$mkfirmware" --model "$model" "$@" -d "$dir") || { fail "mkfirmware"; return 1; }
-}
-
-# sim_sessions N: bootsim (stopped) saw N sessions, each a whole and correct update; the count
-# of data lines is left in $sim_lines.
-sim_sessions() {
-  stop_sim
-  if ! sim_lines=$("$python" - "$work/report.json" "$1" 2>&1 <<'PY'
-import json, sys
-sessions = json.load(open(sys.argv[1]))["sessions"]
-want = int(sys.argv[2])
-bad = [s for s in sessions if not (s["complete"] and s["correct"] and not s["corrupt_lines"]
-                                   and s["image_sum"] == s["header_sum"])]
-if len(sessions) != want or bad:
-    sys.exit(f"{len(sessions)} sessions, want {want}; not whole: {[s['problems'] for s in bad]}")
-print(f"{sum(s['data_lines'] for s in sessions)} data lines")
-PY
-  ); then
-    fail "bootsim's report: $sim_lines"
-    return 1
-  fi
 }
 
 # OK in the COM port dialog, then OK in the confirmation box: the update starts.

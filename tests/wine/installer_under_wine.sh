@@ -17,36 +17,18 @@
 #              and the update records still there
 #   upgrade    the older installer, then this one: one copy installed, one Apps entry, and
 #              msiexec /x /qn then leaves no entry
-# Each prints its msiexec commands with their exit codes and one PASS or FAIL line; a FAIL in a
-# step the next ones need ends the run.
+# Each prints its msiexec commands with their exit codes and a PASS line, or a FAIL line for each
+# fault; a FAIL in a step the next ones need ends the run.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -eq 2 ] || { echo "usage: $0 WIN_BUILD LINUX_BUILD" >&2; exit 64; }
-win=$(realpath "$1")
-linux=$(realpath "$2")
-probe_exe=$win/tests/wine/probe/wine_probe.exe
-bootsim=$linux/tools/bootsim/bootsim
-mkfirmware=$linux/tools/mkfirmware/mkfirmware
-for f in "$probe_exe" "$bootsim" "$mkfirmware"; do
-  [ -x "$f" ] || { echo "missing: $f" >&2; exit 2; }
-done
-for tool in Xvfb xdotool wixl; do
-  command -v $tool >/dev/null || { echo "missing: $tool (scripts/install-deps)" >&2; exit 2; }
-done
-python=/usr/bin/python3
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+wine_builds "$1" "$2"
+need "$probe_exe" "$bootsim" "$mkfirmware"
+need_tools Xvfb xdotool wixl
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ktr-installer.XXXXXX")
-# shellcheck source=prefix.sh
-. "$here/prefix.sh"
-# shellcheck source=desktop.sh
-. "$here/desktop.sh"
-# shellcheck source=desktop_updates.sh
-. "$here/desktop_updates.sh"
-trap desktop_end EXIT
-# PASS only for a scenario that met no FAIL (run sets where it began).
-pass() { [ "$failures" -ne "$began" ] || echo "PASS: $scenario: $*"; }
-
-started=$(now_ms)
+wine_scratch installer desktop updates
 older=0.9.0.0
 msi=$work/ktr-ldr-$version-win64.msi
 old_msi=$work/ktr-ldr-$older-win64.msi
@@ -250,5 +232,4 @@ run guided 880 KLR880V "'L/O' and '6' at the same time." yes
 run downgrade
 run -needed uninstall
 run upgrade
-echo "$([ $failures -eq 0 ] && echo "all passed" || echo "$failures failed") in $(since "$started") s"
-[ $failures -eq 0 ]
+summary

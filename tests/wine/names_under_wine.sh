@@ -29,28 +29,15 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -eq 2 ] || { echo "usage: $0 WIN_BUILD LINUX_BUILD" >&2; exit 64; }
-win=$(realpath "$1")
-linux=$(realpath "$2")
-cli_exe=$win/cli/ktr_ldr_cli.exe
-dbfview_exe=$win/tools/dbfview/dbfview.exe
-app_exe=$win/app/win32/ktr_ldr.exe
-probe_exe=$win/tests/wine/probe/wine_probe.exe
-bootsim=$linux/tools/bootsim/bootsim
-mkfirmware=$linux/tools/mkfirmware/mkfirmware
-cli=$linux/cli/ktr_ldr_cli
-dbfview=$linux/tools/dbfview/dbfview
-for f in "$cli_exe" "$dbfview_exe" "$app_exe" "$probe_exe" "$bootsim" "$mkfirmware" "$cli" "$dbfview"; do
-  [ -x "$f" ] || { echo "missing: $f" >&2; exit 2; }
-done
-for tool in Xvfb xdotool tmux; do
-  command -v $tool >/dev/null || { echo "missing: $tool (scripts/install-deps)" >&2; exit 2; }
-done
-python=/usr/bin/python3
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+wine_builds "$1" "$2"
+need "$cli_exe" "$dbfview_exe" "$app_exe" "$probe_exe" "$bootsim" "$mkfirmware" "$cli" "$dbfview"
+need_tools Xvfb xdotool tmux
 tables=$here/../data/dbf
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ktr-names.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-started=$(date +%s%N)
 
 # What the Linux build makes of the same inputs, once for both locales.
 ref=$scratch/ref
@@ -73,29 +60,20 @@ while [ ${#long} -lt 270 ]; do long+='\ダウンロードした更新ファイ�
 folders=('ダウンロード' 'Bob’s files' 'café' '📡 firmware' "$long")
 
 # One locale: its prefix, folders and cases. Runs in a subshell; its count of failures is left
-# in $work/failures once every case has run.
+# in $scratch/LOCALE.failures once every case has run.
 run_locale() {
   export LANG=$1
   local loc=${1%%.*} want_acp=$2
-  work=$scratch/$loc
-  mkdir -p "$work"
+  wine_scratch "names-$loc" desktop updates
+  trap 'tmux -S "$work/tmux.sock" kill-server 2>/dev/null; wine_end' EXIT
   # The program in a folder with a Japanese name: its settings file is written beside it.
-  app_dir=$work/prefix/drive_c/ツール
-  # shellcheck source=prefix.sh
-  . "$here/prefix.sh"
-  # shellcheck source=desktop.sh
-  . "$here/desktop.sh"
-  # shellcheck source=desktop_updates.sh
-  . "$here/desktop_updates.sh"
-  trap 'stop_app; prefix_cleanup; desktop_cleanup; tmux -S "$work/tmux.sock" kill-server 2>/dev/null' EXIT
+  app_dir=$WINEPREFIX/drive_c/ツール
+  settings=$app_dir/ktr_ldr.ini
 
-  local failures=0 where="" t0
-  scenario=""
-  fail() {
-    echo "FAIL  $loc  $where  $scenario: $*"
-    failures=$((failures + 1))
-  }
-  pass() { echo "PASS  $loc  $where  $scenario: $*"; }
+  local where="" t0
+  failures=0
+  # shellcheck disable=SC2317 # called by fail and pass
+  case_label() { printf '%s  %s  %s' "$loc" "$where" "$scenario"; }
 
   t0=$(now_ms)
   desktop_screen || exit 2
@@ -161,9 +139,10 @@ run_locale() {
     stop_sim
   done
 
-  echo "---   $loc (code page ${prefix_acp:-?}): $([ $failures -eq 0 ] && echo "all passed" ||
-    echo "$failures failed") in $(since "$t0") s"
-  echo "$failures" >"$work/failures"
+  started=$t0
+  printf -- '---   %s (code page %s): ' "$loc" "${prefix_acp:-?}"
+  summary
+  echo "$failures" >"$scratch/$loc.failures"
 }
 
 # run_cli LIMIT_S ARGS...: ktr_ldr_cli.exe, its output in $work/out and $work/err (files: Wine's
@@ -394,14 +373,10 @@ dbfview_case() {
   fi
 }
 
-failed=0
 for locale in ja_JP.UTF-8:932 en_US.UTF-8:1252; do
   (run_locale "${locale%:*}" "${locale#*:}")
-  count=$(cat "$scratch/${locale%%.*}/failures" 2>/dev/null) ||
+  count=$(cat "$scratch/${locale%%.*}.failures" 2>/dev/null) ||
     { echo "FAIL  ${locale%%.*}: the prefix or the screen could not be made" && count=1; }
-  failed=$((failed + count))
+  failures=$((failures + count))
 done
-ms=$((($(date +%s%N) - started) / 1000000))
-printf '%s in %d.%d s\n' "$([ $failed -eq 0 ] && echo "all passed" || echo "$failed failed")" \
-  $((ms / 1000)) $((ms % 1000 / 100))
-[ $failed -eq 0 ]
+summary

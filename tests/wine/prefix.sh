@@ -1,14 +1,16 @@
-# Sourced by the Wine test scripts: a throw-away Wine prefix with one long-lived wineserver, the
-# modem-control shim, and COM5 of the prefix linked to bootsim's pseudo-terminal.
+# Sourced by the Wine test scripts (lib.sh's wine_scratch): a throw-away Wine prefix with one
+# long-lived wineserver, the modem-control shim, and COM5 of the prefix linked to bootsim's
+# pseudo-terminal.
 #
-#   work=$(mktemp -d ...)        the caller's scratch folder; everything below goes inside it
+#   $work                        the caller's scratch folder; everything below goes inside it
 #   prefix_make [NAME=TARGET...] creates $work/prefix and starts its wineserver (exit 2 on failure),
 #                                with dosdevices/NAME links to TARGET made before the session starts
 #                                (such as a COM port that cannot be opened); prefix_acp is then the
 #                                prefix's ANSI code page
 #   prefix_desktop [DPI]         settings for the desktop program (call after prefix_make)
-#   start_sim ARGS... / stop_sim bootsim on a new pty linked as COM5, reporting to $work/report.json;
-#                                stop_sim leaves bootsim's exit code in sim_rc (0: every session whole)
+#   start_sim ARGS... / stop_sim bootsim on a new pty linked as COM5, reporting to $work/report.json
+#                                (lib.sh reads it); stop_sim leaves bootsim's exit code in sim_rc
+#                                (0: every session whole)
 #   sim_ends TRACE               what the trace and bootsim saw last (after a failed update)
 #   prefix_cleanup               ends bootsim and every process of the prefix
 #
@@ -34,13 +36,7 @@ sim_pid=""
 # steps. The scripts end bootsim themselves (stop_sim); this is for a run left behind.
 sim_idle_ms=30000
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# Seconds since a now_ms value, with one decimal.
-since() {
-  local ms=$(($(now_ms) - $1))
-  printf '%d.%d' $((ms / 1000)) $((ms % 1000 / 100))
-}
-
+# shellcheck disable=SC2120 # the links are optional
 prefix_make() {
   local here
   here=$(dirname "${BASH_SOURCE[0]}")

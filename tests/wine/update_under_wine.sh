@@ -12,32 +12,13 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -eq 2 ] || { echo "usage: $0 WIN_BUILD LINUX_BUILD" >&2; exit 64; }
-win=$(realpath "$1")
-linux=$(realpath "$2")
-cli_exe=$win/cli/ktr_ldr_cli.exe
-serial_test=$win/tests/comm/comm_serial_win32_test.exe
-bootsim=$linux/tools/bootsim/bootsim
-mkfirmware=$linux/tools/mkfirmware/mkfirmware
-cli=$linux/cli/ktr_ldr_cli
-for f in "$cli_exe" "$bootsim" "$mkfirmware" "$cli"; do
-  [ -x "$f" ] || { echo "missing: $f" >&2; exit 2; }
-done
-python=/usr/bin/python3
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/ktr-wine.XXXXXX")
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+wine_builds "$1" "$2"
+need "$cli_exe" "$bootsim" "$mkfirmware" "$cli"
 unset DISPLAY WAYLAND_DISPLAY
-# shellcheck source=prefix.sh
-. "$here/prefix.sh"
-cleanup() {
-  prefix_cleanup
-  rm -rf "$work"
-}
-trap cleanup EXIT
+wine_scratch wine
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-started=$(now_ms)
 prefix_make
 echo "prefix made in $(since "$started") s"
 
@@ -54,71 +35,66 @@ wine_run() {
 }
 
 # received_whole DIR: what bootsim received after "*PRG" is DIR/expected.txt line for line, and
-# its report says the session was a complete and correct update.
+# its report shows a whole session of that many data lines; otherwise a FAIL says where not.
 received_whole() {
-  "$python" - "$work/report.json" "$work/sim.err" "$1/expected.txt" <<'PY'
-import json, sys
-report, log, expected = sys.argv[1:]
-expected = open(expected, newline="").read().split("\r\n")[:-1]
-received = [l.rstrip("\n").split(' <- "', 1)[1][:-1] for l in open(log) if ' <- "' in l]
-if "*PRG" not in received:
-    sys.exit("no *PRG received")
-data = received[received.index("*PRG") + 1:][: len(expected)]
-if data != expected:
-    bad = next((i for i, (a, b) in enumerate(zip(data, expected)) if a != b), min(len(data), len(expected)))
-    sys.exit(f"line {bad + 1} of {len(expected)} differs: got {data[bad:bad+1]}, want {expected[bad:bad+1]}")
-s = json.load(open(report))["sessions"][0]
-problems = [k for k in ("complete", "correct") if not s[k]]
-if s["corrupt_lines"] or s["data_lines"] != len(expected) or s["image_sum"] != s["header_sum"]:
-    problems.append(f"lines {s['data_lines']} corrupt {s['corrupt_lines']} sums {s['image_sum']}/{s['header_sum']}")
-if problems:
-    sys.exit("bootsim: " + ", ".join(problems) + " " + json.dumps(s["problems"]))
-PY
+  local want received
+  want=$(grep -c '' "$1/expected.txt")
+  received=$(sed -n 's/.* <- "\(.*\)"$/\1/p' "$work/sim.err" | sed -n '/^\*PRG$/,$p')
+  [ -n "$received" ] || { fail "bootsim received no *PRG"; return 1; }
+  if ! diff <(tr -d '\r' <"$1/expected.txt") <(tail -n +2 <<<"$received" | head -n "$want") \
+    >"$1/received.diff"; then
+    fail "bootsim received other data lines: $(head -4 "$1/received.diff" | tr '\n' ' ')"
+    return 1
+  fi
+  sim_first
+  if [ "$sim_state" != whole ] || [ "$sim_data_lines" -ne "$want" ]; then
+    fail "bootsim: $sim_state, $sim_data_lines data lines of $want; $sim_why"
+    return 1
+  fi
 }
 
 # update_case NAME FAMILY MODEL MKFIRMWARE_ARGS CLI_ARGS
 update_case() {
   local name=$1 family=$2 model=$3 mkargs=$4 cliargs=$5
   local dir=$work/$name
+  scenario=$name
   mkdir -p "$dir"
   # shellcheck disable=SC2086
   local firmware
-  firmware=$("$mkfirmware" --model "$model" $mkargs -d "$dir") || { fail "$name: mkfirmware"; return; }
-  "$cli" convert "$firmware" -o "$dir/expected.txt" >/dev/null || { fail "$name: convert"; return; }
-  start_sim --family "$family" --model "$model" || { fail "$name: bootsim"; return; }
+  firmware=$("$mkfirmware" --model "$model" $mkargs -d "$dir") || { fail "mkfirmware"; return; }
+  "$cli" convert "$firmware" -o "$dir/expected.txt" >/dev/null || { fail "convert"; return; }
+  start_sim --family "$family" --model "$model" || { fail "bootsim"; return; }
   # shellcheck disable=SC2086
   wine_run 60 "$cli_exe" update "Z:$firmware" --port COM5 --yes --trace "Z:$dir/trace.log" $cliargs
   stop_sim
   if [ "$rc" -ne 0 ]; then
-    fail "$name: exit code $rc after $secs s$([ "$rc" -eq 124 ] && echo ' (did not end)')"
+    fail "exit code $rc after $secs s$([ "$rc" -eq 124 ] && echo ' (did not end)')"
     tail -5 "$work/out"
     sim_ends "$dir/trace.log"
     return
   fi
-  grep -q "^Update was completed\.\$" <(tr -d '\r' <"$work/out") || fail "$name: no completion message"
-  if ! received_whole "$dir"; then
-    fail "$name: what bootsim received"
-    return
-  fi
-  echo "ok   $name: $(wc -l <"$dir/expected.txt") lines byte for byte, exit 0, $secs s"
+  grep -q "^Update was completed\.\$" <(tr -d '\r' <"$work/out") || fail "no completion message"
+  received_whole "$dir" || return
+  pass "$(wc -l <"$dir/expected.txt") lines byte for byte, exit 0, $secs s"
 }
 
 # failure_case NAME FAMILY MODEL FAULT EXIT_CODE
 failure_case() {
   local name=$1 family=$2 model=$3 fault=$4 want=$5
   local dir=$work/$name firmware
+  scenario=$name
   mkdir -p "$dir"
-  firmware=$("$mkfirmware" --model "$model" -d "$dir") || { fail "$name: mkfirmware"; return; }
-  start_sim --family "$family" --model "$model" "$fault" || { fail "$name: bootsim"; return; }
+  firmware=$("$mkfirmware" --model "$model" -d "$dir") || { fail "mkfirmware"; return; }
+  start_sim --family "$family" --model "$model" "$fault" || { fail "bootsim"; return; }
   wine_run 60 "$cli_exe" update "Z:$firmware" --port COM5 --yes
   stop_sim
   if [ "$rc" -ne "$want" ]; then
-    fail "$name: exit code $rc, want $want ($secs s)"
+    fail "exit code $rc, want $want ($secs s)"
     tail -5 "$work/out"
   elif ! grep -q "^Error:" "$work/out"; then
-    fail "$name: no error message"
+    fail "no error message"
   else
-    echo "ok   $name: exit $rc, $secs s"
+    pass "exit $rc, $secs s"
   fi
 }
 
@@ -128,13 +104,13 @@ await_trace() {
   for _ in $(seq 300); do cat "$1"/.trace.log.ktr-*.tmp 2>/dev/null | grep -q "$2" && return; sleep 0.05; done
 }
 
-# loader_ends NAME WHAT: waits up to 15 s for the loader in the background ($loader) to end by
-# itself after WHAT; its exit code in rc.
+# loader_ends WHAT: waits up to 15 s for the loader in the background ($loader) to end by itself
+# after WHAT; its exit code in rc.
 loader_ends() {
   for _ in $(seq 300); do kill -0 "$loader" 2>/dev/null || break; sleep 0.05; done
   if kill -0 "$loader" 2>/dev/null; then
     kill -KILL "$loader"
-    fail "$1: the loader did not end within 15 s of $2"
+    fail "the loader did not end within 15 s of $1"
   fi
   wait "$loader"
   rc=$?
@@ -153,6 +129,7 @@ failure_case wrong_model_410 410 MX410K --wrong-model 4
 
 # info and convert read the firmware through the Windows file functions: the same family, and
 # the same converted file byte for byte, as on Linux.
+scenario="info, convert"
 dir=$work/convert
 mkdir -p "$dir"
 firmware=$("$mkfirmware" --model MX410K --bytes 8192 -d "$dir")
@@ -164,7 +141,7 @@ if [ "$rc" -ne 0 ] || ! cmp -s "$dir/linux.txt" "$dir/windows.txt"; then
 else
   wine_run 60 "$cli_exe" info "Z:$firmware"
   if [ "$rc" -eq 0 ] && grep -q "^Family: *410" <(tr -d '\r' <"$work/out"); then
-    echo "ok   info, convert: family 410, $(wc -l <"$dir/linux.txt") lines as on Linux"
+    pass "family 410, $(wc -l <"$dir/linux.txt") lines as on Linux"
   else
     fail "info: exit $rc"
     cat "$work/out"
@@ -173,6 +150,7 @@ fi
 
 # Ctrl-C (SIGINT, which Wine turns into the console's CTRL_C_EVENT) in the data phase: the
 # update is cancelled with exit code 130 and the program ends.
+scenario=ctrl_c
 dir=$work/ctrl_c
 mkdir -p "$dir"
 firmware=$("$mkfirmware" --model MX-QK52 --bytes 32768 -d "$dir")
@@ -183,24 +161,22 @@ LD_PRELOAD=$prefix_shim wine "$cli_exe" update "Z:$firmware" --port COM5 --yes \
 loader=$!
 await_trace "$dir" "> S1"
 kill -INT "$loader"
-loader_ends ctrl_c Ctrl-C
+loader_ends Ctrl-C
 stop_sim
 secs=$(since "$t0")
 if [ "$rc" -ne 130 ] || ! grep -q "^Cancelled\." "$work/out"; then
-  fail "ctrl_c: exit code $rc, want 130 with \"Cancelled.\""
+  fail "exit code $rc, want 130 with \"Cancelled.\""
   tail -5 "$work/out"
-elif ! "$python" -c '
-import json, sys
-s = json.load(open(sys.argv[1]))["sessions"][0]
-sys.exit(s["complete"] or s["commands"][-1]["command"] != "*PRG")' "$work/report.json"; then
-  fail "ctrl_c: bootsim saw more than the start of the data phase"
+elif ! sim_first || [ "$sim_state" != cut ] || [ "$sim_last" != "*PRG" ]; then
+  fail "bootsim saw more than the start of the data phase: $sim_state, last $sim_last"
 else
-  echo "ok   ctrl_c: exit 130 in the data phase, $secs s"
+  pass "exit 130 in the data phase, $secs s"
 fi
 
 # The cable pulled in the data phase (bootsim killed): the loader says "Communication Error!!"
 # within a second or so and exits 3; its trace lists only part of the data lines, not the rest
 # as sent in one instant.
+scenario=pulled
 dir=$work/pulled
 mkdir -p "$dir"
 firmware=$("$mkfirmware" --model KLR880V --bytes 65536 -d "$dir")
@@ -213,24 +189,25 @@ kill -KILL "$sim_pid"
 wait "$sim_pid" 2>/dev/null
 sim_pid=""
 t0=$(now_ms)
-loader_ends pulled "the cable pulled"
+loader_ends "the cable pulled"
 secs=$(since "$t0")
 sent=$(grep -c "> S3" "$dir/trace.log" 2>/dev/null || echo 0)
 total=$(grep -c "^S3" "$firmware")
 if [ "$rc" -ne 3 ] || ! grep -q "Communication Error!!" "$work/out"; then
-  fail "pulled: exit code $rc, want 3 with \"Communication Error!!\" ($secs s)"
+  fail "exit code $rc, want 3 with \"Communication Error!!\" ($secs s)"
   tail -5 "$work/out"
 elif [ "${secs%.*}" -ge 3 ]; then
-  fail "pulled: \"Communication Error!!\" only $secs s after the cable was pulled"
+  fail "\"Communication Error!!\" only $secs s after the cable was pulled"
 elif [ "$sent" -ge "$total" ]; then
-  fail "pulled: the trace lists all $total data lines as sent"
+  fail "the trace lists all $total data lines as sent"
 else
-  echo "ok   pulled: \"Communication Error!!\", exit 3, $secs s after the cable was pulled; the trace lists $sent of $total data lines"
+  pass "\"Communication Error!!\", exit 3, $secs s after the cable was pulled; the trace lists $sent of $total data lines"
 fi
 
 # A second loader on COM5 while an update is in its data phase there: Windows would refuse it
 # the port, Wine does not on a pty, so the loader does. The second is refused with exit code 7
 # and says the port is in use by another program; the first update completes as if alone.
+scenario=second_loader
 dir=$work/second_loader
 mkdir -p "$dir"
 firmware=$("$mkfirmware" --model KLR880V --bytes 16384 -d "$dir")
@@ -251,21 +228,22 @@ first_rc=$?
 stop_sim
 secs=$(since "$t0")
 if [ "$second_rc" -ne 7 ] || ! grep -qF 'COM5: in use by another program' "$work/out"; then
-  fail "second_loader: the second loader's exit code $second_rc, want 7 with \"in use by another program\""
+  fail "the second loader's exit code $second_rc, want 7 with \"in use by another program\""
   cat "$work/out"
 elif [ "$first_running" != yes ] || [ "$during" -eq 0 ]; then
-  fail "second_loader: the first update was not in its data phase when the second loader ran"
+  fail "the first update was not in its data phase when the second loader ran"
 elif [ "$first_rc" -ne 0 ] || ! grep -q "^Update was completed\.\$" <(tr -d '\r' <"$dir/first.out"); then
-  fail "second_loader: the first update's exit code $first_rc"
+  fail "the first update's exit code $first_rc"
   tail -5 "$dir/first.out"
 elif ! received_whole "$dir"; then
-  fail "second_loader: what bootsim received"
+  : # said why
 else
-  echo "ok   second_loader: refused with exit 7 at data line $during, the first update whole, $secs s"
+  pass "refused with exit 7 at data line $during, the first update whole, $secs s"
 fi
 
 # `ports` lists COM5 while bootsim holds the pty, and its look leaves the line as it was: a
 # cooked line stays cooked (Wine's SetCommState would make it raw, whatever block it is given).
+scenario=ports
 start_sim --family 880 --model KLR880V
 line=$(readlink "$com5")
 stty -F "$line" sane
@@ -275,13 +253,14 @@ line_after=$(stty -F "$line" -g)
 stop_sim
 if [ "$rc" -eq 0 ] && grep -qF 'COM5	\\.\COM5' <(tr -d '\r' <"$work/out") &&
   [ "$line_after" = "$line_before" ]; then
-  echo "ok   ports: COM5 listed, its settings as they were, $secs s"
+  pass "COM5 listed, its settings as they were, $secs s"
 else
-  fail "ports: exit $rc, COM5 not listed, or its settings changed ($line_before -> $line_after)"
+  fail "exit $rc, COM5 not listed, or its settings changed ($line_before -> $line_after)"
   cat "$work/out"
 fi
 
 # The version resource carries the project's version as file and product version.
+scenario="version resource"
 version=$(sed -n 's/^project(ktr_ldr VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
 if "$python" - "$cli_exe" "$version" <<'PY'; then
 import struct, sys
@@ -295,23 +274,23 @@ dotted = lambda ms, ls: f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
 if dotted(fms, fls) != version or dotted(pms, pls) != version:
     sys.exit(f"version resource {dotted(fms, fls)}/{dotted(pms, pls)}, want {version}")
 PY
-  echo "ok   version resource: $version"
+  pass "$version"
 else
-  fail "version resource"
+  fail "not $version"
 fi
 
 # The Win32 serial port itself on a pty: time-outs, interrupts and a bounded close.
 if [ -x "$serial_test" ]; then
+  scenario=comm_serial_win32_test
   start_sim --family 880 --model KLR880V --silent
   KTR_TEST_COM_PORT='\\.\COM5' wine_run 120 "$serial_test"
   stop_sim
   if [ "$rc" -eq 0 ]; then
-    echo "ok   comm_serial_win32_test: $(grep -c '^\[       OK' "$work/out") tests, $secs s"
+    pass "$(grep -c '^\[       OK' "$work/out") tests, $secs s"
   else
-    fail "comm_serial_win32_test: exit $rc"
+    fail "exit $rc"
     cat "$work/out" "$work/err" | grep -v '^0x' | tail -30
   fi
 fi
 
-echo "$([ $failures -eq 0 ] && echo "all passed" || echo "$failures failed") in $(since "$started") s"
-[ $failures -eq 0 ]
+summary
