@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/AboutLayout.h"
 #include "app/Texts.h"
 #include "app/qt/Pictures.h"
 #include "app/qt/Placement.h"
@@ -12,42 +13,44 @@
 
 namespace ktr::app {
 
+using namespace about_layout;
+
 TAboutBox::TAboutBox(const std::string &versionText, QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutBox"));
-    setFont(ArialPx(12));
+    setFont(QFontOf(kFont));
     CentreOnParentWhenShown(this);
-    SetFixedClientSize(this, {325, 191});
+    SetFixedClientSize(this, kClientWidth, kClientHeight);
 
     auto *panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setGeometry(8, 8, 309, 143);
+    panel->setGeometry(QRectOf(kPanel1));
 
     auto *icon = new QLabel(panel);
     icon->setObjectName(QStringLiteral("ProgramIcon"));
-    icon->setGeometry(8, 8, 65, 57);
+    icon->setGeometry(QRectOf(kProgramIcon));
     icon->setPixmap(ProgramPicture());
     icon->setScaledContents(true);
     icon->setAccessibleName(FromStd(text::kProgramPicture));
 
     Version = new QLabel(panel);
     Version->setObjectName(QStringLiteral("Version"));
-    Version->setFont(ArialPx(13));
-    Version->setGeometry(88, 16, 210, 20);
+    Version->setFont(QFontOf(kVersionFont));
+    Version->setGeometry(QRectOf(kVersion));
 
     Label1 = new QLabel(panel);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
-    Label1->setGeometry(88, 44, 210, 36);
+    Label1->setGeometry(QRectOf(kLabel1));
 
     Comments = new QLabel(panel);
     Comments->setObjectName(QStringLiteral("Comments"));
     Comments->setWordWrap(true);
-    Comments->setGeometry(8, 84, 293, 48);
+    Comments->setGeometry(QRectOf(kComments));
 
     auto *ok = new QPushButton(FromStd(text::kOk), this);
     ok->setObjectName(QStringLiteral("OKButton"));
-    ok->setGeometry(125, 159, 75, 25);
+    ok->setGeometry(QRectOf(kOKButton));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { OKButtonClick(); });
 

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "app/ComPortLayout.h"
 #include "app/Texts.h"
 #include "app/qt/Dialogs.h"
 #include "app/qt/Placement.h"
@@ -23,6 +24,8 @@
 
 namespace ktr::app {
 namespace {
+
+using namespace com_port_layout;
 
 enum Column { kNameColumn, kDeviceColumn, kDescriptionColumn, kColumnCount };
 
@@ -75,27 +78,27 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
     setWindowTitle(FromStd(text::kComPortCaption));
     CentreOnParentWhenShown(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    setFont(ArialPx(12));
-    SetFixedClientSize(this, {245, 178});
+    setFont(QFontOf(kFont));
+    SetFixedClientSize(this, kClientWidth, kClientHeight);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setGeometry(0, 0, 245, 145);
+    Panel1->setGeometry(QRectOf(kPanel1));
 
     GroupBox1 = new QGroupBox(FromStd(text::kSelectPort), Panel1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(30, 12, 185, 57);
+    GroupBox1->setGeometry(QRectOf(kGroupBox1));
     ComboBox1 = new QComboBox(GroupBox1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setGeometry(20, 24, 145, 22);
+    ComboBox1->setGeometry(QRectOf(kComboBox));
 
     GroupBox2 = new QGroupBox(FromStd(text::kSelectRate), Panel1);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(30, 76, 185, 57);
+    GroupBox2->setGeometry(QRectOf(kGroupBox2));
     ComboBox2 = new QComboBox(GroupBox2);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->setGeometry(20, 24, 145, 22);
+    ComboBox2->setGeometry(QRectOf(kComboBox));
     for (const std::string &rate : ComPortPresenter::RateChoices())
         ComboBox2->addItem(FromStd(rate));
     // Named by their frames' captions, not by the entry they show.
@@ -104,7 +107,7 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
 
     Button1 = new QPushButton(FromStd(text::kOk), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(86, 152, 75, 25);
+    Button1->setGeometry(QRectOf(kButton1));
     Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, [this] {
         if (const auto failure = presenter_.OkClicked())
@@ -114,7 +117,7 @@ TComPortForm::TComPortForm(MainState &main, QWidget *centreOn, PortFactory makeP
 
     Button2 = new QPushButton(FromStd(text::kCancel), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(168, 152, 75, 25);
+    Button2->setGeometry(QRectOf(kButton2));
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     ports_ = new QStandardItemModel(0, kColumnCount, ComboBox1);

@@ -15,9 +15,12 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "app/GuidedSequence.h"
+#include "app/MainLayout.h"
 #include "app/MainMenu.h"
+#include "app/MainToolBar.h"
 #include "app/Texts.h"
 #include "app/qt/AboutBox.h"
 #include "app/qt/ClickLabel.h"
@@ -36,12 +39,7 @@
 namespace ktr::app {
 namespace {
 
-constexpr int kClientWidth = 632;
-constexpr int kManualClientHeight = 434;
-constexpr int kGuidedClientHeight = 300;
-constexpr int kToolBarHeight = 44;
-constexpr int kPanel1Height = 71;
-constexpr int kStatusBarHeight = 19;
+using namespace main_layout;
 
 std::vector<std::string> LocalFiles(const QList<QUrl> &urls) {
     std::vector<std::string> files;
@@ -94,21 +92,19 @@ TMainForm::TMainForm(Options options) : options_(std::move(options)) {
     BuildMenus();
     BuildToolBar(client);
     BuildPanel1(client);
-    BuildPanel2(client, kManualClientHeight - kToolBarHeight - kPanel1Height - kStatusBarHeight);
+    BuildPanel2(client);
     auto *statusBar = new QStatusBar(client);
     statusBar->setObjectName(QStringLiteral("StatusBar1"));
     statusBar->setSizeGripEnabled(false);
-    statusBar->setGeometry(0, kManualClientHeight - kStatusBarHeight, kClientWidth,
-                           kStatusBarHeight);
+    statusBar->setGeometry(QRectOf(StatusBarBox(false)));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(GuidedSequence::kStepMs);
     connect(Timer1, &QTimer::timeout, this, Handler(&MainPresenter::Timer1Timer));
 
-    // Label4 ends 30 pixels from the right edge whatever its text.
-    Label4->move(kClientWidth - Label4->width() - 30, Label4->y());
-    client->setFixedSize(kClientWidth, kManualClientHeight);
+    Label4->move(kClientWidth - Label4->width() - kLabel4RightMargin, Label4->y());
+    client->setFixedSize(kClientWidth, ClientHeight(false));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setAcceptDrops(true);
@@ -139,15 +135,13 @@ void TMainForm::showEvent(QShowEvent *event) {
 
 void TMainForm::ShowGuidedMode() {
     auto *client = centralWidget();
-    client->setFixedSize(kClientWidth, kGuidedClientHeight);
+    client->setFixedSize(kClientWidth, ClientHeight(true));
     for (QMenu *menu : notGuided_)
         menu->menuAction()->setVisible(false);
     ToolBar1->hide();
     Panel1->hide();
-    Panel2->move(0, 0);
-    Panel2->resize(kClientWidth, kGuidedClientHeight - kStatusBarHeight);
-    findChild<QStatusBar *>(QStringLiteral("StatusBar1"))
-        ->move(0, kGuidedClientHeight - kStatusBarHeight);
+    Panel2->setGeometry(QRectOf(Panel2Box(true)));
+    findChild<QStatusBar *>(QStringLiteral("StatusBar1"))->setGeometry(QRectOf(StatusBarBox(true)));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setAcceptDrops(false);
@@ -173,7 +167,6 @@ void TMainForm::BuildMenus() {
             if (item.command == MainCommand::Start) Send1 = action;
         }
     }
-    Send1->setEnabled(false);
     OpenFirstMenuOnMnemonic(menuBar());
 }
 
@@ -181,52 +174,36 @@ void TMainForm::BuildToolBar(QWidget *client) {
     ToolBar1 = new QToolBar(client);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolBar1->setFont(ArialPx(15));
     ToolBar1->setMovable(false);
-    ToolBar1->setIconSize({24, 24});
-    ToolBar1->setGeometry(0, 0, kClientWidth, kToolBarHeight);
+    ToolBar1->setIconSize({kToolImageSize, kToolImageSize});
+    ToolBar1->setGeometry(QRectOf(kToolBar1));
     ToolBar1->setStyleSheet(QStringLiteral(
         "QToolBar { border-top: 1px solid palette(mid); border-bottom: 1px solid palette(mid); }"));
 
-    const struct {
-        QAction **action;
-        const char *name;
-        const char *caption;
-        ToolBarImage image;
-        void (MainPresenter::*handler)();
-    } buttons[] = {
-        {&ToolButton1, "ToolButton1", text::kOpenButton, ToolBarImage::Open,
-         &MainPresenter::Open1Click},
-        {&ToolButton3, "ToolButton3", text::kStartButton, ToolBarImage::Start,
-         &MainPresenter::Send1Click},
-        {&ToolButton6, "ToolButton6", text::kComPortButton, ToolBarImage::ComPort,
-         &MainPresenter::Comm2Click},
-        {&ToolButton9, "ToolButton9", text::kExitButton, ToolBarImage::Exit,
-         &MainPresenter::Exit1Click},
-    };
-    bool first = true;
-    for (const auto &b : buttons) {
-        if (!first) ToolBar1->addSeparator();
-        first = false;
-        *b.action = NewAction(this, b.name, QString::fromUtf8(b.caption));
-        (*b.action)->setIcon(ToolBarIcon(b.image));
-        ToolBar1->addAction(*b.action);
-        QWidget *button = ToolBar1->widgetForAction(*b.action);
-        button->setObjectName(QString::fromLatin1(b.name));
-        button->setFixedSize(72, 40);
-        connect(*b.action, &QAction::triggered, this, Handler(b.handler));
+    for (const ToolBarItem &item : kToolBarItems) {
+        if (!ToolBar1->actions().isEmpty()) ToolBar1->addSeparator();
+        QAction *action = NewAction(this, item.name, FromStd(item.caption));
+        action->setIcon(ToolBarIcon(item.image));
+        action->setEnabled(item.enabled);
+        ToolBar1->addAction(action);
+        QWidget *button = ToolBar1->widgetForAction(action);
+        button->setObjectName(QString::fromLatin1(item.name));
+        // On each button: the bar's style sheet keeps a font set on the bar from its buttons.
+        button->setFont(QFontOf(kToolBarFont));
+        button->setFixedSize(kToolButtonWidth, kToolButtonHeight);
+        connect(action, &QAction::triggered, this, Handler(HandlerOf(item.command)));
+        if (item.command == MainCommand::Start) ToolButton3 = action;
     }
-    ToolButton3->setEnabled(false);
 }
 
 void TMainForm::BuildPanel1(QWidget *client) {
     Panel1 = new QWidget(client);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, kToolBarHeight, kClientWidth, kPanel1Height);
+    Panel1->setGeometry(QRectOf(kPanel1));
 
     auto *image1 = new ClickLabel(Panel1);
     image1->setObjectName(QStringLiteral("Image1"));
-    image1->setGeometry(16, 0, 57, 41);
+    image1->setGeometry(QRectOf(kImage1));
     image1->setPixmap(ProgramPicture());
     image1->setScaledContents(true);
     image1->setCursor(Qt::PointingHandCursor);
@@ -236,23 +213,21 @@ void TMainForm::BuildPanel1(QWidget *client) {
 
     auto *label5 = new ClickLabel(FromStd(text::kLink), Panel1);
     label5->setObjectName(QStringLiteral("Label5"));
-    QFont linkFont = ArialPx(13, true);
-    linkFont.setUnderline(true);
-    label5->setFont(linkFont);
-    label5->setStyleSheet(QStringLiteral("color: blue;"));
+    label5->setFont(QFontOf(kLabel5Font));
+    label5->setStyleSheet(QStringLiteral("color: %1;").arg(QColorOf(kLabel5Colour).name()));
     label5->setCursor(Qt::PointingHandCursor);
     label5->adjustSize();
-    label5->move(72, 8);
+    label5->move(QPointOf(kLabel5));
     // A double-click opens the page once: one browser tab per click would be a fault.
     label5->onClick = Handler(&MainPresenter::GetFirmware1Click);
     label5->MakeLink();
 
-    auto *label1 = AddLabel(Panel1, "Label1", FromStd(text::kFileName), {8, 48}, ArialPx(15));
+    auto *label1 = AddLabel(Panel1, "Label1", FromStd(text::kFileName), kLabel1, kFileFont);
     Edit1 = new QLineEdit(Panel1);
     label1->setBuddy(Edit1); // screen readers name the file box after its label
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setFont(ArialPx(15));
-    Edit1->setGeometry(88, 40, 489, 25);
+    Edit1->setFont(QFontOf(kFileFont));
+    Edit1->setGeometry(QRectOf(kEdit1));
     // A drop on the file box is the window's drop, not text inserted at the drop point.
     Edit1->setAcceptDrops(false);
     connect(Edit1, &QLineEdit::textChanged, this, Handler(&MainPresenter::Edit1Change));
@@ -260,13 +235,13 @@ void TMainForm::BuildPanel1(QWidget *client) {
     Edit1->setFocus();
 }
 
-void TMainForm::BuildPanel2(QWidget *client, int height) {
+void TMainForm::BuildPanel2(QWidget *client) {
     Panel2 = new QWidget(client);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setGeometry(0, kToolBarHeight + kPanel1Height, kClientWidth, height);
+    Panel2->setGeometry(QRectOf(Panel2Box(false)));
     Panel2->setAutoFillBackground(true);
     QPalette black = Panel2->palette();
-    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::Window, QColorOf(kPanel2Colour));
     Panel2->setPalette(black);
 
     auto *image2 = new QLabel(Panel2);
@@ -274,20 +249,25 @@ void TMainForm::BuildPanel2(QWidget *client, int height) {
     image2->setPixmap(SplashPicture());
     image2->setScaledContents(true);
     image2->setAccessibleName(FromStd(text::kSplashPicture));
-    image2->setGeometry(0, 0, kClientWidth, height);
+    // Stretched over the whole panel in either mode; the labels stand over it where placed.
+    auto *fill = new QVBoxLayout(Panel2);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->setSizeConstraint(QLayout::SetNoConstraint); // the panel's size is the table's
+    fill->addWidget(image2);
 
-    const auto colored = [](QLabel *label, const char *color) {
+    const auto colored = [](QLabel *label, Rgb colour) {
         label->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent;").arg(QString::fromLatin1(color)));
+            QStringLiteral("color: %1; background: transparent;").arg(QColorOf(colour).name()));
         label->adjustSize();
         return label;
     };
-    colored(AddLabel(Panel2, "Label2", FromStd(text::kSplashName), {16, 48}, ArialPx(53, true)),
-            "red");
-    colored(AddLabel(Panel2, "Label3", FromStd(text::kSplashLine), {16, 112}, ArialPx(17)),
-            "silver");
-    Label4 = colored(AddLabel(Panel2, "Label4", FromStd(CopyrightNotice()), {0, 264}, ArialPx(11)),
-                     "gray");
+    colored(AddLabel(Panel2, "Label2", FromStd(text::kSplashName), kLabel2, kLabel2Font),
+            kLabel2Colour);
+    colored(AddLabel(Panel2, "Label3", FromStd(text::kSplashLine), kLabel3, kLabel3Font),
+            kLabel3Colour);
+    Label4 = colored(
+        AddLabel(Panel2, "Label4", FromStd(CopyrightNotice()), {0, kLabel4Top}, kLabel4Font),
+        kLabel4Colour);
 }
 
 void TMainForm::FormDestroy() {

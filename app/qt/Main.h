@@ -52,7 +52,7 @@ private:
     void BuildMenus();
     void BuildToolBar(QWidget *client);
     void BuildPanel1(QWidget *client);
-    void BuildPanel2(QWidget *client, int height);
+    void BuildPanel2(QWidget *client);
     // Runs a presenter's handler; an exception escaping it goes to the exception box.
     std::function<void()> Handler(void (MainPresenter::*handler)());
 
@@ -77,8 +77,7 @@ private:
     std::unique_ptr<MainPresenter> presenter_;
 
     QAction *Send1 = nullptr;
-    QAction *ToolButton1 = nullptr, *ToolButton3 = nullptr, *ToolButton6 = nullptr,
-            *ToolButton9 = nullptr;
+    QAction *ToolButton3 = nullptr;  // Start
     std::vector<QMenu *> notGuided_; // the menus that guided mode hides
     QToolBar *ToolBar1 = nullptr;
     QWidget *Panel1 = nullptr, *Panel2 = nullptr;

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/Texts.h"
+#include "app/UpdateDialogLayout.h"
 #include "app/qt/ComPortForm.h"
 #include "app/qt/Dialogs.h"
 #include "app/qt/ExceptionBox.h"
@@ -47,33 +48,33 @@ void UpdateDialog::FormCreate() {
     setWindowFlags(flags);
     setWindowTitle(QString::fromStdString(ApplicationTitle()));
     CentreOnParentWhenShown(this);
-    setFont(ArialPx(12));
-    setFixedSize(472, 159);
+    using namespace update_dialog_layout;
+    setFont(QFontOf(kFont));
+    SetFixedClientSize(this, kClientWidth, kClientHeight);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setGeometry(0, 0, 472, 121);
-    Label1 = AddLabel(Panel1, "Label1", FromStd(text::kUpdating), {179, 16});
+    Panel1->setGeometry(QRectOf(kPanel1));
+    Label1 = AddLabel(Panel1, "Label1", FromStd(text::kUpdating), kLabel1);
     Label1->hide();
-    Label2 = AddLabel(Panel1, "Label2", FromStd(text::kAdaptorWarning), {68, 48});
+    Label2 = AddLabel(Panel1, "Label2", FromStd(text::kAdaptorWarning), kLabel2);
     ProgressBar1 = new QProgressBar(Panel1);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(15, 68, 441, 25);
-    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setGeometry(QRectOf(kProgressBar1));
+    ProgressBar1->setRange(0, kProgressMaximum);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setAccessibleName(FromStd(text::kProgressName));
-    // Below the bar, in the panel's free strip: percent, rate and time left of the data phase.
     StatusLine = new QLabel(Panel1);
     StatusLine->setObjectName(QStringLiteral("StatusLine"));
-    StatusLine->setFont(ArialPx(11));
+    StatusLine->setFont(QFontOf(kStatusFont));
     StatusLine->setAlignment(Qt::AlignCenter);
-    StatusLine->setGeometry(15, 99, 441, 16);
+    StatusLine->setGeometry(QRectOf(kStatusLine));
 
     Button1 = new QPushButton(FromStd(text::kCancel), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(198, 128, 75, 25);
+    Button1->setGeometry(QRectOf(kButton1));
     // Enter must not cancel an update by accident.
     Button1->setAutoDefault(false);
     // Cancel rejects: closing stops the worker first.

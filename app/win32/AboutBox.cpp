@@ -1,14 +1,18 @@
 #include "app/win32/AboutBox.h"
 
+#include "app/AboutLayout.h"
 #include "app/Texts.h"
 #include "app/win32/Pictures.h"
 #include "app/win32/Resources.h"
 #include "app/win32/WideText.h"
+#include "app/win32/WidgetStyle.h"
 #include "base/win32/Dpi.h"
 #include "base/win32/ModalDialog.h"
 #include "base/win32/Placement.h"
 
 namespace ktr::app::win32 {
+
+using namespace about_layout;
 
 class TAboutBox::Dialog final : public ModalDialog {
 public:
@@ -29,19 +33,19 @@ private:
     }
 
     void Layout(UINT dpi) override {
-        font_ = CreateArial(12, dpi);
-        versionFont_ = CreateArial(13, dpi);
+        font_ = CreateFormFont(kFont, dpi);
+        versionFont_ = CreateFormFont(kVersionFont, dpi);
         for (int id : {IDC_ABOUT_COPYRIGHT, IDC_ABOUT_COMMENTS, IDOK})
             SetFont(id, font_.get());
         SetFont(IDC_ABOUT_VERSION, versionFont_.get());
-        // The panel at (8, 8); what it holds is placed from its corner.
-        PlaceControl(Item(IDC_ABOUT_PANEL), {8, 8, 309, 143}, dpi);
-        PlaceControl(Item(IDC_ABOUT_ICON), {16, 16, 65, 57}, dpi);
-        PlaceControl(Item(IDC_ABOUT_VERSION), {96, 24, 210, 20}, dpi);
-        PlaceControl(Item(IDC_ABOUT_COPYRIGHT), {96, 52, 210, 36}, dpi);
-        PlaceControl(Item(IDC_ABOUT_COMMENTS), {16, 92, 293, 48}, dpi);
-        PlaceControl(Item(IDOK), {125, 159, 75, 25}, dpi);
-        SetClientSize(Scale(325, dpi), Scale(191, dpi), dpi);
+        // The panel is a frame behind its controls, which stand on the box.
+        PlaceControl(Item(IDC_ABOUT_PANEL), kPanel1, dpi);
+        PlaceControl(Item(IDC_ABOUT_ICON), Within(kPanel1, kProgramIcon), dpi);
+        PlaceControl(Item(IDC_ABOUT_VERSION), Within(kPanel1, kVersion), dpi);
+        PlaceControl(Item(IDC_ABOUT_COPYRIGHT), Within(kPanel1, kLabel1), dpi);
+        PlaceControl(Item(IDC_ABOUT_COMMENTS), Within(kPanel1, kComments), dpi);
+        PlaceControl(Item(IDOK), kOKButton, dpi);
+        SetClientSize(Scale(kClientWidth, dpi), Scale(kClientHeight, dpi), dpi);
     }
 
     void SetFont(int id, HFONT font) const {

@@ -5,33 +5,32 @@
 
 #include <algorithm>
 
+#include "app/ComPortLayout.h"
 #include "app/Texts.h"
 #include "app/win32/Accessible.h"
 #include "app/win32/Box.h"
 #include "app/win32/DialogIds.h"
 #include "app/win32/WideText.h"
+#include "app/win32/WidgetStyle.h"
 #include "base/win32/ModalDialog.h"
 #include "base/win32/Placement.h"
 
 namespace ktr::app::win32 {
 namespace {
 
+using namespace com_port_layout;
+
 constexpr UINT_PTR kPollTimer = 1;   // the steady look, about once a second
 constexpr UINT_PTR kSettleTimer = 2; // a look soon after the system said devices changed
 constexpr int kColumnGap = 12;       // between the open list's columns, 96-DPI pixels
+constexpr int kListHeight = 160;     // the open list's, 96-DPI pixels
 
-// Client area and controls, in pixels at 96 DPI.
-constexpr int kClientWidth = 245, kClientHeight = 178;
-constexpr Box96 kPanel1{0, 0, 245, 145};
-constexpr Box96 kGroupBox1{30, 12, 185, 57};
-constexpr Box96 kGroupBox2{30, 76, 185, 57};
-constexpr int kComboX = 20, kComboY = 24, kComboWidth = 145; // inside their group boxes
-constexpr Box96 kButton1{86, 152, 75, 25};
-constexpr Box96 kButton2{168, 152, 75, 25};
-
+// The group boxes and their lists stand on the dialog. A list's height here is the open list's:
+// the closed box takes its own from the item height.
 Box96 ComboIn(const Box96 &group) {
-    // The height is the open list's: the closed box takes its own from the item height.
-    return {group.x + kComboX, group.y + kComboY, kComboWidth, 160};
+    Box96 box = Within(group, kComboBox);
+    box.height = kListHeight;
+    return box;
 }
 
 int TextWidth(HWND window, HFONT font, const std::string &text) {
@@ -94,7 +93,7 @@ bool TComPortForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR
 
 void TComPortForm::Create() {
     dpi_ = DpiOf(Window());
-    font_ = CreateArial(12, dpi_);
+    font_ = CreateFormFont(kFont, dpi_);
     GroupBox1 = ktr::AddControl(Window(), L"BUTTON", Wide(text::kSelectPort).c_str(), BS_GROUPBOX,
                                 kComPortGroup, font_);
     ComboBox1 = ktr::AddControl(Window(), L"COMBOBOX", L"",
@@ -137,7 +136,7 @@ void TComPortForm::Started() {
 void TComPortForm::Layout(UINT dpi) {
     if (dpi != dpi_ || !font_) {
         dpi_ = dpi;
-        Font font = CreateArial(12, dpi_);
+        Font font = CreateFormFont(kFont, dpi_);
         for (HWND control : {GroupBox1, ComboBox1, GroupBox2, ComboBox2, Button1, Button2})
             ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
         font_ = std::move(font);
@@ -161,7 +160,7 @@ void TComPortForm::Layout(UINT dpi) {
 void TComPortForm::Paint() {
     PAINTSTRUCT paint;
     HDC dc = ::BeginPaint(Window(), &paint);
-    RECT panel{0, 0, Scale(kPanel1.width, dpi_), Scale(kPanel1.height, dpi_)};
+    RECT panel = ScaledRect(kPanel1, dpi_);
     ::DrawEdge(dc, &panel, BDR_RAISEDINNER, BF_RECT);
     ::EndPaint(Window(), &paint);
 }
@@ -249,7 +248,7 @@ void TComPortForm::PortRowsChanged() {
     columns_[1] = columns_[0] + widths[1] + (widths[2] > 0 ? gap : 0);
     const int wanted = Scale(4, dpi_) + columns_[1] + widths[2] + ::GetSystemMetrics(SM_CXVSCROLL);
     ::SendMessageW(ComboBox1, CB_SETDROPPEDWIDTH,
-                   static_cast<WPARAM>(std::max(wanted, Scale(kComboWidth, dpi_))), 0);
+                   static_cast<WPARAM>(std::max(wanted, Scale(kComboBox.width, dpi_))), 0);
 }
 
 int TComPortForm::ChosenPortRow() const {

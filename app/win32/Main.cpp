@@ -8,10 +8,12 @@
 
 #include "app/GuidedSequence.h"
 #include "app/IniFolder.h"
+#include "app/MainLayout.h"
 #include "app/MainMenu.h"
 #include "app/Texts.h"
 #include "app/win32/AboutBox.h"
 #include "app/win32/Box.h"
+#include "app/win32/CommandIds.h"
 #include "app/win32/Dialogs.h"
 #include "app/win32/ExceptionBox.h"
 #include "app/win32/FileDropTarget.h"
@@ -22,21 +24,18 @@
 #include "app/win32/Resources.h"
 #include "app/win32/Settings.h"
 #include "app/win32/WideText.h"
-#include "base/win32/WideText.h"
+#include "app/win32/WidgetStyle.h"
 #include "base/win32/Placement.h"
+#include "base/win32/WideText.h"
 
 namespace ktr::app::win32 {
 namespace {
 
+using namespace main_layout;
+
 constexpr wchar_t kWindowClass[] = L"KtrMainForm";
 
-// 96-DPI pixels.
-constexpr int kClientWidth = 632;
-constexpr int kManualClientHeight = 434;
-constexpr int kGuidedClientHeight = 300;
-constexpr int kPanel1Height = 71;
-constexpr int kStatusBarHeight = 19;
-constexpr int kFileBoxMargin = 4; // inside the file box, either side of the path
+constexpr int kFileBoxMargin = 4; // 96-DPI pixels inside the file box, either side of the path
 
 constexpr UINT_PTR kTimer1 = 1;
 
@@ -52,24 +51,6 @@ void SetFont(HWND control, HFONT font) {
 
 void Move(HWND control, int x, int y, int width, int height) {
     ::SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-int CommandId(MainCommand command) {
-    switch (command) {
-    case MainCommand::Open:
-        return IDM_OPEN;
-    case MainCommand::GetFirmware:
-        return IDM_GET_FIRMWARE;
-    case MainCommand::Exit:
-        return IDM_EXIT;
-    case MainCommand::Start:
-        return IDM_START;
-    case MainCommand::ComPort:
-        return IDM_COM_PORT;
-    case MainCommand::About:
-        break;
-    }
-    return IDM_ABOUT;
 }
 
 // The menu bar as MainMenus describes it, and the shortcuts of its items.
@@ -220,17 +201,18 @@ void TMainForm::BuildControls() {
 void TMainForm::Layout(UINT dpi) {
     const auto s = [dpi](int pixels) { return Scale(pixels, dpi); };
     const int width = s(kClientWidth);
-    int top = 0;
     if (!guided_) {
-        toolBar_.Layout(dpi, kClientWidth);
-        top = s(ToolBar::kBandHeight);
-        Move(Item(IDC_IMAGE1), s(16), top, s(57), s(41));
-        linkFont_ = CreateArial(13, dpi, true, true);
-        PlaceLinkLabel(Item(IDC_LABEL5), linkFont_.get(), s(72), top + s(8), dpi);
-        fileFont_ = CreateArial(15, dpi);
+        toolBar_.Layout(dpi);
+        // Panel1's controls stand on the window, placed from the panel's corner.
+        const int top = s(kPanel1.y);
+        Move(Item(IDC_IMAGE1), s(kImage1.x), top + s(kImage1.y), s(kImage1.width),
+             s(kImage1.height));
+        linkFont_ = CreateFormFont(kLabel5Font, dpi);
+        PlaceLinkLabel(Item(IDC_LABEL5), linkFont_.get(), s(kLabel5.x), top + s(kLabel5.y), dpi);
+        fileFont_ = CreateFormFont(kFileFont, dpi);
         HWND edit1 = Item(IDC_EDIT1);
         SetFont(edit1, fileFont_.get());
-        Move(edit1, s(88), top + s(40), s(489), s(25));
+        Move(edit1, s(kEdit1.x), top + s(kEdit1.y), s(kEdit1.width), s(kEdit1.height));
         // The box's own margins follow the font, which the system may replace (a Japanese one
         // for Arial) and which are not scaled: the path kept off the border at every density.
         ::SendMessageW(edit1, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
@@ -239,24 +221,21 @@ void TMainForm::Layout(UINT dpi) {
         RECT line{};
         ::SendMessageW(edit1, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&line));
         ::MapWindowPoints(edit1, window_, reinterpret_cast<POINT *>(&line), 2);
-        PlaceLabel(Item(IDC_LABEL1), fileFont_.get(), s(8), line.top);
-        top += s(kPanel1Height);
+        PlaceLabel(Item(IDC_LABEL1), fileFont_.get(), s(kLabel1.x), line.top);
     }
-    const int clientHeight = s(guided_ ? kGuidedClientHeight : kManualClientHeight);
-    const int statusTop = clientHeight - s(kStatusBarHeight);
-    Move(panel2_, 0, top, width, statusTop - top);
-    nameFont_ = CreateArial(53, dpi, true);
-    PlaceLabel(::GetDlgItem(panel2_, IDC_LABEL2), nameFont_.get(), s(16), s(48));
-    subtitleFont_ = CreateArial(17, dpi);
-    PlaceLabel(::GetDlgItem(panel2_, IDC_LABEL3), subtitleFont_.get(), s(16), s(112));
-    // Label4 ends 30 pixels from the right edge whatever its text.
+    PlaceControl(panel2_, Panel2Box(guided_), dpi);
+    nameFont_ = CreateFormFont(kLabel2Font, dpi);
+    PlaceLabel(::GetDlgItem(panel2_, IDC_LABEL2), nameFont_.get(), s(kLabel2.x), s(kLabel2.y));
+    subtitleFont_ = CreateFormFont(kLabel3Font, dpi);
+    PlaceLabel(::GetDlgItem(panel2_, IDC_LABEL3), subtitleFont_.get(), s(kLabel3.x), s(kLabel3.y));
     HWND label4 = ::GetDlgItem(panel2_, IDC_LABEL4);
-    copyrightFont_ = CreateArial(11, dpi);
+    copyrightFont_ = CreateFormFont(kLabel4Font, dpi);
     const SIZE copyright = TextSize(label4, copyrightFont_.get(), Wide(CopyrightNotice()).c_str());
-    PlaceLabel(label4, copyrightFont_.get(), width - copyright.cx - s(30), s(264));
-    Move(Item(IDC_STATUSBAR), 0, statusTop, width, s(kStatusBarHeight));
+    PlaceLabel(label4, copyrightFont_.get(), width - copyright.cx - s(kLabel4RightMargin),
+               s(kLabel4Top));
+    PlaceControl(Item(IDC_STATUSBAR), StatusBarBox(guided_), dpi);
     SetIcons(dpi);
-    SetClientSize(width, clientHeight, dpi);
+    SetClientSize(width, s(ClientHeight(guided_)), dpi);
     ::InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -417,20 +396,20 @@ void TMainForm::OnDropFiles(HDROP drop) {
 void TMainForm::OnPaint() {
     PAINTSTRUCT paint;
     HDC dc = ::BeginPaint(window_, &paint);
-    if (!guided_) ToolBar::PaintEdges(dc, DpiOf(window_), kClientWidth);
+    if (!guided_) ToolBar::PaintEdges(dc, DpiOf(window_));
     ::EndPaint(window_, &paint);
 }
 
 LRESULT TMainForm::OnControlColour(HDC dc, HWND control) {
     const int id = ::GetDlgCtrlID(control);
     if (id == IDC_LABEL5) {
-        ::SetTextColor(dc, RGB(0, 0, 255));
+        ::SetTextColor(dc, ColorRefOf(kLabel5Colour));
         ::SetBkMode(dc, TRANSPARENT);
         return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
     }
     if (::GetParent(control) == panel2_) { // over the splash picture
-        const COLORREF colours[] = {RGB(255, 0, 0), RGB(192, 192, 192), RGB(128, 128, 128)};
-        ::SetTextColor(dc, colours[id - IDC_LABEL2]);
+        const Rgb colours[] = {kLabel2Colour, kLabel3Colour, kLabel4Colour};
+        ::SetTextColor(dc, ColorRefOf(colours[id - IDC_LABEL2]));
         ::SetBkMode(dc, TRANSPARENT);
         return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
     }

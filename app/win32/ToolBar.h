@@ -1,6 +1,7 @@
 #pragma once
-// The main window's toolbar: Open, Start, COM Port and Exit with their images (ToolBarImages.h),
-// sent to the window as the menu's commands, and the etched lines above and below it.
+// The main window's toolbar (app/MainToolBar.h, its sizes in app/MainLayout.h) with its images
+// (ToolBarImages.h), sent to the window as the menu's commands, and the etched lines above and
+// below it.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -11,21 +12,17 @@ namespace ktr::app::win32 {
 
 class ToolBar {
 public:
-    // The toolbar's band with its lines, in 96-DPI pixels.
-    static constexpr int kEdgeHeight = 2;
-    static constexpr int kBandHeight = kEdgeHeight + 40 + kEdgeHeight;
-
     ToolBar() = default;
     ~ToolBar();
     ToolBar(const ToolBar &) = delete;
     ToolBar &operator=(const ToolBar &) = delete;
 
-    // Makes the toolbar on `parent` with the control id `id`; Start begins disabled.
+    // Makes the toolbar on `parent` with the control id `id`.
     void Create(HWND parent, int id);
-    // Fonts, images and sizes for this DPI, across `width` (96-DPI pixels) under the top line.
-    void Layout(UINT dpi, int width);
-    // Draws the lines above and below the band, `width` (96-DPI pixels) wide.
-    static void PaintEdges(HDC dc, UINT dpi, int width);
+    // Fonts, images and sizes for this DPI, across the window under the top line.
+    void Layout(UINT dpi);
+    // Draws the lines above and below the band.
+    static void PaintEdges(HDC dc, UINT dpi);
 
     HWND Window() const { return window_; }
 

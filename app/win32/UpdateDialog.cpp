@@ -5,31 +5,26 @@
 #include <exception>
 
 #include "app/Texts.h"
+#include "app/UpdateDialogLayout.h"
 #include "app/win32/Accessible.h"
 #include "app/win32/Box.h"
 #include "app/win32/DialogIds.h"
 #include "app/win32/PortDetails.h"
 #include "app/win32/WideText.h"
+#include "app/win32/WidgetStyle.h"
 #include "base/win32/ModalDialog.h"
 #include "base/win32/Placement.h"
 
 namespace ktr::app::win32 {
 namespace {
 
+using namespace update_dialog_layout;
+
 constexpr UINT_PTR kTimer1 = 1;     // blink
 constexpr UINT_PTR kTimer2 = 2;     // close
 constexpr UINT_PTR kLeaveTimer = 3; // retries closing while a cancelled worker has not left yet
 // Starts the update once the dialog shows, from its own message loop.
 constexpr UINT kStartUpdate = WM_APP + 1;
-
-// Client area and controls, in pixels at 96 DPI.
-constexpr int kClientWidth = 472, kClientHeight = 159;
-constexpr Box96 kPanel1{0, 0, 472, 121};
-constexpr POINT kLabel1{179, 16};
-constexpr POINT kLabel2{68, 48};
-constexpr Box96 kProgressBar1{15, 68, 441, 25};
-constexpr Box96 kStatusLine{15, 99, 441, 16}; // the panel's free strip below the bar
-constexpr Box96 kButton1{198, 128, 75, 25};
 
 } // namespace
 
@@ -128,7 +123,7 @@ void UpdateDialog::Create() {
     Label2 = AddControl(L"STATIC", Wide(text::kAdaptorWarning).c_str(), SS_LEFT | SS_NOPREFIX,
                         kUpdateLabel2);
     ProgressBar1 = AddControl(PROGRESS_CLASSW, L"", 0, kUpdateProgress);
-    ::SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, 100);
+    ::SendMessageW(ProgressBar1, PBM_SETRANGE32, 0, kProgressMaximum);
     ::SendMessageW(ProgressBar1, PBM_SETSTEP, 1, 0);
     SetAccessibleName(ProgressBar1, Wide(text::kProgressName));
     StatusLine = AddControl(L"STATIC", L"", SS_CENTER | SS_NOPREFIX, kUpdateStatus);
@@ -138,17 +133,19 @@ void UpdateDialog::Create() {
 
 void UpdateDialog::Layout(UINT dpi) {
     dpi_ = dpi;
-    Font font = CreateArial(12, dpi_), statusFont = CreateArial(11, dpi_);
+    Font font = CreateFormFont(kFont, dpi_), statusFont = CreateFormFont(kStatusFont, dpi_);
     for (HWND control : {Label1, Label2, Button1})
         ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
     ::SendMessageW(StatusLine, WM_SETFONT, reinterpret_cast<WPARAM>(statusFont.get()), TRUE);
     font_ = std::move(font);
     statusFont_ = std::move(statusFont);
 
-    PlaceLabel(Label1, font_, Scale(kLabel1.x, dpi_), Scale(kLabel1.y, dpi_));
-    PlaceLabel(Label2, font_, Scale(kLabel2.x, dpi_), Scale(kLabel2.y, dpi_));
-    PlaceControl(ProgressBar1, kProgressBar1, dpi_);
-    PlaceControl(StatusLine, kStatusLine, dpi_);
+    // The panel is drawn behind its controls, which stand on the dialog.
+    const Point96 label1 = Within(kPanel1, kLabel1), label2 = Within(kPanel1, kLabel2);
+    PlaceLabel(Label1, font_, Scale(label1.x, dpi_), Scale(label1.y, dpi_));
+    PlaceLabel(Label2, font_, Scale(label2.x, dpi_), Scale(label2.y, dpi_));
+    PlaceControl(ProgressBar1, Within(kPanel1, kProgressBar1), dpi_);
+    PlaceControl(StatusLine, Within(kPanel1, kStatusLine), dpi_);
     PlaceControl(Button1, kButton1, dpi_);
     SizeDialog(Window(), kClientWidth, kClientHeight, dpi_, false);
     ::InvalidateRect(Window(), nullptr, TRUE);
@@ -158,7 +155,7 @@ void UpdateDialog::Layout(UINT dpi) {
 void UpdateDialog::Paint() {
     PAINTSTRUCT paint;
     HDC dc = ::BeginPaint(Window(), &paint);
-    RECT panel{0, 0, Scale(kPanel1.width, dpi_), Scale(kPanel1.height, dpi_)};
+    RECT panel = ScaledRect(kPanel1, dpi_);
     ::DrawEdge(dc, &panel, BDR_RAISEDINNER, BF_RECT);
     ::EndPaint(Window(), &paint);
 }

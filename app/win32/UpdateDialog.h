@@ -80,8 +80,8 @@ private:
     SessionRun run_{session_};
 
     UINT dpi_ = 96;
-    Font font_;       // Arial 12
-    Font statusFont_; // Arial 11, the status line
+    Font font_;       // the dialog's (UpdateDialogLayout.h)
+    Font statusFont_; // the status line's
     HWND Label1 = nullptr, Label2 = nullptr, ProgressBar1 = nullptr, StatusLine = nullptr;
     HWND Button1 = nullptr;
 };

@@ -2,11 +2,11 @@
 
 namespace ktr {
 
-Font CreateArial(int pixels, UINT dpi, bool bold, bool underline) {
+Font CreatePixelFont(const wchar_t *face, int pixels, UINT dpi, bool bold, bool underline) {
     return Font(::CreateFontW(-Scale(pixels, dpi), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
                               underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                               CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                              L"Arial"));
+                              face));
 }
 
 Font CreateMessageFont(UINT dpi) {

@@ -44,8 +44,9 @@ private:
     HFONT font_ = nullptr;
 };
 
-// A font whose characters are `pixels` high at 96 DPI.
-Font CreateArial(int pixels, UINT dpi, bool bold = false, bool underline = false);
+// A font of the face `face` whose characters are `pixels` high at 96 DPI.
+Font CreatePixelFont(const wchar_t *face, int pixels, UINT dpi, bool bold = false,
+                     bool underline = false);
 // The font of message boxes at this DPI.
 Font CreateMessageFont(UINT dpi);
 // The font of captions at this DPI; without one from the system, none.

@@ -16,10 +16,15 @@ HWND AddControl(HWND parent, const wchar_t *className, const wchar_t *text, DWOR
     return control;
 }
 
+RECT ScaledRect(const Box96 &box, UINT dpi) {
+    return {Scale(box.x, dpi), Scale(box.y, dpi), Scale(box.x + box.width, dpi),
+            Scale(box.y + box.height, dpi)};
+}
+
 void PlaceControl(HWND control, const Box96 &box, UINT dpi) {
-    const int left = Scale(box.x, dpi), top = Scale(box.y, dpi);
-    ::SetWindowPos(control, nullptr, left, top, Scale(box.x + box.width, dpi) - left,
-                   Scale(box.y + box.height, dpi) - top, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT at = ScaledRect(box, dpi);
+    ::SetWindowPos(control, nullptr, at.left, at.top, at.right - at.left, at.bottom - at.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void PlaceLabel(HWND label, HFONT font, int x, int y) {

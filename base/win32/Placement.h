@@ -3,19 +3,19 @@
 // scaled to the window's DPI (Dpi.h); client areas; windows centred on their owner or the screen.
 #include <windows.h>
 
-namespace ktr {
+#include "base/Box96.h"
 
-// A rectangle in pixels at 96 DPI.
-struct Box96 {
-    int x, y, width, height;
-};
+namespace ktr {
 
 // A child control at 0, 0 (placed later); without a font it has the dialog's.
 HWND AddControl(HWND parent, const wchar_t *className, const wchar_t *text, DWORD style, int id,
                 HFONT font = nullptr, DWORD exStyle = 0);
 
-// Places a control; its edges are scaled rather than its size, so that neighbours still meet
-// after rounding.
+// The box in pixels at this DPI; its edges are scaled rather than its size, so that neighbours
+// still meet after rounding.
+RECT ScaledRect(const Box96 &box, UINT dpi);
+
+// Places a control at ScaledRect(box, dpi).
 void PlaceControl(HWND control, const Box96 &box, UINT dpi);
 
 // Shows the label's text in `font` and makes the label as large as that text, at (x, y) in

@@ -171,15 +171,16 @@ private slots:
         QCOMPARE(label4->y(), 264);
         // Every toolbar image fills the bar's icon size, so the captions under them line up, and
         // is drawn anew at double density rather than enlarged (which blurs it).
+        const QSize size = form->findChild<QToolBar *>(QStringLiteral("ToolBar1"))->iconSize();
         for (const char *name : {"ToolButton1", "ToolButton3", "ToolButton6", "ToolButton9"}) {
             const QIcon icon = form->findChild<QAction *>(QString::fromLatin1(name))->icon();
-            const QPixmap normal = icon.pixmap(QSize(24, 24), 1.0);
-            const QPixmap twice = icon.pixmap(QSize(24, 24), 2.0);
-            QCOMPARE(normal.size(), QSize(24, 24));
-            QCOMPARE(twice.size(), QSize(48, 48));
+            const QPixmap normal = icon.pixmap(size, 1.0);
+            const QPixmap twice = icon.pixmap(size, 2.0);
+            QCOMPARE(normal.size(), size);
+            QCOMPARE(twice.size(), size * 2);
             QCOMPARE(twice.devicePixelRatio(), 2.0);
             const QImage enlarged =
-                normal.toImage().scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                normal.toImage().scaled(size * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             QVERIFY2(twice.toImage().convertToFormat(enlarged.format()) != enlarged, name);
         }
     }
