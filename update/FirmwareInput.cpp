@@ -39,6 +39,10 @@ FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path,
                   [&](const FirmwarePlan &plan) { return ScanFirmwareInput(path, plan, line); });
 }
 
+FirmwareInputResult WriteSentLines(const std::filesystem::path &path, std::ostream &out) {
+    return Routed(path, [&](const FirmwarePlan &plan) { return WriteSentLines(path, plan, out); });
+}
+
 FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path) {
     return Routed(path, [&](const FirmwarePlan &plan) { return LoadFirmwareInput(path, plan); });
 }
@@ -90,6 +94,14 @@ FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path, const F
     result.input.path = path;
     result.input.plan = plan;
     return result;
+}
+
+FirmwareInputResult WriteSentLines(const std::filesystem::path &path, const FirmwarePlan &plan,
+                                   std::ostream &out) {
+    return ScanFirmwareInput(path, plan, [&](std::string_view, std::string_view sent) {
+        out.write(sent.data(), static_cast<std::streamsize>(sent.size()));
+        out.write("\r\n", 2);
+    });
 }
 
 FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path, const FirmwarePlan &plan) {

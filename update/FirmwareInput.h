@@ -3,6 +3,7 @@
 // stored and as its family sends them, or the message that tells the user why it cannot be sent.
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,14 @@ FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path, const F
 // The same with the plan of the family the file's name routes to.
 FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path,
                                       const FirmwareLineSink &line);
+
+// Scans the file (ScanFirmwareInput) and writes every line as the family sends it, followed by
+// CR LF, to out as it is read: the converted file and the temporary plain file. What was
+// written before a fault is written whole; only the result tells whether it may be used.
+FirmwareInputResult WriteSentLines(const std::filesystem::path &path, const FirmwarePlan &plan,
+                                   std::ostream &out);
+// The same with the plan of the family the file's name routes to.
+FirmwareInputResult WriteSentLines(const std::filesystem::path &path, std::ostream &out);
 
 // Loads the file with the plan of the family its name routes to. Never writes anything.
 FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path);
