@@ -58,7 +58,7 @@ FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path,
                                       const FirmwareLineSink &line);
 
 // Scans the file (ScanFirmwareInput) and writes every line as the family sends it, followed by
-// CR LF, to out as it is read: the converted file and the temporary plain file. What was
+// CR LF, to out in large blocks: the converted file and the temporary plain file. What was
 // written before a fault is written whole; only the result tells whether it may be used.
 FirmwareInputResult WriteSentLines(const std::filesystem::path &path, const FirmwarePlan &plan,
                                    std::ostream &out);

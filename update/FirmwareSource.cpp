@@ -50,7 +50,7 @@ FirmwareLoad ThroughTempFile(const std::filesystem::path &firmwarePath, const Fi
     codec::LineStore lines;
     lines.Reserve(FileBytes(temp.path()));
     const auto readBack =
-        codec::ForEachTextLine(temp.path(), [&](std::string &line) { lines.Append(line); });
+        codec::ForEachTextLine(temp.path(), [&](std::string_view line) { lines.Append(line); });
     if (readBack.error != codec::LoadError::None)
         return Failed(msg::TempFileFailed(tempName, "it cannot be read back: " + readBack.detail));
     if (lines.empty()) return Failed(msg::FileEmpty(ShownPath(firmwarePath)));
