@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -87,7 +88,7 @@ Scratch &Files() {
     return scratch;
 }
 
-// The fastest iteration of each large-file benchmark, for the ratios at the end.
+// The fastest iteration of each large-file pass, for the ratios at the end.
 std::map<std::string, double> &Best() {
     static std::map<std::string, double> best;
     return best;
@@ -95,8 +96,12 @@ std::map<std::string, double> &Best() {
 
 template <typename Pass>
 void TimeFilePass(benchmark::State &state, const std::string &name, const fs::path &in, Pass pass) {
-    double best = 1e9;
+    double &best = Best().try_emplace(name, 1e9).first->second;
     for (auto _ : state) {
+        // Each pass writes a new file: truncating the last one would wait for its write-back.
+        state.PauseTiming();
+        fs::remove(Files().Out());
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         pass();
         best = std::min(
@@ -105,7 +110,6 @@ void TimeFilePass(benchmark::State &state, const std::string &name, const fs::pa
     const double bytes = static_cast<double>(fs::file_size(in));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     state.counters["file_bytes"] = bytes;
-    Best()[name] = std::min(Best().count(name) ? Best()[name] : 1e9, best);
 }
 
 // What `tr a-z A-Z <in >out` does: 1 MiB blocks in, each byte through a table, out again.
@@ -175,7 +179,7 @@ void PrintRatios() {
                 static_cast<double>(fs::file_size(Files().File("MX410K"))) / 1e6, tr->second * 1e3);
     for (const auto &[name, seconds] : best)
         if (name != tr->first)
-            std::printf("  %-26s %6.1f ms  %.2f x the tr-like pass\n", name.c_str(), seconds * 1e3,
+            std::printf("  %-26s %5.1f ms  %.2f x the tr-like pass\n", name.c_str(), seconds * 1e3,
                         seconds / tr->second);
 }
 

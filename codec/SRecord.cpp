@@ -180,9 +180,10 @@ std::uint8_t RecordChecksum(const TSRecord &rec) {
     sum += (rec.address >> 16) & 0xFF;
     sum += (rec.address >> 8) & 0xFF;
     sum += rec.address & 0xFF;
+    std::uint8_t dataSum = 0; // only the low 8 bits count: summed in bytes, many at a time
     for (unsigned i = 0; i < rec.dataLength; ++i)
-        sum += rec.data[i];
-    return static_cast<std::uint8_t>(~sum & 0xFF);
+        dataSum = static_cast<std::uint8_t>(dataSum + rec.data[i]);
+    return static_cast<std::uint8_t>(~(sum + dataSum) & 0xFF);
 }
 
 bool ParseRecord(std::string_view line, TSRecord &rec) {
