@@ -16,7 +16,7 @@ class LineReader {
 public:
     static constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1);
     // Bytes read from the stream at a time.
-    static constexpr std::size_t kChunk = 1 << 20;
+    static constexpr std::size_t kChunk = 1 << 18;
 
     explicit LineReader(std::istream &in, std::size_t maxLine = kNoLimit)
         : in_(in), keep_(maxLine == kNoLimit ? kNoLimit : maxLine + 1),

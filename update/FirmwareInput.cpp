@@ -98,7 +98,7 @@ FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path, const F
 FirmwareInputResult WriteSentLines(const std::filesystem::path &path, const FirmwarePlan &plan,
                                    std::ostream &out) {
     // Two writes a line cost more than the conversion: the lines are gathered into blocks.
-    constexpr std::size_t kBlock = 1 << 20;
+    constexpr std::size_t kBlock = 1 << 18;
     std::string block;
     block.reserve(kBlock);
     const auto flush = [&] {
