@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <streambuf>
@@ -171,13 +172,21 @@ protected:
         return traits_type::not_eof(c);
     }
     int sync() override { return Drain() ? 0 : -1; }
+    // A block as large as the buffer goes to the file as it is, not copied through the buffer.
+    std::streamsize xsputn(const char *s, std::streamsize n) override {
+        if (n < static_cast<std::streamsize>(bytes_.size())) return std::streambuf::xsputn(s, n);
+        return Drain() && WriteAll(s, static_cast<std::size_t>(n)) ? n : 0;
+    }
 
 private:
     bool Drain() {
-        const char *p = pbase();
-        std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+        WriteAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        setp(bytes_.data(), bytes_.data() + bytes_.size());
+        return error_ == 0;
+    }
+    bool WriteAll(const char *p, std::size_t left) {
         while (left > 0 && error_ == 0) {
-            const int n = RawWrite(fd_, p, left);
+            const int n = RawWrite(fd_, p, std::min<std::size_t>(left, 1u << 30)); // fits an int
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) error_ = n < 0 ? errno : EIO;
             if (n > 0) {
@@ -185,7 +194,6 @@ private:
                 left -= static_cast<std::size_t>(n);
             }
         }
-        setp(bytes_.data(), bytes_.data() + bytes_.size());
         return error_ == 0;
     }
 

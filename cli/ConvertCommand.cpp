@@ -29,14 +29,6 @@ struct ConvertOptions {
     bool force = false;
 };
 
-// Each line followed by CR LF, as it is read: the file is never held whole.
-update::FirmwareInputResult WriteLines(const fs::path &file, std::ostream &out) {
-    return update::ScanFirmwareInput(file, [&](std::string_view, std::string_view sent) {
-        out.write(sent.data(), static_cast<std::streamsize>(sent.size()));
-        out.write("\r\n", 2);
-    });
-}
-
 // Standard output cannot be taken back: the file is checked in a first pass and written in a
 // second.
 int WriteToStdout(const fs::path &file) {
@@ -45,7 +37,7 @@ int WriteToStdout(const fs::path &file) {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY); // CR LF as written, not CR CR LF
 #endif
-    const auto written = WriteLines(file, std::cout);
+    const auto written = update::WriteSentLines(file, std::cout);
     std::cout.flush();
     if (!Loaded(written)) return ExitCodeFor(written.error); // changed between the passes
     return std::cout ? kOk : kOutputFailed;
@@ -71,7 +63,7 @@ bool OutputAllowed(const ConvertOptions &options, OutputTarget &target) {
 // sent: a failure leaves the old OUT as it was.
 int WriteToFile(const fs::path &input, const fs::path &file, const std::string &shown) {
     OutputFile out(file);
-    const auto written = WriteLines(input, out.Stream());
+    const auto written = update::WriteSentLines(input, out.Stream());
     if (!Loaded(written)) return ExitCodeFor(written.error);
     if (out.Commit()) return kOk;
     std::cerr << "ktr_ldr_cli: cannot write " << shown << ": " << out.Error() << "\n";

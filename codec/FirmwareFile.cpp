@@ -34,7 +34,7 @@ Lines SplitTextLines(std::string_view text) {
 }
 
 LoadResult ForEachTextLine(const std::filesystem::path &path,
-                           const std::function<void(std::string &line)> &each,
+                           const std::function<void(std::string_view line)> &each,
                            std::size_t maxLine) {
     LoadResult result;
     std::ifstream in;
@@ -57,7 +57,7 @@ LoadResult ForEachTextLine(const std::filesystem::path &path,
         return result;
     }
     LineReader reader(in, maxLine);
-    for (std::string line; reader.Next(line) && reader.BytesRead() <= kMaxFirmwareFileBytes;)
+    for (std::string_view line; reader.Next(line) && reader.BytesRead() <= kMaxFirmwareFileBytes;)
         each(line);
     if (reader.Failed()) {
         result.error = LoadError::Unreadable;
@@ -72,7 +72,7 @@ LoadResult ForEachTextLine(const std::filesystem::path &path,
 LoadResult LoadTextLines(const std::filesystem::path &path) {
     Lines lines;
     LoadResult result =
-        ForEachTextLine(path, [&](std::string &line) { lines.push_back(std::move(line)); });
+        ForEachTextLine(path, [&](std::string_view line) { lines.emplace_back(line); });
     if (result.error == LoadError::None) result.lines = std::move(lines);
     return result;
 }
@@ -92,11 +92,22 @@ bool SaveCrLfLines(const std::filesystem::path &path, const Lines &lines, std::s
     return true;
 }
 
+LineConverter::LineConverter(Variant variant, int keyRow)
+    : keys_(variant == Variant::A ? KeysA(keyRow) : KeysB()),
+      dropLineFeeds_(variant == Variant::BNoLineFeed) {}
+
+std::string_view LineConverter::Convert(std::string_view line) {
+    const std::size_t n = ConvertRecord(line, keys_, rec_, out_.data());
+    malformed_ = n == 0 && IsDataRecordLine(line);
+    if (n > 0) return {out_.data(), n};
+    if (!dropLineFeeds_ || line.find('\n') == std::string_view::npos) return line;
+    kept_.assign(line);
+    std::erase(kept_, '\n');
+    return kept_;
+}
+
 std::string ConvertLine(std::string_view line, Variant variant, int keyRow) {
-    if (variant == Variant::A) return ConvertLineA(line, keyRow);
-    std::string converted = ConvertLineB(line);
-    std::erase(converted, '\n');
-    return converted;
+    return std::string(LineConverter(variant, keyRow).Convert(line));
 }
 
 bool IsMalformedDataRecord(std::string_view line) {
@@ -106,9 +117,10 @@ bool IsMalformedDataRecord(std::string_view line) {
 ConvertedLines ConvertLines(const Lines &lines, Variant variant, int keyRow) {
     ConvertedLines result;
     result.lines.reserve(lines.size());
+    LineConverter converter(variant, keyRow);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (IsMalformedDataRecord(lines[i])) result.malformed.push_back(i);
-        result.lines.push_back(ConvertLine(lines[i], variant, keyRow));
+        result.lines.emplace_back(converter.Convert(lines[i]));
+        if (converter.Malformed()) result.malformed.push_back(i);
     }
     return result;
 }

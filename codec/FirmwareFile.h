@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "codec/LineReader.h"
+#include "codec/SRecord.h"
+#include "codec/Scramble.h"
 
 namespace ktr::codec {
 
@@ -43,7 +45,7 @@ LoadResult LoadTextLines(const std::filesystem::path &path);
 // (LineReader). The result's lines stay empty; on an error the lines given so far are no
 // firmware.
 LoadResult ForEachTextLine(const std::filesystem::path &path,
-                           const std::function<void(std::string &line)> &each,
+                           const std::function<void(std::string_view line)> &each,
                            std::size_t maxLine = LineReader::kNoLimit);
 
 // Writes each line followed by CR LF, replacing any file of that name. Returns false (with the
@@ -59,6 +61,25 @@ enum class Variant {
 struct ConvertedLines {
     Lines lines;
     std::vector<std::size_t> malformed; // 0-based indexes of data records left unconverted
+};
+
+// Converts lines one after another as the variant says (variant A uses keyRow) in room of its
+// own, so that a whole file costs no allocation per line.
+class LineConverter {
+public:
+    explicit LineConverter(Variant variant, int keyRow = 0);
+    // The line as the variant sends it; valid until the next call, and while line is.
+    std::string_view Convert(std::string_view line);
+    // Whether the line last converted is a malformed data record (IsMalformedDataRecord).
+    bool Malformed() const { return malformed_; }
+
+private:
+    const KeyMap &keys_;
+    bool dropLineFeeds_;
+    bool malformed_ = false;
+    TSRecord rec_;
+    std::array<char, kMaxRecordLine> out_;
+    std::string kept_; // a line kept as it is, without line feeds
 };
 
 // One line converted as the variant says (variant A uses keyRow).

@@ -1,5 +1,7 @@
 #include "codec/SRecord.h"
 
+#include <cstring>
+
 namespace ktr::codec {
 namespace {
 
@@ -21,6 +23,15 @@ constexpr std::array<std::uint8_t, 256> MakeHexTable() {
 }
 constexpr auto kHexTable = MakeHexTable();
 
+// The two upper-case digits of every byte, so that a byte is written with one look-up.
+constexpr std::array<std::array<char, 2>, 256> MakeByteDigits() {
+    std::array<std::array<char, 2>, 256> table{};
+    for (int i = 0; i < 256; ++i)
+        table[i] = {kHexDigits[i >> 4], kHexDigits[i & 0xF]};
+    return table;
+}
+constexpr auto kByteDigits = MakeByteDigits();
+
 std::uint8_t HexOf(char c) {
     return kHexTable[static_cast<unsigned char>(c)];
 }
@@ -28,6 +39,31 @@ std::uint8_t HexOf(char c) {
 bool AllHex(std::string_view s) {
     for (char c : s)
         if (HexOf(c) == kNotHex) return false;
+    return true;
+}
+
+// A digit's value as the high and as the low nibble of a byte, kNotHexPair for any other
+// character: a byte is then two look-ups and an or, and one test tells a non-digit.
+constexpr std::uint16_t kNotHexPair = 0x100;
+constexpr std::array<std::uint16_t, 256> MakeNibbleTable(int shift) {
+    std::array<std::uint16_t, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = kHexTable[c] == kNotHex ? kNotHexPair
+                                           : static_cast<std::uint16_t>(kHexTable[c] << shift);
+    return table;
+}
+constexpr auto kHighNibble = MakeNibbleTable(4);
+constexpr auto kLowNibble = MakeNibbleTable(0);
+
+// n bytes from the 2 * n hexadecimal digits at text, high nibble first; false at the first
+// character that is not a hexadecimal digit.
+bool DecodeBytes(const char *text, std::size_t n, std::uint8_t *out) {
+    const auto *digits = reinterpret_cast<const unsigned char *>(text);
+    for (std::size_t i = 0; i < n; ++i, digits += 2) {
+        const unsigned byte = kHighNibble[digits[0]] | kLowNibble[digits[1]];
+        if (byte >= kNotHexPair) return false;
+        out[i] = static_cast<std::uint8_t>(byte);
+    }
     return true;
 }
 
@@ -75,6 +111,12 @@ char *PutHex(char *out, std::uint32_t value, int digits) {
     for (int i = digits - 1; i >= 0; --i, value >>= 4)
         out[i] = kHexDigits[value & 0xF];
     return out + digits;
+}
+
+char *PutBytes(char *out, const std::uint8_t *bytes, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i, out += 2)
+        std::memcpy(out, kByteDigits[bytes[i]].data(), 2);
+    return out;
 }
 
 // Length of a record's fields from "S" to the end of its checksum, from its count.
@@ -138,9 +180,10 @@ std::uint8_t RecordChecksum(const TSRecord &rec) {
     sum += (rec.address >> 16) & 0xFF;
     sum += (rec.address >> 8) & 0xFF;
     sum += rec.address & 0xFF;
+    std::uint8_t dataSum = 0; // only the low 8 bits count: summed in bytes, many at a time
     for (unsigned i = 0; i < rec.dataLength; ++i)
-        sum += rec.data[i];
-    return static_cast<std::uint8_t>(~sum & 0xFF);
+        dataSum = static_cast<std::uint8_t>(dataSum + rec.data[i]);
+    return static_cast<std::uint8_t>(~(sum + dataSum) & 0xFF);
 }
 
 bool ParseRecord(std::string_view line, TSRecord &rec) {
@@ -168,16 +211,33 @@ bool IsDataRecordLine(std::string_view line) {
     return line.size() >= 2 && line[0] == 'S' && line[1] >= '1' && line[1] <= '3';
 }
 
-bool IsConvertible(std::string_view line) {
+bool ReadDataRecord(std::string_view line, TSRecord &rec) {
     if (!IsDataRecordLine(line)) return false;
-    const int digits = AddressDigits(TypeOf(line[1]));
+    const std::uint8_t type = TypeOf(line[1]);
+    const int digits = AddressDigits(type);
     const std::size_t header = 4 + static_cast<std::size_t>(digits);
-    if (line.size() < header || !AllHex(line.substr(2, header - 2))) return false;
-    const unsigned count = HexToInt(line.substr(2, 2));
+    if (line.size() < header) return false;
+    std::array<std::uint8_t, 5> fields; // count, then the address's 2 to 4 bytes
+    if (!DecodeBytes(line.data() + 2, header / 2 - 1, fields.data())) return false;
     const unsigned overhead = static_cast<unsigned>(digits) / 2 + 1; // address and checksum bytes
-    if (count < overhead) return false;
-    const std::size_t length = RecordLength(digits, static_cast<std::uint8_t>(count - overhead));
-    return line.size() >= length && AllHex(line.substr(header, length - header));
+    if (fields[0] < overhead) return false;
+    const auto dataLength = static_cast<std::uint8_t>(fields[0] - overhead);
+    if (line.size() < RecordLength(digits, dataLength)) return false;
+    if (!DecodeBytes(line.data() + header, dataLength, rec.data.data()) ||
+        !DecodeBytes(line.data() + header + 2u * dataLength, 1, &rec.checksum))
+        return false;
+    rec.type = type;
+    rec.count = fields[0];
+    rec.address = 0;
+    for (int i = 1; i <= digits / 2; ++i)
+        rec.address = rec.address << 8 | fields[i];
+    rec.dataLength = dataLength;
+    return true;
+}
+
+bool IsConvertible(std::string_view line) {
+    TSRecord rec;
+    return ReadDataRecord(line, rec);
 }
 
 std::optional<TSRecord> ReadRecordStrict(std::string_view line, std::string *error) {
@@ -209,17 +269,18 @@ std::optional<TSRecord> ReadRecordStrict(std::string_view line, std::string *err
     return rec;
 }
 
+char *FormatRecordTo(const TSRecord &rec, std::uint8_t checksum, char *out) {
+    *out++ = 'S';
+    *out++ = static_cast<char>('0' + rec.type);
+    out = PutHex(out, rec.count, 2);
+    out = PutHex(out, rec.address, AddressDigits(rec.type));
+    out = PutBytes(out, rec.data.data(), rec.dataLength);
+    return PutBytes(out, &checksum, 1);
+}
+
 std::string FormatRecord(const TSRecord &rec, std::uint8_t checksum) {
-    const int digits = AddressDigits(rec.type);
-    std::string out(RecordLength(digits, rec.dataLength), '\0');
-    char *p = out.data();
-    *p++ = 'S';
-    *p++ = static_cast<char>('0' + rec.type);
-    p = PutHex(p, rec.count, 2);
-    p = PutHex(p, rec.address, digits);
-    for (unsigned i = 0; i < rec.dataLength; ++i)
-        p = PutHex(p, rec.data[i], 2);
-    PutHex(p, checksum, 2);
+    std::string out(RecordLength(AddressDigits(rec.type), rec.dataLength), '\0');
+    FormatRecordTo(rec, checksum, out.data());
     return out;
 }
 

@@ -53,6 +53,10 @@ bool ParseRecord(std::string_view line, TSRecord &rec);
 // at least its address and checksum, every field the count announces is present and written in
 // hexadecimal digits. A data record that fails this is malformed and is never rewritten.
 bool IsConvertible(std::string_view line);
+// Reads a line that IsConvertible accepts into rec (its fields as ParseRecord reads them) and
+// returns true; false for every other line (rec then holds garbage). One pass, no allocation:
+// the converter's way in.
+bool ReadDataRecord(std::string_view line, TSRecord &rec);
 // True when line starts like a data record ("S1", "S2" or "S3").
 bool IsDataRecordLine(std::string_view line);
 
@@ -64,5 +68,8 @@ std::optional<TSRecord> ReadRecordStrict(std::string_view line, std::string *err
 // Formats rec as an upper-case line: "S", type digit, count, address at its type's width, the
 // data bytes and the given checksum.
 std::string FormatRecord(const TSRecord &rec, std::uint8_t checksum);
+// The same into out, which has room for the line (kMaxRecordLine characters hold any record
+// ReadDataRecord reads); returns the end of what was written.
+char *FormatRecordTo(const TSRecord &rec, std::uint8_t checksum, char *out);
 
 } // namespace ktr::codec

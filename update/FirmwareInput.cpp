@@ -39,6 +39,10 @@ FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path,
                   [&](const FirmwarePlan &plan) { return ScanFirmwareInput(path, plan, line); });
 }
 
+FirmwareInputResult WriteSentLines(const std::filesystem::path &path, std::ostream &out) {
+    return Routed(path, [&](const FirmwarePlan &plan) { return WriteSentLines(path, plan, out); });
+}
+
 FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path) {
     return Routed(path, [&](const FirmwarePlan &plan) { return LoadFirmwareInput(path, plan); });
 }
@@ -48,20 +52,19 @@ FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path, const F
     const std::string name = ShownPath(path);
     std::size_t lines = 0, malformed = 0, firstMalformed = 0, tooLong = 0, firstTooLong = 0;
     bool anyData = false;
-    std::string converted;
+    codec::LineConverter converter(plan.variant, plan.keyRow);
     // Measured as stored: a converted line is never longer (nothing after a record's checksum
     // is kept), and what is not converted is sent as it is. A longer line reaches us cut short.
     const auto loaded = codec::ForEachTextLine(
         path,
-        [&](std::string &stored) {
+        [&](std::string_view stored) {
             if (stored.size() > codec::kMaxRecordLine && tooLong++ == 0) firstTooLong = lines;
             anyData = anyData || codec::IsDataRecordLine(stored);
-            if (plan.convert && codec::IsMalformedDataRecord(stored) && malformed++ == 0)
-                firstMalformed = lines;
-            ++lines;
+            const std::size_t index = lines++;
             if (!plan.convert) return line(stored, stored);
-            converted = codec::ConvertLine(stored, plan.variant, plan.keyRow);
-            line(stored, converted);
+            const std::string_view sent = converter.Convert(stored);
+            if (converter.Malformed() && malformed++ == 0) firstMalformed = index;
+            line(stored, sent);
         },
         codec::kMaxRecordLine);
     switch (loaded.error) {
@@ -89,6 +92,24 @@ FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path, const F
     FirmwareInputResult result;
     result.input.path = path;
     result.input.plan = plan;
+    return result;
+}
+
+FirmwareInputResult WriteSentLines(const std::filesystem::path &path, const FirmwarePlan &plan,
+                                   std::ostream &out) {
+    // Two writes a line cost more than the conversion: the lines are gathered into blocks.
+    constexpr std::size_t kBlock = 1 << 18;
+    std::string block;
+    block.reserve(kBlock);
+    const auto flush = [&] {
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        block.clear();
+    };
+    auto result = ScanFirmwareInput(path, plan, [&](std::string_view, std::string_view sent) {
+        if (block.size() + sent.size() + 2 > kBlock) flush();
+        block.append(sent).append("\r\n");
+    });
+    flush();
     return result;
 }
 

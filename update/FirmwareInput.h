@@ -4,6 +4,7 @@
 // the message that tells the user why the file cannot be sent.
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,14 @@ FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path, const F
 // The same with the plan of the family the file's name routes to.
 FirmwareInputResult ScanFirmwareInput(const std::filesystem::path &path,
                                       const FirmwareLineSink &line);
+
+// Scans the file (ScanFirmwareInput) and writes every line as the family sends it, followed by
+// CR LF, to out in large blocks: the converted file and the temporary plain file. What was
+// written before a fault is written whole; only the result tells whether it may be used.
+FirmwareInputResult WriteSentLines(const std::filesystem::path &path, const FirmwarePlan &plan,
+                                   std::ostream &out);
+// The same with the plan of the family the file's name routes to.
+FirmwareInputResult WriteSentLines(const std::filesystem::path &path, std::ostream &out);
 
 // A scan that keeps every line (FirmwareInput's fileLines and sentLines), with the plan of the
 // family the file's name routes to: for the tests and the fuzzer, which check what a scan hands

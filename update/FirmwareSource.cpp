@@ -43,18 +43,14 @@ FirmwareLoad ThroughTempFile(const std::filesystem::path &firmwarePath, const Fi
     const std::string tempName = ShownPath(temp.tried()); // the name really tried
     if (temp.path().empty()) return Failed(msg::TempFileFailed(tempName, temp.error()));
     std::ofstream out(temp.path(), std::ios::binary | std::ios::trunc);
-    const auto input =
-        ScanFirmwareInput(firmwarePath, plan, [&](std::string_view, std::string_view sent) {
-            out.write(sent.data(), static_cast<std::streamsize>(sent.size()));
-            out.write("\r\n", 2);
-        });
+    const auto input = WriteSentLines(firmwarePath, plan, out);
     if (!input.ok()) return Failed(input.message);
     out.close();
     if (out.fail()) return Failed(msg::TempFileFailed(tempName, std::strerror(errno)));
     codec::LineStore lines;
     lines.Reserve(FileBytes(temp.path()));
     const auto readBack =
-        codec::ForEachTextLine(temp.path(), [&](std::string &line) { lines.Append(line); });
+        codec::ForEachTextLine(temp.path(), [&](std::string_view line) { lines.Append(line); });
     if (readBack.error != codec::LoadError::None)
         return Failed(msg::TempFileFailed(tempName, "it cannot be read back: " + readBack.detail));
     if (lines.empty()) return Failed(msg::FileEmpty(ShownPath(firmwarePath)));

@@ -47,7 +47,20 @@ INSTANTIATE_TEST_SUITE_P(
                       // A CR LF across the reader's 64 KiB chunks is one line end.
                       SplitCase{std::string(65535, 'x') + "\r\ny", {std::string(65535, 'x'), "y"}},
                       SplitCase{std::string(65536, 'x') + "\r\ny", {std::string(65536, 'x'), "y"}},
-                      SplitCase{std::string(70000, 'x') + "\r", {std::string(70000, 'x')}}));
+                      SplitCase{std::string(70000, 'x') + "\r", {std::string(70000, 'x')}},
+                      // The same at the reader's own chunk: a line carried over into the next
+                      // chunk, a CR LF across two, a line that fills one and one beyond it.
+                      SplitCase{std::string(LineReader::kChunk - 3, 'x') + "\nabcdef\r\n",
+                                {std::string(LineReader::kChunk - 3, 'x'), "abcdef"}},
+                      SplitCase{std::string(LineReader::kChunk - 1, 'x') + "\r\ny",
+                                {std::string(LineReader::kChunk - 1, 'x'), "y"}},
+                      SplitCase{std::string(LineReader::kChunk - 1, 'x') + "\r\r\ny",
+                                {std::string(LineReader::kChunk - 1, 'x'), "", "y"}},
+                      SplitCase{std::string(LineReader::kChunk, 'x') + "\r\ny",
+                                {std::string(LineReader::kChunk, 'x'), "y"}},
+                      SplitCase{"y\n" + std::string(2 * LineReader::kChunk + 5, 'x') +
+                                    std::string("\0z", 2),
+                                {"y", std::string(2 * LineReader::kChunk + 5, 'x')}}));
 
 struct CutCase {
     std::string text;
@@ -76,7 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{std::string("abcdef\0gh", 9), 3, {"abcd"}},
         CutCase{std::string(65535, 'x') + "\r\ny", 514, {std::string(515, 'x'), "y"}},
         CutCase{std::string(70000, 'x') + "\r\ny\r\n", 514, {std::string(515, 'x'), "y"}},
-        CutCase{"y\r\n" + std::string(200000, 'x'), 514, {"y", std::string(515, 'x')}}));
+        CutCase{"y\r\n" + std::string(200000, 'x'), 514, {"y", std::string(515, 'x')}},
+        CutCase{std::string(LineReader::kChunk - 100, 'y') + "\n" + std::string(300, 'x') + "\n",
+                514,
+                {std::string(515, 'y'), std::string(300, 'x')}},
+        CutCase{std::string(LineReader::kChunk + 1, 'x') + std::string("\0y", 2),
+                514,
+                {std::string(515, 'x')}}));
 
 // An endless-looking stream of one character, made as it is read.
 class Repeated : public std::streambuf {
