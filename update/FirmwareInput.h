@@ -70,7 +70,7 @@ FirmwareInputResult WriteSentLines(const std::filesystem::path &path, std::ostre
 // family the file's name routes to: for the tests and the fuzzer, which check what a scan hands
 // over; the program itself never holds a whole file this way. Never writes anything.
 FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path);
-// The same with a given plan (a worker reads the file as its own family does).
+// The same with a given plan.
 FirmwareInputResult LoadFirmwareInput(const std::filesystem::path &path, const FirmwarePlan &plan);
 
 } // namespace ktr::update
