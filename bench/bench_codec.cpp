@@ -113,26 +113,39 @@ void TimeFilePass(benchmark::State &state, const std::string &name, const fs::pa
 }
 
 // What `tr a-z A-Z <in >out` does: 1 MiB blocks in, each byte through a table, out again.
-void TrLikePass(const fs::path &in, const fs::path &out) {
+void TrLikePass(const fs::path &in, std::ostream &out) {
     std::array<char, 256> table;
     for (int c = 0; c < 256; ++c)
         table[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     std::FILE *from = std::fopen(in.string().c_str(), "rb");
-    std::FILE *to = std::fopen(out.string().c_str(), "wb");
-    if (!from || !to) throw std::runtime_error("cannot open the files");
+    if (!from) throw std::runtime_error("cannot open the file");
     std::vector<char> block(1 << 20);
     for (std::size_t n; (n = std::fread(block.data(), 1, block.size(), from)) > 0;) {
         for (std::size_t i = 0; i < n; ++i)
             block[i] = table[static_cast<unsigned char>(block[i])];
-        std::fwrite(block.data(), 1, n, to);
+        out.write(block.data(), static_cast<std::streamsize>(n));
     }
     std::fclose(from);
-    if (std::fclose(to) != 0) throw std::runtime_error("cannot write the file");
+    if (!out.flush()) throw std::runtime_error("cannot write the file");
 }
 
 void BM_TrLikePass(benchmark::State &state) {
     const fs::path in = Files().File("MX410K");
-    TimeFilePass(state, "tr-like pass", in, [&] { TrLikePass(in, Files().Out()); });
+    TimeFilePass(state, "tr-like pass", in, [&] {
+        std::ofstream out(Files().Out(), std::ios::binary | std::ios::trunc);
+        TrLikePass(in, out);
+    });
+}
+
+// The same pass into a file written as `convert -o` writes one (below), so that the sync and
+// the rename count on both sides of that ratio.
+void BM_TrLikePassCommitted(benchmark::State &state) {
+    const fs::path in = Files().File("MX410K");
+    TimeFilePass(state, "tr-like pass, committed", in, [&] {
+        ktr::OutputFile out(Files().Out());
+        TrLikePass(in, out.Stream());
+        if (!out.Commit()) throw std::runtime_error("cannot write the file");
+    });
 }
 
 // The conversion `convert -o` runs (the same function), into a plain file as tr writes one.
@@ -169,6 +182,7 @@ void BM_ConvertFileACommitted(benchmark::State &state) {
 BENCHMARK(BM_TrLikePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertFileA)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertFileB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrLikePassCommitted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertFileACommitted)->Unit(benchmark::kMillisecond);
 
 void PrintRatios() {
@@ -177,10 +191,15 @@ void PrintRatios() {
     if (tr == best.end()) return;
     std::printf("\nfastest pass over the same %.1f MB file: tr-like %.1f ms\n",
                 static_cast<double>(fs::file_size(Files().File("MX410K"))) / 1e6, tr->second * 1e3);
-    for (const auto &[name, seconds] : best)
-        if (name != tr->first)
-            std::printf("  %-26s %5.1f ms  %.2f x the tr-like pass\n", name.c_str(), seconds * 1e3,
-                        seconds / tr->second);
+    const auto trCommitted = best.find("tr-like pass, committed");
+    for (const auto &[name, seconds] : best) {
+        if (name.starts_with("tr-like")) continue;
+        // A committed conversion against the committed tr-like pass, when there is one.
+        const bool committed = name.ends_with(", committed") && trCommitted != best.end();
+        const double floor = committed ? trCommitted->second : tr->second;
+        std::printf("  %-26s %5.1f ms  %.2f x the tr-like pass%s (%.1f ms)\n", name.c_str(),
+                    seconds * 1e3, seconds / floor, committed ? ", committed" : "", floor * 1e3);
+    }
 }
 
 } // namespace
