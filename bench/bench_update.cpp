@@ -1,7 +1,9 @@
 // Family 880 update of a sample firmware through bootsim, paced at the line rate:
 // - line efficiency of the data phase: wire time / measured time (goal 0.999 or more);
-// - processor time of the loader during the data phase, as a share of the wire time (goal 1 %
-//   or less), with the share of each thread (--poll-owner: with the owner loop of the CLI);
+// - processor time of the loader over the whole run, start-up and probe included, as a share of
+//   its wall time (goal 0.3 % or less) and per MiB on the wire; the data phase's alone, with the
+//   share of each thread and the wake-ups per line (--poll-owner: with the owner loop of the
+//   CLI);
 // - the delay from a reply's last byte reaching the loader to the next command's first byte
 //   leaving it (goal: median 0.3 ms or less), over the big run and some short ones.
 //
@@ -166,6 +168,14 @@ std::map<pid_t, double> ThreadCpu() {
     return cpu;
 }
 
+// How often the threads of this process went to sleep and were woken: the voluntary context
+// switches of all of them, ended threads included.
+long WakeUps() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
 double ProcessCpu() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -197,12 +207,14 @@ struct TimingView : ktr::update::UpdateView, ktr::update::UpdateEndListener {
     int maximum = 0;
     std::optional<SteadyClock::time_point> start, end;
     double cpuStart = 0, cpuEnd = 0;
+    long wakeStart = 0, wakeEnd = 0;
     std::map<pid_t, double> threadsStart, threadsEnd;
     std::optional<ktr::update::Outcome> outcome;
     void SetProgressRange(int, int max) override {
         maximum = max;
         threadsStart = ThreadCpu();
         cpuStart = ProcessCpu();
+        wakeStart = WakeUps();
         start = SteadyClock::now();
     }
     void SetProgressPosition(int position) override {
@@ -217,6 +229,7 @@ struct TimingView : ktr::update::UpdateView, ktr::update::UpdateEndListener {
         if (position != maximum) return;
         end = SteadyClock::now();
         cpuEnd = ProcessCpu();
+        wakeEnd = WakeUps();
         threadsEnd = ThreadCpu();
     }
     void SetBlinkTimer(bool) override {}
@@ -244,8 +257,9 @@ public:
         for (int i = 0; i < processes; ++i) {
             const pid_t pid = ::fork();
             if (pid == 0) {
-                for (volatile unsigned long n = 0;; n = n + 1) {
-                }
+                volatile unsigned long n = 0;
+                for (;;)
+                    n = n + 1;
             }
             if (pid > 0) pids_.push_back(pid);
         }
@@ -279,11 +293,18 @@ Sample WriteSample(const std::filesystem::path &dir, std::size_t bytes, std::uin
     return result;
 }
 
+// The loader's processor and wall time over a whole run: from before the port opens to after
+// it has closed again.
+struct WholeRun {
+    double cpu = 0, wall = 0;
+};
+
 // One update through the simulator; false when it did not complete. The owner thread runs the
 // plain event loop, woken only by work, as the desktop program's loop is; pollOwner runs it the
-// way ktr_ldr_cli does, which also looks at its Ctrl-C flag every 50 ms.
-bool RunUpdate(const Sample &sample, const std::string &slave, int rate, bool pollOwner,
-               PortLog &log, TimingView &view) {
+// way ktr_ldr_cli does, which also looks at its Ctrl-C flag every 50 ms. The port is closed
+// again when it returns.
+bool RunSession(const Sample &sample, const std::string &slave, int rate, bool pollOwner,
+                PortLog &log, TimingView &view) {
     ktr::comm::EventLoop loop;
     ktr::update::UpdateSession session(
         ktr::update::Family::F880, loop, view, ktr::SystemClock(),
@@ -309,6 +330,19 @@ bool RunUpdate(const Sample &sample, const std::string &slave, int rate, bool po
         std::cerr << "the update did not complete: " << ktr::update::OutcomeName(*view.outcome)
                   << "\n";
         return false;
+    }
+    return true;
+}
+
+// RunSession, timed as a whole.
+bool RunUpdate(const Sample &sample, const std::string &slave, int rate, bool pollOwner,
+               PortLog &log, TimingView &view, WholeRun *whole = nullptr) {
+    const double cpuStart = ProcessCpu();
+    const auto wallStart = SteadyClock::now();
+    if (!RunSession(sample, slave, rate, pollOwner, log, view)) return false;
+    if (whole) {
+        whole->cpu = ProcessCpu() - cpuStart;
+        whole->wall = std::chrono::duration<double>(SteadyClock::now() - wallStart).count();
     }
     return true;
 }
@@ -346,7 +380,8 @@ int main(int argc, char **argv) {
     const Load busy(load);
     PortLog log;
     TimingView view(big.lineBytes, rate);
-    const bool ok = RunUpdate(big, sim.slave(), rate, pollOwner, log, view);
+    WholeRun whole;
+    const bool ok = RunUpdate(big, sim.slave(), rate, pollOwner, log, view, &whole);
     std::vector<double> delays = log.replyToCommandMs;
     for (int i = 0; ok && i < shortRuns; ++i) {
         PortLog shortLog;
@@ -364,11 +399,19 @@ int main(int argc, char **argv) {
     std::printf("data phase: %zu lines, %zu bytes on the wire at %d bit/s%s\n", big.lines,
                 big.wireBytes, rate,
                 load > 0 ? (", " + std::to_string(load) + " busy processes").c_str() : "");
-    std::printf("wire time %.2f s, measured %.2f s, efficiency %.4f (goal 0.999)\n", wireSeconds,
-                measured, wireSeconds / measured);
-    std::printf("loader CPU time in the data phase %.3f s = %.2f %% of the wire time (goal 1 %%), "
-                "%.3f s per MiB on the wire\n",
-                cpu, 100 * cpu / wireSeconds, cpu / (big.wireBytes / 1048576.0));
+    const double efficiency = wireSeconds / measured;
+    const double mib = big.wireBytes / 1048576.0;
+    const double share = 100 * whole.cpu / whole.wall;
+    std::printf("wire time %.2f s, measured %.2f s\n", wireSeconds, measured);
+    std::printf("efficiency %.4f (goal >= 0.999): %s\n", efficiency,
+                efficiency >= 0.999 ? "met" : "NOT met");
+    std::printf("loader CPU %.2f %% of wall (goal <= 0.3 %%): %s; %.3f s in %.2f s, start-up and "
+                "probe included, %.3f s per MiB on the wire\n",
+                share, share <= 0.3 ? "met" : "NOT met", whole.cpu, whole.wall, whole.cpu / mib);
+    std::printf("data phase alone: loader CPU %.3f s = %.2f %% of the wire time, %.3f s per MiB, "
+                "%.2f wake-ups per line\n",
+                cpu, 100 * cpu / wireSeconds, cpu / mib,
+                static_cast<double>(view.wakeEnd - view.wakeStart) / big.lines);
     std::map<pid_t, std::string> names = {
         {::getpid(), "owner"}, {log.transmitThread, "transmit"}, {log.receiveThread, "receive"}};
     for (const auto &[tid, end] : view.threadsEnd) {

@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 namespace ktr::comm {
 namespace {
 
-// While bytes are on their way the thread looks at the line at least this often, so the count
-// falls in small steps and a wait for the last byte ends soon after it left.
+// While the last bytes are on their way the thread looks at the line at least this often, so the
+// count falls in small steps and a wait for the last byte ends soon after it left.
 constexpr std::uint32_t kPaceSliceMs = 10;
 
 } // namespace
@@ -30,6 +31,7 @@ void TCommTransThread::Start() {
 }
 
 void TCommTransThread::Post(std::vector<std::string> blocks) {
+    bool starved;
     {
         std::lock_guard lock(FQueueLock);
         const std::size_t before = FQueue.size();
@@ -40,9 +42,13 @@ void TCommTransThread::Post(std::vector<std::string> blocks) {
             FQueue.resize(before);
             throw;
         }
+        starved = FStarved;
     }
     FQueueWake.notify_one();
-    FWake.notify(); // a pacing sleep ends: the block goes out as soon as the line has room
+    // A thread that has run out of blocks ends its pacing sleep: the block goes out as soon as
+    // the line has room. One that still writes a block takes this one when that one is done,
+    // and is not woken for it.
+    if (starved) FWake.notify();
 }
 
 void TCommTransThread::DropQueued() {
@@ -50,9 +56,11 @@ void TCommTransThread::DropQueued() {
     {
         std::lock_guard lock(FQueueLock);
         dropped.swap(FQueue);
+        FDropThrough = FTaken; // the block being written, if any, and none taken later
     }
     for (const auto &block : dropped)
         FinishBlock(static_cast<int>(block.size()));
+    FWake.notify();
 }
 
 void TCommTransThread::Terminate() {
@@ -71,9 +79,11 @@ void TCommTransThread::Join() {
 // Takes the next queued block; false when the queue is empty.
 bool TCommTransThread::TakeBlock(std::string &block) {
     std::lock_guard lock(FQueueLock);
-    if (FQueue.empty()) return false;
+    FStarved = FQueue.empty();
+    if (FStarved) return false;
     block = std::move(FQueue.front());
     FQueue.pop_front();
+    FCurrent = ++FTaken;
     return true;
 }
 
@@ -92,11 +102,17 @@ void TCommTransThread::Execute() {
         const Wakeup::Ticket ticket = FWake.ticket();
         CountLeft();
         if (Stopping() || Stalled()) GiveUp(block, done);
+        if (done < block.size() && FCurrent <= FDropThrough) {
+            // Dropped with the queue: what the system has taken still goes out and is counted
+            // as it leaves; the rest never goes.
+            FinishCurrent(static_cast<int>(block.size() - done));
+            done = block.size();
+        }
         if (done == block.size()) {
             done = 0;
             block.clear();
             if (TakeBlock(block) && Stopping()) {
-                FinishBlock(static_cast<int>(block.size()));
+                FinishCurrent(static_cast<int>(block.size()));
                 block.clear();
                 continue;
             }
@@ -105,8 +121,11 @@ void TCommTransThread::Execute() {
             if (!burst) {
                 burst = true;
                 HalfCtrlStart();
-            } else if (!HandOver(block, done)) {
-                Sleep(ticket, PaceStep(FPacer.LeadBytes() / 2));
+            } else if (JoinQueued(block, done); !HandOver(block, done)) {
+                // The system holds the whole lead: look again once half of it has left, and
+                // hand over that much in one write.
+                Sleep(ticket,
+                      FPacer.MsUntilBacklog(FOwner.FClock.now_ms(), FPacer.LeadBytes() / 2));
             }
         } else if (FPacer.Backlog() > 0) {
             Sleep(ticket, PaceStep(0));
@@ -143,7 +162,7 @@ bool TCommTransThread::HandOver(const std::string &block, std::size_t &done) {
         FPacer.Handed(static_cast<std::uint64_t>(n), now);
         done += static_cast<std::size_t>(n);
         if (done == block.size()) {
-            FinishBlock(0);
+            FinishCurrent(0);
             return true;
         }
         const int limit = FOwner.TimeOutTrans();
@@ -153,7 +172,7 @@ bool TCommTransThread::HandOver(const std::string &block, std::size_t &done) {
     }
     if (n < 0) FOwner.ReportLineErrors();
     if (!Stopping()) FOwner.Notify(kNotifyError, n < 0 ? kErrorWriteFailed : kErrorTransTimeout);
-    FinishBlock(static_cast<int>(block.size() - done));
+    FinishCurrent(static_cast<int>(block.size() - done));
     done = block.size();
     return true;
 }
@@ -185,7 +204,7 @@ bool TCommTransThread::Stalled() {
 
 void TCommTransThread::GiveUp(const std::string &block, std::size_t &done) {
     CountOff(FPacer.Discard());
-    if (done < block.size()) FinishBlock(static_cast<int>(block.size() - done));
+    if (done < block.size()) FinishCurrent(static_cast<int>(block.size() - done));
     done = block.size();
 }
 
@@ -200,23 +219,55 @@ void TCommTransThread::Sleep(Wakeup::Ticket ticket, std::uint32_t ms) {
 
 void TCommTransThread::CountOff(std::uint64_t bytes) {
     if (bytes == 0) return;
+    int before, after;
     {
         std::lock_guard lock(FOwner.FCountLock);
+        before = FOwner.FTransBytes;
         FOwner.FTransBytes -= static_cast<int>(std::min<std::uint64_t>(bytes, INT32_MAX));
         if (FOwner.FTransBytes <= 0) FOwner.FTransBytes = 0;
+        after = FOwner.FTransBytes;
     }
-    FOwner.TransLengthFell();
+    FOwner.TransLengthFell(before, after);
 }
 
-// A block leaves the queue: handed over whole, or given up with `unsentBytes` never sent.
-void TCommTransThread::FinishBlock(int unsentBytes) {
+// Blocks leave the queue: handed over whole, or given up with `unsentBytes` never sent.
+void TCommTransThread::FinishBlock(int unsentBytes, int blocks) {
+    bool room = false;
     {
         std::lock_guard lock(FOwner.FCountLock);
         FOwner.FTransBytes -= unsentBytes;
         if (FOwner.FTransBytes <= 0) FOwner.FTransBytes = 0;
-        if (FOwner.FTransBlocks != 0) --FOwner.FTransBlocks;
+        FOwner.FTransBlocks = std::max(0, FOwner.FTransBlocks - blocks);
+        if (FOwner.FRoomWanted > 0 && kMaxTransBlocks - FOwner.FTransBlocks >= FOwner.FRoomWanted) {
+            FOwner.FRoomWanted = 0;
+            room = true;
+        }
     }
-    if (unsentBytes > 0) FOwner.TransLengthFell();
+    if (unsentBytes > 0 || room) FOwner.TransLengthFell();
+}
+
+void TCommTransThread::FinishCurrent(int unsentBytes) {
+    FinishBlock(unsentBytes, 1 + std::exchange(FJoined, 0));
+}
+
+// Joins the blocks queued behind the one being written to what is left of it while the line has
+// room for more, so that one write carries them all, in their order.
+void TCommTransThread::JoinQueued(std::string &block, std::size_t &done) {
+    const std::uint64_t room = FPacer.Room();
+    if (block.size() - done >= room) return;
+    std::lock_guard lock(FQueueLock);
+    while (!FQueue.empty() && block.size() - done < room) {
+        try {
+            std::string joined = block.substr(done) + FQueue.front();
+            block.swap(joined);
+        } catch (const std::bad_alloc &) {
+            return; // this block goes out alone; the next one follows it
+        }
+        done = 0;
+        FQueue.pop_front();
+        FCurrent = ++FTaken;
+        ++FJoined;
+    }
 }
 
 void TCommTransThread::HalfCtrlStart() {

@@ -6,6 +6,7 @@
 // and joins them before it closes the port.
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -35,7 +36,8 @@ public:
     void Terminate();
     void Join();
 
-    // Takes every queued block off the queue unwritten and counts it off.
+    // Takes every queued block off the queue unwritten and counts it off, and gives up what the
+    // system has not taken yet of the block being written.
     void DropQueued();
     void SetPurging(bool on) {
         FPurging = on;
@@ -61,7 +63,10 @@ private:
     void Sleep(Wakeup::Ticket ticket, std::uint32_t ms);
     void WaitForWork();
     void CountOff(std::uint64_t bytes);
-    void FinishBlock(int unsentBytes);
+    void FinishBlock(int unsentBytes, int blocks = 1);
+    // The block being written, with every block joined to it, leaves the queue.
+    void FinishCurrent(int unsentBytes);
+    void JoinQueued(std::string &block, std::size_t &done);
     void HalfCtrlStart();
     void HalfCtrlEnd();
     bool Stopping() const { return FPurging || FTerminated; }
@@ -74,6 +79,12 @@ private:
     std::mutex FQueueLock;
     std::condition_variable FQueueWake;
     std::deque<std::string> FQueue;
+    bool FStarved = true;       // the thread found the queue empty at its last look (FQueueLock)
+    std::uint64_t FTaken = 0;   // blocks taken off the queue so far (FQueueLock)
+    std::uint64_t FCurrent = 0; // the number of the block being written (the thread's own)
+    int FJoined = 0;            // blocks joined to the one being written (the thread's own)
+    // Blocks up to this number lose what the system has not taken yet (DropQueued).
+    std::atomic<std::uint64_t> FDropThrough{0};
     Wakeup FWake; // a purge or the end cuts a pacing sleep short
     LinePacer FPacer;
     std::uint32_t FLastProgress = 0; // when the line last took a byte

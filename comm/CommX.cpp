@@ -397,7 +397,11 @@ TCustomCommX::QueueResult TCustomCommX::TryTransString(const std::string &s) {
     if (!FOpen || !FTransThread) return QueueResult::Closed;
     {
         std::lock_guard count(FCountLock);
-        if (FTransBlocks + static_cast<int>(needed) > kMaxTransBlocks) return QueueResult::NoRoom;
+        if (FTransBlocks + static_cast<int>(needed) > kMaxTransBlocks) {
+            FRoomWanted = static_cast<int>(needed); // the wakeup tells when there is room
+            return QueueResult::NoRoom;
+        }
+        FRoomWanted = 0;
         FTransBytes += static_cast<int>(s.size());
         FTransBlocks += static_cast<int>(needed);
     }
@@ -495,6 +499,11 @@ void TCustomCommX::ClearReceiveBuf() {
 
 void TCustomCommX::TransLengthFell() {
     if (ktr::Wakeup *wakeup = FTransWakeup.load()) wakeup->notify();
+}
+
+void TCustomCommX::TransLengthFell(int before, int after) {
+    const int level = FTransWakeLevel;
+    if (level < 0 || after == 0 || (before > level && after <= level)) TransLengthFell();
 }
 
 int TCustomCommX::GetTransLength() {

@@ -175,6 +175,11 @@ public:
     // Notified (on the transmit thread) whenever GetTransLength has fallen, so that a caller
     // waiting for the queue to empty needs no polling. Owner thread, like the event setters.
     void SetTransWakeup(ktr::Wakeup *wakeup) { FTransWakeup = wakeup; }
+    // Notifies that wakeup only when GetTransLength falls to `bytes` or below from above, falls
+    // to 0, or loses bytes that never went out, instead of at every fall: a caller that tops
+    // the queue up at that level is not woken for nothing. Negative: every fall (the default).
+    // Any thread.
+    void SetTransWakeLevel(int bytes) { FTransWakeLevel = bytes; }
 
     void PortOpen();
     void PortClose();
@@ -196,7 +201,7 @@ public:
     virtual bool TransBlock(const char *data, int count);
     // Queues every block of `s` at once, or none, and never waits: for a caller that must not
     // wait for the line while it holds a lock of its own. It waits for room itself, woken by
-    // SetTransWakeup's wakeup as blocks leave.
+    // SetTransWakeup's wakeup once the blocks that NoRoom found missing are free.
     enum class QueueResult {
         Queued,
         NoRoom,   // fewer blocks free now than `s` needs
@@ -212,9 +217,10 @@ public:
     virtual int ReceiveBlock(char *buffer, int count);
     // Discards everything queued and pending for output / pending input.
     void ClearTransBuf();
-    // Drops the blocks still queued for the transmit thread, without waiting for the one it is
-    // writing. Unlike ClearTransBuf it may run in an OnError handler while the transmit thread
-    // waits for that handler.
+    // Drops the blocks still queued for the transmit thread and the part of the one it is
+    // writing that the system has not taken yet, without waiting for it: what the system holds
+    // still goes out and is counted off as it leaves. Unlike ClearTransBuf it may run in an
+    // OnError handler while the transmit thread waits for that handler.
     void DiscardQueuedBlocks();
     void ClearReceiveBuf();
     // Bytes queued for the transmit thread and not yet written; 0 while closed.
@@ -250,6 +256,7 @@ private:
     std::uint32_t PendingLineErrors();
     void ReportLineErrors();
     void TransLengthFell();
+    void TransLengthFell(int before, int after);
     bool Escape(ktr::comm::Escape function);
 
     Dispatcher &FOwner;
@@ -274,6 +281,7 @@ private:
     TCommBreakEvent FOnBreak;
     TCommErrEvent FOnError;
     std::atomic<ktr::Wakeup *> FTransWakeup{nullptr};
+    std::atomic<int> FTransWakeLevel{-1};
 
     std::atomic<bool> FOpen{false};
     // Shared by every call that uses the open port, exclusive while it is opened or closed, so
@@ -286,9 +294,10 @@ private:
     std::unique_ptr<TCommTransThread> FTransThread;
     std::unique_ptr<TCommReceiveThread> FReceiveThread;
     std::mutex FPortLock;  // around each write and each transmit purge
-    std::mutex FCountLock; // FTransBytes, FTransBlocks
+    std::mutex FCountLock; // FTransBytes, FTransBlocks, FRoomWanted
     int FTransBytes = 0;
     int FTransBlocks = 0;
+    int FRoomWanted = 0; // blocks the last TryTransString lacked room for (0: none)
 };
 
 // The component as the forms use it: every property published, nothing added.

@@ -15,9 +15,9 @@ namespace ktr::comm {
 class LinePacer {
 public:
     // How far ahead of the line the system is fed: enough that the line does not run dry when the
-    // transmit thread wakes a little late, little enough that a cancel leaves almost nothing
-    // queued.
-    static constexpr std::uint32_t kLeadMs = 40;
+    // transmit thread, which looks again once half of it has gone, wakes tens of milliseconds
+    // late on a busy machine; little enough that a cancel leaves almost nothing queued.
+    static constexpr std::uint32_t kLeadMs = 80;
     static constexpr std::uint64_t kMinLeadBytes = 32;
 
     // Moves the model to `now` at `bitRate`. `systemQueue` is what the system reports it still

@@ -7,6 +7,7 @@
 // thread in the order they are made and return at once; the two boxes return once dismissed.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/Clock.h"
 #include "update/UpdateView.h"
@@ -23,6 +24,12 @@ public:
 
     // The text followed by one carriage return.
     virtual void SendText(const std::string &text) = 0;
+    // Each text followed by one carriage return, in order: a batch of firmware lines handed
+    // over at one wake-up. The session queues them together, all or none.
+    virtual void SendLines(const std::vector<std::string> &texts) {
+        for (const auto &text : texts)
+            SendText(text);
+    }
     // The oldest reply line not taken yet, or the empty text.
     virtual std::string TakeReplyLine() = 0;
     // Brings in what has arrived but not reached the reply lines yet: bytes waiting in the port
@@ -36,8 +43,9 @@ public:
     virtual long PendingTransmitBytes() = 0;
     // False, with the port's reason, when the port refuses the rate.
     virtual bool SetPortBitRate(int bitRate, std::string &reason) = 0;
-    // Notified whenever there is news for a waiting worker: a reply line, bytes gone out of the
-    // transmit queue, the link lost. The worker's waits sleep on it instead of polling.
+    // Notified whenever there is news for a waiting worker: a reply line, the transmit queue
+    // fallen to the data phase's refill level (DataQueue.h) or empty, room in it, the link lost.
+    // The worker's waits sleep on it instead of polling.
     virtual Wakeup &Activity() = 0;
     // True once part of what was handed to the port never reached the line (a block given up
     // after the write time-out) or the device went away: nothing more goes out or comes in.

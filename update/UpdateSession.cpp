@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "update/DataQueue.h"
 #include "update/Unit880_2.h"
 #include "update/Workers.h"
 
@@ -14,7 +15,7 @@ namespace ktr::update {
 namespace {
 
 constexpr int kReceiveBufferSize = 1024;
-// Blocks leaving the port wake a worker waiting for room; this only bounds one sleep.
+// The port wakes a worker waiting for room once there is room; this only bounds one sleep.
 constexpr std::uint32_t kRoomWaitMs = 100;
 
 } // namespace
@@ -96,6 +97,11 @@ bool UpdateSession::Cancel(std::uint32_t waitMs) {
     // A worker that has ended is not touched; its thread is only joined.
     if (WorkerRunning()) {
         worker_->Terminate();
+        // Nothing goes out after "Cancel" but what the system has already taken: the lines
+        // queued ahead of the line are dropped (a SendLines either queued before or sees the
+        // termination).
+        std::lock_guard lock(sendLock_);
+        commX1_.DiscardQueuedBlocks();
     } else {
         return JoinWithin(0);
     }
@@ -166,31 +172,52 @@ int UpdateSession::BitRate() const {
     return request_.bitRate ? request_.bitRate() : ProposedTransferRate880(false);
 }
 
-// Queued whole, under the same lock as a lost link drops the queue, so a line goes out whole
-// before the loss or not at all. When the port has no room for the whole line the worker waits
-// with no lock held, until blocks have left, the link is lost or the worker is asked to stop.
 void UpdateSession::SendText(const std::string &text) {
-    const std::string line = text + "\r";
+    SendLines({text});
+}
+
+// Lines more than the port ever queues at once (a short BufLenTrans) go one by one.
+void UpdateSession::SendLines(const std::vector<std::string> &texts) {
+    if (QueueWhole(texts)) return;
+    for (const auto &text : texts)
+        QueueWhole({text});
+}
+
+// Queued whole, under the same lock as a lost link or a cancel drops the queue, so the lines go
+// out before the loss or not at all; one string, so that the transmit thread hands them to the
+// system in as few writes as the line's lead allows. When the port has no room for them the
+// worker waits with no lock held, until room has been made, the link is lost or the worker is
+// asked to stop. False, with nothing queued, for more than one line that the port can never
+// hold at once.
+bool UpdateSession::QueueWhole(const std::vector<std::string> &texts) {
+    std::string wire;
+    for (const auto &text : texts) {
+        wire += text;
+        wire += '\r';
+    }
     for (;;) {
         const Wakeup::Ticket ticket = activity_.ticket();
         {
             std::lock_guard lock(sendLock_);
-            if (linkLost_ || worker_->Terminated()) return;
+            if (linkLost_ || worker_->Terminated()) return true;
             std::lock_guard sinks(sinkLock_);
-            switch (commX1_.TryTransString(line)) {
+            switch (commX1_.TryTransString(wire)) {
             case comm::TCustomCommX::QueueResult::Queued:
-                ToLineSinks(
-                    [&, rate = commX1_.BitRate()](LineSink &sink) { sink.Sent(text, rate); });
-                return;
+                for (const auto &text : texts)
+                    ToLineSinks(
+                        [&, rate = commX1_.BitRate()](LineSink &sink) { sink.Sent(text, rate); });
+                return true;
             case comm::TCustomCommX::QueueResult::NoRoom:
                 break;
             case comm::TCustomCommX::QueueResult::TooLarge:
+                if (texts.size() > 1) return false;
+                [[fallthrough]];
             case comm::TCustomCommX::QueueResult::Closed:
                 // Never sent in part: the run cannot succeed without it.
                 sentDataLost_ = true;
                 linkLost_ = true;
                 activity_.notify();
-                return;
+                return true;
             }
         }
         clock_.wait_ms(activity_, ticket, kRoomWaitMs);
@@ -210,6 +237,9 @@ bool UpdateSession::SetPortBitRate(int bitRate, std::string &reason) {
         reason = e.MessageWithHint();
         return false;
     }
+    // The worker waits for the data phase's queue to fall to its refill level, or for it to
+    // empty: the port wakes it for those, not at every step of the line.
+    commX1_.SetTransWakeLevel(static_cast<int>(DataQueueLevelsFor(bitRate).refill));
     std::lock_guard sinks(sinkLock_);
     ToLineSinks([bitRate](LineSink &sink) { sink.RateChanged(bitRate); });
     return true;

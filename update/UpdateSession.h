@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/Clock.h"
 #include "comm/CommX.h"
@@ -85,12 +86,14 @@ private:
     void Post(std::function<void()> change);
     void FlushProgress();
     bool JoinWithin(std::uint32_t waitMs);
+    bool QueueWhole(const std::vector<std::string> &texts);
 
     // SessionLink, for the worker.
     const std::filesystem::path &FirmwarePath() const override { return request_.firmwarePath; }
     const std::string &ModelName() const override { return request_.modelName; }
     int BitRate() const override;
     void SendText(const std::string &text) override;
+    void SendLines(const std::vector<std::string> &texts) override;
     std::string TakeReplyLine() override { return replyLines_.Take(); }
     void CollectArrived() override;
     std::size_t PendingReplyLines() override { return replyLines_.Count(); }
@@ -120,8 +123,9 @@ private:
     ReplyLines replyLines_;
     // Declared before the port, whose transmit thread notifies it until the port closes.
     Wakeup activity_;
-    // A send, against the link being declared lost. Held only while a line is queued whole,
-    // never while waiting: the transmit thread waits for the owner thread, which may need it.
+    // A send, against the link being declared lost or a cancel. Held only while lines are
+    // queued whole, never while waiting: the transmit thread waits for the owner thread, which
+    // may need it.
     std::mutex sendLock_;
     // The trace and the record hear each event once and in the wire's order: a reply line is
     // written before the worker can take it, a command as it is queued. Taken after sendLock_,
@@ -139,7 +143,7 @@ private:
     bool workerEnded_ = false;
     std::atomic<Outcome> startFailure_{Outcome::Running};
     // The worker's side of the coalesced progress (worker thread only).
-    static constexpr std::uint32_t kProgressEveryMs = 50;
+    static constexpr std::uint32_t kProgressEveryMs = 100;
     int progressMaximum_ = 0;
     int unshownPosition_ = -1; // none
     std::uint32_t progressShownAt_ = 0;

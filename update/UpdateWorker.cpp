@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/Text.h"
+#include "update/DataQueue.h"
 #include "update/FirmwareSource.h"
 #include "update/Messages.h"
 #include "update/Routing.h"
@@ -13,8 +14,6 @@
 namespace ktr::update {
 namespace {
 
-// The data phase hands over the next line only while at most this many bytes wait in the port.
-constexpr long kTransmitLimit = 128;
 constexpr std::uint32_t kProbeTimeout = 1000;
 constexpr std::uint32_t kModelTimeout = kReplyTimeout;
 constexpr std::uint32_t kProgramEndTimeout = kReplyTimeout;
@@ -138,12 +137,12 @@ bool TUpdateWorker::WaitFrom(std::uint32_t start, std::string &reply, std::uint3
     }
 }
 
-bool TUpdateWorker::WaitTransmitRoom() {
+bool TUpdateWorker::WaitTransmitRoom(long level) {
     Wakeup &activity = Form.Activity();
     for (;;) {
         const Wakeup::Ticket ticket = activity.ticket();
         if (Terminated() || Form.LinkLost()) return false;
-        if (Form.PendingTransmitBytes() <= kTransmitLimit) return true;
+        if (Form.PendingTransmitBytes() <= level) return true;
         clock_.wait_ms(activity, ticket, kTransmitWaitSlice);
     }
 }
@@ -240,7 +239,10 @@ bool TUpdateWorker::LoadFirmware(const FirmwarePlan &plan) {
 
 bool TUpdateWorker::SwitchBitRate(int bitRate) {
     std::string reason;
-    if (Form.SetPortBitRate(bitRate, reason)) return true;
+    if (Form.SetPortBitRate(bitRate, reason)) {
+        portRate_ = bitRate;
+        return true;
+    }
     if (Form.LinkLost()) {
         Fail(Failure::Comm);
         return false;
@@ -299,21 +301,36 @@ void TUpdateWorker::StartBlinking() {
     Form.SetBlinkTimer(true);
 }
 
+// Lines go out in batches: once the queue ahead of the line has fallen to its refill level, the
+// worker hands over every line it may at once (the next one while no more than the fill level is
+// on its way). The bar moves to the first line not handed over yet once the batch is queued: it
+// never counts a line still in the worker's hands, nor leaves out one already queued (the bytes
+// not yet on the line are told apart by the port's own count).
 bool TUpdateWorker::SendFirmwareLines() {
     const int count = static_cast<int>(FirmwareLines.size());
     Form.SetProgressRange(0, count);
-    for (int j = 0; j + 1 < count; ++j) {
-        Form.SetProgressPosition(j);
-        if (!WaitTransmitRoom()) {
-            // Termination in the data phase ends the run at once: no message, no close timer.
-            if (Terminated()) {
-                End(Outcome::Cancelled);
-            } else {
-                Fail(Failure::Comm);
-            }
-            return false;
+    const DataQueueLevels levels = DataQueueLevelsFor(portRate_);
+    std::vector<std::string> batch;
+    // Termination in the data phase ends the run at once: no message, no close timer.
+    const auto stop = [this] {
+        if (Terminated()) {
+            End(Outcome::Cancelled);
+        } else {
+            Fail(Failure::Comm);
         }
-        SendLine(std::string(FirmwareLines[j]));
+        return false;
+    };
+    for (int j = 0; j + 1 < count;) {
+        if (!WaitTransmitRoom(j == 0 ? levels.fill : levels.refill)) return stop();
+        batch.clear();
+        for (long ahead = Form.PendingTransmitBytes(); j + 1 < count && ahead <= levels.fill; ++j) {
+            batch.emplace_back(FirmwareLines[j]);
+            ahead += static_cast<long>(batch.back().size()) + 1;
+        }
+        Form.SendLines(batch);
+        // A cancel or a lost link drops what the batch left queued: none of it counts as sent.
+        if (Terminated() || Form.LinkLost()) return stop();
+        Form.SetProgressPosition(j);
     }
     if (!Require(std::string(FirmwareLines.back()), "PROGRAM END", kProgramEndTimeout))
         return false;

@@ -80,7 +80,8 @@ protected:
     bool SwitchBitRate(int bitRate);
     // SendAndExpect, failing the run with ReportProgramError.
     bool Require(const std::string &command, std::string_view expected, std::uint32_t timeout);
-    // Lines 0..N-2 under the 128-byte limit, line N-1 answered by "PROGRAM END".
+    // Lines 0..N-2 queued ahead of the line as DataQueue.h says, line N-1 answered by
+    // "PROGRAM END".
     bool SendFirmwareLines();
     enum class SumResult { Match, NoLine, Mismatch };
     // Waits for the boot loader's sum line and compares its characters 11 to 14.
@@ -101,12 +102,13 @@ protected:
 
 private:
     bool WaitFrom(std::uint32_t start, std::string &reply, std::uint32_t timeout);
-    // Until at most 128 bytes wait in the port; false on termination or a lost link.
-    bool WaitTransmitRoom();
+    // Until at most `level` bytes wait in the port; false on termination or a lost link.
+    bool WaitTransmitRoom(long level);
     void GuardedReport(std::string_view text);
     void End(Outcome outcome);
 
     Clock &clock_;
+    int portRate_ = 9600; // the rate the port was last set to (it opens at 9600)
     std::atomic<bool> terminated_{false};
     std::atomic<Outcome> outcome_{Outcome::Running};
 };

@@ -56,6 +56,11 @@ void FakeLine::FailNext(const std::string &call, int times) {
     failures_[call] = times;
 }
 
+int FakeLine::WritesHeld() const {
+    std::lock_guard lock(mutex_);
+    return writesHeld_;
+}
+
 void FakeLine::HoldWrites(bool hold) {
     std::lock_guard lock(mutex_);
     holdWrites_ = hold;
@@ -425,10 +430,12 @@ int FakeSerialPort::Write(const char *data, int count) {
     std::unique_lock lock(line_->mutex_);
     auto &l = *line_;
     const std::uint32_t aborts = l.txAborts_;
+    ++l.writesHeld_;
     l.changed_.wait(lock, [&] {
         return !l.holdWrites_ || l.interrupted_ || l.unplugged_ || l.failed_ ||
                l.txAborts_ != aborts;
     });
+    --l.writesHeld_;
     if (l.interrupted_ || l.unplugged_ || l.failed_ || !mine_ || l.Fails("Write")) return -1;
     if (l.txAborts_ != aborts || l.stallWrites_ || std::exchange(l.stallNextWrite_, false))
         return 0;

@@ -34,6 +34,8 @@ public:
 
     // Writes stop taking bytes (they block) until released, a transmit purge or Interrupt.
     void HoldWrites(bool hold);
+    // Writes that are in the port now, held or about to be taken.
+    int WritesHeld() const;
     // Each write takes at most this many bytes (0: all); a write given nothing to do returns 0.
     void LimitWrites(int maxBytes);
     // Writes take no byte and return 0 at once (the write time-out expired).
@@ -125,6 +127,7 @@ private:
     bool unplugged_ = false;
     bool failed_ = false; // FailQuietly
     bool holdWrites_ = false;
+    int writesHeld_ = 0;
     bool stallWrites_ = false;
     bool stallNextWrite_ = false;
     int writeLimit_ = 0;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "comm/CommX.h"
+#include "comm/LinePacer.h"
 #include "comm/port/FakeSerialPort.h"
 #include "comm/port/PortNames.h"
 
@@ -351,7 +352,8 @@ TEST_F(FakeComm, ByteCountsAsSentOnlyOnceItHasLeftTheSystemsQueue) {
         } while (pending > 0);
         EXPECT_LE(clock.now_ms() - line->LastLeftAt(), 50u);
         EXPECT_EQ(line->OnLine(), data);
-        EXPECT_LE(line->MostQueued(), 64u); // the system was fed a short lead ahead
+        // The system was fed a short lead ahead.
+        EXPECT_LE(line->MostQueued(), 9600 / 10 * LinePacer::kLeadMs / 1000 + 16);
         const std::uint32_t lineTime = c.bytesPerSecond > 0 ? 6250 : 3125;
         EXPECT_GE(clock.now_ms() - start, lineTime);
         port.PortClose();
@@ -481,6 +483,29 @@ TEST_F(FakeComm, AnErrorHandlerDropsTheBlocksQueuedBehindALostOne) {
     ASSERT_TRUE(comm.TransString("next"));
     EXPECT_TRUE(RunUntil([&] { return comm.GetTransLength() == 0; }));
     EXPECT_EQ(line->Written(), "next");
+}
+
+// Discarding stops the block being written where the system stopped taking it: the system's
+// part still leaves and is counted off as it does, the rest never goes, and a block queued
+// afterwards goes out whole.
+TEST_F(FakeComm, DiscardQueuedBlocksCutsTheBlockBeingWrittenAtWhatTheSystemTook) {
+    comm.SetBitRate(9600);
+    OpenFresh();
+    line->HoldWrites(true); // the first write of the block is under way and waits
+    ASSERT_TRUE(comm.TransString(std::string(2000, 'a')));
+    ASSERT_TRUE(comm.TransString("queued"));
+    ASSERT_TRUE(RunUntil([&] { return line->WritesHeld() == 1; }));
+    comm.DiscardQueuedBlocks();
+    line->HoldWrites(false);
+    EXPECT_TRUE(RunUntil([&] { return comm.GetTransLength() == 0; }));
+    // The write under way when it came, no more: at most the lead.
+    const std::string taken = line->Written();
+    EXPECT_GT(taken.size(), 0u);
+    EXPECT_LE(taken.size(), 9600 / 10 * LinePacer::kLeadMs / 1000);
+    EXPECT_EQ(taken, std::string(taken.size(), 'a'));
+    ASSERT_TRUE(comm.TransString("next"));
+    EXPECT_TRUE(RunUntil([&] { return comm.GetTransLength() == 0; }));
+    EXPECT_EQ(line->Written(), taken + "next");
 }
 
 TEST_F(FakeComm, ClearTransBufDropsEverythingQueued) {

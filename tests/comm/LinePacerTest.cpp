@@ -46,12 +46,12 @@ TEST(LinePacer, ANewRateHoldsFromTheMomentItIsSet) {
     EXPECT_EQ(pacer.Update(1010, 115200, -1), 115u);
 }
 
-// The line is fed only a lead ahead: about 40 ms of line time, never less than 32 bytes.
+// The line is fed only a lead ahead: about 80 ms of line time, never less than 32 bytes.
 TEST(LinePacer, RoomKeepsTheSystemAShortLeadAhead) {
     const struct {
         int rate;
         std::uint64_t lead;
-    } cases[] = {{1200, 32}, {9600, 38}, {57600, 230}, {115200, 460}};
+    } cases[] = {{1200, 32}, {9600, 76}, {57600, 460}, {115200, 921}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rate);
         LinePacer pacer;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "update/DataQueue.h"
+
 namespace ktr::update::test {
 
 FakeBootLoader::FakeBootLoader(std::filesystem::path path_, std::string model_)
@@ -37,6 +39,19 @@ void FakeBootLoader::SendText(const std::string &text) {
         static_cast<std::uint32_t>(modelQueue ? (pendingBytes + drainPerMs - 1) / drainPerMs : 0);
     if (portRate == loaderRate) Respond(text, heard);
     if (onSend) onSend(*this);
+}
+
+void FakeBootLoader::SendLines(const std::vector<std::string> &texts) {
+    if (modelQueue && batches++ > 0) {
+        Drain();
+        minPendingAtBatch =
+            minPendingAtBatch < 0 ? pendingBytes : std::min(minPendingAtBatch, pendingBytes);
+    }
+    for (const auto &text : texts) {
+        const Wakeup::Ticket ticket = activity.ticket();
+        SendText(text);
+        if (activity.ticket() != ticket || LinkLost()) return;
+    }
 }
 
 void FakeBootLoader::Respond(const std::string &text, std::uint32_t heard) {
@@ -104,9 +119,10 @@ void FakeBootLoader::Drain() {
 long FakeBootLoader::PendingTransmitBytes() {
     if (modelQueue) {
         Drain();
-        // The moments the queue will have fallen to 128 bytes and to none wake a worker waiting
-        // for them.
-        for (long level : {128L, 0L})
+        // The moments the queue will have fallen to the data phase's levels and to none wake a
+        // worker waiting for them.
+        const DataQueueLevels levels = DataQueueLevelsFor(portRate);
+        for (long level : {levels.fill, levels.refill, 0L})
             if (pendingBytes > level)
                 clock.wake_at(clock.now_ms() +
                               (pendingBytes - level + drainPerMs - 1) / drainPerMs);
@@ -116,6 +132,8 @@ long FakeBootLoader::PendingTransmitBytes() {
 
 void FakeBootLoader::SetProgressPosition(int position) {
     view.push_back("pos " + std::to_string(position));
+    positions.push_back(position);
+    sentAtPos.push_back(sent.size());
 }
 
 } // namespace ktr::update::test

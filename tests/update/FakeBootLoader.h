@@ -47,7 +47,8 @@ public:
     std::optional<Answer> sumLine; // the boot loader's sum line after "PROGRAM END"
     std::set<int> refusedRates;    // rates the port refuses
     // The port's transmit queue: each send adds its bytes, drainPerMs leave per millisecond. The
-    // data phase must never hand over a line (but the last) while more than 128 bytes wait.
+    // data phase must never hand over a line (but the last) while more than its fill level
+    // (DataQueue.h) waits.
     bool modelQueue = false;
     long drainPerMs = 16;
     long pendingBytes = 0;
@@ -61,9 +62,15 @@ public:
     bool deviceGone = false; // the device went away (what it took before, it delivered)
 
     std::vector<SentLine> sent;
-    std::vector<std::uint32_t> sentAt; // the clock at each send
-    std::vector<std::string> boxes;    // "error: ..." / "info: ..."
-    std::vector<std::string> view;     // "range 0 N", "pos j", "blink on", "hide", "beep", "close"
+    std::vector<std::uint32_t> sentAt;  // the clock at each send
+    std::vector<std::string> boxes;     // "error: ..." / "info: ..."
+    std::vector<std::string> view;      // "range 0 N", "pos j", "blink on", "hide", "beep", "close"
+    std::vector<int> positions;         // each "pos" ...
+    std::vector<std::size_t> sentAtPos; // ... and sent.size() when it came
+    // The data phase: how many batches handed the lines over, and the least that was on its way
+    // when one but the first began (0: the line ran dry meanwhile).
+    int batches = 0;
+    long minPendingAtBatch = -1;
 
     // The firmware's last line draws "PROGRAM END" and then the sum line with this sum.
     void AnswerLastLine(std::string line, const std::string &sum) {
@@ -79,6 +86,9 @@ public:
     const std::string &ModelName() const override { return model; }
     int BitRate() const override { return bitRate; }
     void SendText(const std::string &text) override;
+    // A cancel or a lost link while a batch goes out drops the lines behind it, as the session's
+    // queue is dropped then: news on the activity wake-up during a send is one of those.
+    void SendLines(const std::vector<std::string> &texts) override;
     std::string TakeReplyLine() override;
     // The owner thread is held up (a stopped or busy process): what arrives reaches the reply
     // lines only when the worker collects it.

@@ -6,6 +6,7 @@
 
 #include "SessionFixture.h"
 #include "base/PathText.h"
+#include "comm/LinePacer.h"
 #include "update/Messages.h"
 
 namespace ktr::update::test {
@@ -44,7 +45,7 @@ TEST_F(Session, RunsAWholeUpdateThroughTheComponent) {
     // The bar moves forward only, and always shows the last data line and the end.
     ASSERT_GE(view.positions.size(), 2u);
     EXPECT_TRUE(std::is_sorted(view.positions.begin(), view.positions.end()));
-    EXPECT_EQ(view.positions.end()[-2], 3);
+    EXPECT_EQ(view.positions.end()[-2], 4); // lines 0..3 handed over
     EXPECT_EQ(view.positions.back(), 5);
     const std::vector<std::string> tail = {"blink off", "hide",
                                            "beep",      "info: " + std::string(msg::kCompleted),
@@ -73,6 +74,56 @@ TEST_F(Session, CancelInTheDataPhaseWaitsForTheWorkerAndShowsNothing) {
     EXPECT_EQ(session.Result(), Outcome::Cancelled);
     loop.runFor(20);
     EXPECT_EQ(view.events.back(), "range 0 20");
+}
+
+// A data phase long enough for many batches: the worker hands several lines over at once and
+// the transmit thread writes several at a time, yet the line carries every line whole and in
+// order, and nothing leaves after "Cancel" but what the system had already taken.
+class ManyLines : public Session {
+protected:
+    void StartMany() {
+        lines = {kSampleLines.front()};
+        for (int j = 0; j < 400; ++j)
+            lines.push_back(kSampleLines[1 + j % 3]);
+        lines.push_back(kSampleLines.back());
+        for (const char *c :
+             {"", "*MDL", "*SPD 4", "*PGL 1000000000000000000", "*ULE", "*SCB 1", "*PRG"})
+            wire += std::string(c) + "\r";
+        for (const auto &l : lines)
+            wire += l + "\r";
+        session.SetEndListener(&view);
+        session.StartUpdate(
+            {dir.WriteLines("KLR880V_V1.scn", lines), "KLR880V", 3, "", [] { return 57600; }});
+    }
+    std::size_t Writes() const {
+        const auto calls = line->Calls();
+        return static_cast<std::size_t>(
+            std::count_if(calls.begin(), calls.end(),
+                          [](const std::string &c) { return c.starts_with("Write("); }));
+    }
+    std::vector<std::string> lines;
+    std::string wire; // up to the last firmware line
+};
+
+TEST_F(ManyLines, GoOutWholeAndInOrderInFewerWritesThanLines) {
+    StartMany();
+    ASSERT_TRUE(RunUntil([&] { return Saw("ended: completed"); }, 20000));
+    EXPECT_EQ(line->Written(), wire + "*PGL 1000000000000000000\r*OFF\r");
+    EXPECT_LT(Writes() * 2, lines.size());
+}
+
+TEST_F(ManyLines, CancelSendsNothingTheSystemHadNotTaken) {
+    StartMany();
+    const std::size_t dataStart = wire.find("*PRG\r") + 5;
+    ASSERT_TRUE(RunUntil([&] { return line->Written().size() > dataStart + 2000; }, 20000));
+    EXPECT_TRUE(session.Cancel(2000));
+    const std::size_t atCancel = line->Written().size();
+    loop.runFor(100);
+    const std::string written = line->Written();
+    // At most the one write the transmit thread had begun: the lead.
+    EXPECT_LE(written.size(), atCancel + 57600 / 10 * comm::LinePacer::kLeadMs / 1000);
+    EXPECT_EQ(written, wire.substr(0, written.size()));
+    EXPECT_EQ(session.Result(), Outcome::Cancelled);
 }
 
 TEST_F(Session, ASecondStartIsRefusedAndTheFirstUpdateGoesOn) {

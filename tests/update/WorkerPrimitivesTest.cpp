@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "FakeBootLoader.h"
+#include "TestFiles.h"
+#include "update/DataQueue.h"
 #include "update/Unit410_2.h"
 #include "update/UpdateWorker.h"
 
@@ -12,8 +14,11 @@ namespace {
 
 class PrimitiveWorker : public TUpdateWorker {
 public:
+    using TUpdateWorker::FirmwareLines;
     using TUpdateWorker::SendAndExpect;
     using TUpdateWorker::SendAndWaitReply;
+    using TUpdateWorker::SendFirmwareLines;
+    using TUpdateWorker::SwitchBitRate;
     using TUpdateWorker::TUpdateWorker;
     using TUpdateWorker::WaitReply;
 
@@ -140,6 +145,52 @@ TEST_F(Primitives, AWaitSleepsUntilThereIsNewsInsteadOfPolling) {
     EXPECT_FALSE(sleeper.WaitReply(reply, 180000));
     EXPECT_EQ(fake.clock.now_ms() - start, 180001u);
     EXPECT_EQ(counting.waits, 2);
+}
+
+// The data phase keeps the line fed from a queue sized from the bit rate and tops it up in
+// batches: the lines go out whole and in order, the queue never runs dry between the first and
+// the last line, the worker hands over many lines a batch, and the bar counts exactly the lines
+// handed over.
+TEST_F(Primitives, TheDataPhaseTopsUpTheQueueAheadOfTheLineInBatches) {
+    struct Row {
+        int rate;
+        long drainPerMs; // what leaves the queue at that rate
+    };
+    for (const Row row : {Row{115200, 12}, Row{57600, 6}, Row{9600, 1}}) {
+        SCOPED_TRACE(row.rate);
+        FakeBootLoader f{"unused", "M"};
+        PrimitiveWorker w{f, f.clock};
+        std::vector<std::string> lines = {kSampleLines.front()};
+        for (int j = 0; j < 300; ++j)
+            lines.push_back(kSampleLines[1 + j % 3]);
+        lines.push_back(kSampleLines.back());
+        for (const auto &line : lines)
+            w.FirmwareLines.Append(line);
+        f.AnswerLastLine(lines.back(), kSampleSum);
+        f.modelQueue = true;
+        f.drainPerMs = row.drainPerMs;
+        f.answers.clear();
+        ASSERT_TRUE(w.SwitchBitRate(row.rate));
+        f.loaderRate = row.rate;
+
+        ASSERT_TRUE(w.SendFirmwareLines());
+        std::vector<SentLine> expected;
+        for (const auto &line : lines)
+            expected.push_back({line, row.rate});
+        EXPECT_EQ(f.sent, expected);
+        const DataQueueLevels levels = DataQueueLevelsFor(row.rate);
+        EXPECT_LE(f.maxPendingAtDataSend, levels.fill);
+        EXPECT_GT(f.minPendingAtBatch, 0);
+        EXPECT_GE(f.minPendingAtBatch, levels.refill - row.drainPerMs);
+        if (row.rate > 9600) EXPECT_LT(f.batches * 4, static_cast<int>(lines.size()));
+        // Position j says lines 0..j-1 are handed over, no more and no fewer; one a batch.
+        const int n = static_cast<int>(lines.size());
+        ASSERT_EQ(static_cast<int>(f.positions.size()), f.batches + 1);
+        for (std::size_t i = 0; i + 1 < f.positions.size(); ++i)
+            EXPECT_EQ(static_cast<std::size_t>(f.positions[i]), f.sentAtPos[i]) << i;
+        EXPECT_EQ(f.positions.end()[-2], n - 1);
+        EXPECT_EQ(f.positions.back(), n);
+    }
 }
 
 // Termination, lost data or a device gone ends a wait the moment it happens. Lost data wins

@@ -1,10 +1,13 @@
 // Each family's complete dialogue with a healthy boot loader: every line sent, at which rate,
 // what the dialog is told, and that no file was left or changed.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "FakeBootLoader.h"
 #include "TestFiles.h"
 #include "codec/FirmwareFile.h"
+#include "update/DataQueue.h"
 #include "update/Messages.h"
 #include "update/Workers.h"
 
@@ -150,14 +153,19 @@ TEST_P(WireTable, SendsExactlyTheDialogueAndReportsCompletion) {
         ++k;
     }
     EXPECT_EQ(fake.boxes, std::vector<std::string>{"info: " + std::string(msg::kCompleted)});
-    EXPECT_LE(fake.maxPendingAtDataSend, 128);
+    EXPECT_LE(fake.maxPendingAtDataSend, DataQueueLevelsFor(fake.portRate).fill);
+    // The bar moves forward as lines are handed over (in batches, as the queue has room), to
+    // the last line once the others are queued and to the end after "PROGRAM END".
     const int n = static_cast<int>(kSampleLines.size());
-    std::vector<std::string> view = {"blink on", "range 0 " + std::to_string(n)};
-    for (int j = 0; j + 1 < n; ++j)
-        view.push_back("pos " + std::to_string(j));
-    for (const char *e : {"pos 5", "blink off", "hide", "beep", "close"})
-        view.push_back(e);
-    EXPECT_EQ(fake.view, view);
+    std::vector<std::string> view;
+    for (const auto &e : fake.view)
+        if (!e.starts_with("pos ")) view.push_back(e);
+    EXPECT_EQ(view, (std::vector<std::string>{"blink on", "range 0 " + std::to_string(n),
+                                              "blink off", "hide", "beep", "close"}));
+    ASSERT_GE(fake.positions.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(fake.positions.begin(), fake.positions.end()));
+    EXPECT_EQ(fake.positions.end()[-2], n - 1);
+    EXPECT_EQ(fake.positions.back(), n);
     EXPECT_EQ(run.dir.Snapshot(), before);
 }
 
