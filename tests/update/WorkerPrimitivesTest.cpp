@@ -182,7 +182,9 @@ TEST_F(Primitives, TheDataPhaseTopsUpTheQueueAheadOfTheLineInBatches) {
         EXPECT_LE(f.maxPendingAtDataSend, levels.fill);
         EXPECT_GT(f.minPendingAtBatch, 0);
         EXPECT_GE(f.minPendingAtBatch, levels.refill - row.drainPerMs);
-        if (row.rate > 9600) EXPECT_LT(f.batches * 4, static_cast<int>(lines.size()));
+        if (row.rate > 9600) {
+            EXPECT_LT(f.batches * 4, static_cast<int>(lines.size()));
+        }
         // Position j says lines 0..j-1 are handed over, no more and no fewer; one a batch.
         const int n = static_cast<int>(lines.size());
         ASSERT_EQ(static_cast<int>(f.positions.size()), f.batches + 1);
