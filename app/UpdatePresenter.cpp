@@ -131,11 +131,11 @@ void UpdatePresenter::LeaveWhenWorkerEnded() {
     if (record_ && state_.Update == run_) record_->Finish({run_->Result(), "", std::nullopt});
     leaving_ = false;
     view_.StopLeaveTimer();
-    view_.SetBlinking(false);
+    view_.SetBlinkTimer(false);
     view_.Finish(pendingAccepted_);
 }
 
-void UpdatePresenter::ArmCloseTimer() {
+void UpdatePresenter::StartCloseTimer() {
     if (!closing_) view_.StartCloseTimer();
 }
 
@@ -145,7 +145,7 @@ void UpdatePresenter::SetProgressRange(int minimum, int maximum) {
     minimum_ = minimum;
     maximum_ = maximum;
     if (position_ < minimum - 1 || position_ > maximum) position_ = minimum - 1;
-    view_.ShowProgressRange(minimum, maximum);
+    view_.SetProgressRange(minimum, maximum);
     phaseStart_ = clock_.now_ms();
     ShowStatus();
     ShowDataProgress();
@@ -155,7 +155,7 @@ void UpdatePresenter::SetProgressRange(int minimum, int maximum) {
 void UpdatePresenter::SetProgressPosition(int position) {
     const bool outside = position < minimum_ || position > maximum_;
     if (!outside || (minimum_ == 0 && maximum_ == 0)) position_ = position;
-    view_.ShowProgressPosition(position);
+    view_.SetProgressPosition(position);
     ShowStatus();
     ShowDataProgress();
 }

@@ -119,10 +119,10 @@ public:
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
     void SetProgressInFlight(long bytes) override { inFlight_ = bytes; }
-    void SetBlinkTimer(bool enabled) override { view_.SetBlinking(enabled); }
+    void SetBlinkTimer(bool enabled) override { view_.SetBlinkTimer(enabled); }
     void HideLabel1() override { view_.HideLabel1(); }
     void Beep() override { view_.Beep(); }
-    void ArmCloseTimer() override;
+    void StartCloseTimer() override;
     // The worker's last box: a failure, or "Update was completed.". After an error the status
     // line names the update's record, under the box.
     void ShowErrorBox(const std::string &text) override;

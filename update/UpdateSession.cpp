@@ -259,8 +259,8 @@ void UpdateSession::HideLabel1() {
 void UpdateSession::Beep() {
     Post([this] { view_.Beep(); });
 }
-void UpdateSession::ArmCloseTimer() {
-    Post([this] { view_.ArmCloseTimer(); });
+void UpdateSession::StartCloseTimer() {
+    Post([this] { view_.StartCloseTimer(); });
 }
 
 // Synchronize: the box runs on the owner thread and the worker waits until it is dismissed.

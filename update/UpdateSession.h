@@ -104,7 +104,7 @@ private:
     void SetBlinkTimer(bool enabled) override;
     void HideLabel1() override;
     void Beep() override;
-    void ArmCloseTimer() override;
+    void StartCloseTimer() override;
     void ShowErrorBox(const std::string &text) override;
     void ShowInfoBox(const std::string &text) override;
     void AwakeNotHeld(const std::string &problem) override;

@@ -23,7 +23,7 @@ public:
     // The default system beep.
     virtual void Beep() = 0;
     // The close timer (Timer2): the dialog closes 300 ms later.
-    virtual void ArmCloseTimer() = 0;
+    virtual void StartCloseTimer() = 0;
     // Modal boxes with the single button OK, titled "Error" and "Information"; they return
     // once the user has pressed OK.
     virtual void ShowErrorBox(const std::string &text) = 0;

@@ -64,7 +64,7 @@ void TUpdateWorker::Run() {
     } catch (const std::exception &e) {
         End(Outcome::Failed);
         ReportError(std::string("Unexpected error: ") + e.what());
-        Form.ArmCloseTimer();
+        Form.StartCloseTimer();
     }
     if (outcome_ == Outcome::Running) End(Outcome::Failed);
 }
@@ -210,19 +210,19 @@ void TUpdateWorker::Fail(Failure failure) {
         ReportWrongModel();
         break;
     }
-    Form.ArmCloseTimer();
+    Form.StartCloseTimer();
 }
 
 void TUpdateWorker::FailWithError(const std::string &text, Outcome outcome) {
     if (Form.LinkLost()) return Fail(Failure::Comm);
     End(outcome);
     ReportError(text);
-    Form.ArmCloseTimer();
+    Form.StartCloseTimer();
 }
 
 void TUpdateWorker::EndSilently() {
     End(Outcome::Cancelled);
-    Form.ArmCloseTimer();
+    Form.StartCloseTimer();
 }
 
 bool TUpdateWorker::LoadFirmware(const FirmwarePlan &plan) {
@@ -230,7 +230,7 @@ bool TUpdateWorker::LoadFirmware(const FirmwarePlan &plan) {
     if (!load.ok) {
         End(Outcome::FileProblem);
         GuardedReport(load.message);
-        Form.ArmCloseTimer();
+        Form.StartCloseTimer();
         return false;
     }
     FirmwareLines = std::move(load.lines);
@@ -247,7 +247,7 @@ bool TUpdateWorker::SwitchBitRate(int bitRate) {
     }
     End(Outcome::PortProblem);
     GuardedReport(msg::RateRefused(bitRate, reason));
-    Form.ArmCloseTimer();
+    Form.StartCloseTimer();
     return false;
 }
 
@@ -349,7 +349,7 @@ void TUpdateWorker::SuccessfulEnd() {
     Form.Beep();
     End(Outcome::Completed);
     ReportInfo(std::string(msg::kCompleted));
-    Form.ArmCloseTimer();
+    Form.StartCloseTimer();
 }
 
 } // namespace ktr::update

@@ -139,11 +139,11 @@ void UpdateDialog::Finish(bool accepted) {
     QDialog::done(accepted ? QDialog::Accepted : QDialog::Rejected);
 }
 
-void UpdateDialog::ShowProgressRange(int minimum, int maximum) {
+void UpdateDialog::SetProgressRange(int minimum, int maximum) {
     ProgressBar1->setRange(minimum, maximum);
 }
 
-void UpdateDialog::ShowProgressPosition(int position) {
+void UpdateDialog::SetProgressPosition(int position) {
     ProgressBar1->setValue(position);
 }
 
@@ -151,7 +151,7 @@ void UpdateDialog::SetStatusText(const std::string &text) {
     StatusLine->setText(FromStd(text));
 }
 
-void UpdateDialog::SetBlinking(bool enabled) {
+void UpdateDialog::SetBlinkTimer(bool enabled) {
     if (enabled)
         Timer1->start();
     else

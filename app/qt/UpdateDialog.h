@@ -59,12 +59,8 @@ public:
     // Every way of closing comes here: a running worker is stopped and waited for first.
     void done(int result) override;
 
-    // What the session shows, as the presenter takes it (tests call these directly).
-    void SetProgressRange(int minimum, int maximum) {
-        presenter_.SetProgressRange(minimum, maximum);
-    }
-    void SetProgressPosition(int position) { presenter_.SetProgressPosition(position); }
-    void SetProgressInFlight(long bytes) { presenter_.SetProgressInFlight(bytes); }
+    // The presenter, which the session tells what to show (tests tell it directly).
+    UpdatePresenter &Presenter() { return presenter_; }
     // A log-off or shut-down asks first (commitDataRequest, through a SessionManagerQuery):
     // refused while the update runs, where the session manager lets the program refuse.
     void SessionEndAsked(SessionEndQuery &query) { presenter_.SessionEndAsked(query); }
@@ -85,10 +81,10 @@ private:
     void Timer1Timer();
 
     // UpdateDialogView.
-    void ShowProgressRange(int minimum, int maximum) override;
-    void ShowProgressPosition(int position) override;
+    void SetProgressRange(int minimum, int maximum) override;
+    void SetProgressPosition(int position) override;
     void SetStatusText(const std::string &text) override;
-    void SetBlinking(bool enabled) override;
+    void SetBlinkTimer(bool enabled) override;
     void HideLabel1() override;
     void Beep() override;
     void StartCloseTimer() override;

@@ -167,11 +167,11 @@ void UpdateDialog::Timer1Timer() {
     ::ShowWindow(Label1, ::IsWindowVisible(Label1) ? SW_HIDE : SW_SHOWNA);
 }
 
-void UpdateDialog::ShowProgressRange(int minimum, int maximum) {
+void UpdateDialog::SetProgressRange(int minimum, int maximum) {
     if (Window()) ::SendMessageW(ProgressBar1, PBM_SETRANGE32, minimum, maximum);
 }
 
-void UpdateDialog::ShowProgressPosition(int position) {
+void UpdateDialog::SetProgressPosition(int position) {
     if (Window()) ::SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
@@ -179,7 +179,7 @@ void UpdateDialog::SetStatusText(const std::string &text) {
     if (Window()) ::SetWindowTextW(StatusLine, Wide(text).c_str());
 }
 
-void UpdateDialog::SetBlinking(bool enabled) {
+void UpdateDialog::SetBlinkTimer(bool enabled) {
     if (!Window()) return;
     if (enabled)
         ::SetTimer(Window(), kTimer1, UpdatePresenter::kBlinkMs, nullptr);

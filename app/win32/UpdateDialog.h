@@ -57,10 +57,10 @@ private:
     void OnTimer(UINT_PTR id);
 
     // UpdateDialogView.
-    void ShowProgressRange(int minimum, int maximum) override;
-    void ShowProgressPosition(int position) override;
+    void SetProgressRange(int minimum, int maximum) override;
+    void SetProgressPosition(int position) override;
     void SetStatusText(const std::string &text) override;
-    void SetBlinking(bool enabled) override;
+    void SetBlinkTimer(bool enabled) override;
     void HideLabel1() override;
     void Beep() override;
     void StartCloseTimer() override;

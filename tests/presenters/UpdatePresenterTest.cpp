@@ -34,13 +34,13 @@ public:
     std::vector<Box> boxes;
     std::optional<bool> finished; // accepted
 
-    void ShowProgressRange(int min, int max) override {
+    void SetProgressRange(int min, int max) override {
         minimum = min;
         maximum = max;
     }
-    void ShowProgressPosition(int p) override { position = p; }
+    void SetProgressPosition(int p) override { position = p; }
     void SetStatusText(const std::string &text) override { status = text; }
-    void SetBlinking(bool enabled) override { blinking = enabled; }
+    void SetBlinkTimer(bool enabled) override { blinking = enabled; }
     void HideLabel1() override {}
     void Beep() override {}
     void StartCloseTimer() override { closeTimer = true; }
@@ -223,7 +223,7 @@ TEST(UpdatePresenter, ClosingWaitsForTheWorker) {
         if (c.endsByItself) {
             rig.presenter->SetBlinkTimer(false);
             rig.run.EndByItself();
-            rig.presenter->ArmCloseTimer();
+            rig.presenter->StartCloseTimer();
             EXPECT_TRUE(rig.view.closeTimer);
             EXPECT_TRUE(rig.presenter->MayClose());
         }
@@ -249,7 +249,7 @@ TEST(UpdatePresenter, ClosingWaitsForTheWorker) {
         EXPECT_FALSE(rig.view.blinking);
         EXPECT_TRUE(rig.presenter->MayClose());
         // What the worker posted before it left changes nothing now.
-        rig.presenter->ArmCloseTimer();
+        rig.presenter->StartCloseTimer();
         EXPECT_FALSE(rig.view.closeTimer);
         EXPECT_TRUE(rig.view.boxes.empty());
     }
@@ -515,7 +515,7 @@ TEST(UpdatePresenter, ProgressOutsideAndAttentionForEachEnding) {
                     break;
                 case EndedByItself:
                     rig.run.EndByItself();
-                    rig.presenter->ArmCloseTimer();
+                    rig.presenter->StartCloseTimer();
                     break;
                 case Cancel:
                     rig.presenter->CloseRequested(false);

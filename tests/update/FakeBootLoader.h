@@ -98,7 +98,7 @@ public:
     }
     void HideLabel1() override { view.push_back("hide"); }
     void Beep() override { view.push_back("beep"); }
-    void ArmCloseTimer() override { view.push_back("close"); }
+    void StartCloseTimer() override { view.push_back("close"); }
     void ShowErrorBox(const std::string &text) override { boxes.push_back("error: " + text); }
     void ShowInfoBox(const std::string &text) override { boxes.push_back("info: " + text); }
     void AwakeNotHeld(const std::string &) override {} // the session's, never the worker's

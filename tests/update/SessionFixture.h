@@ -57,7 +57,7 @@ struct RecordingView : UpdateView, UpdateEndListener {
     void SetBlinkTimer(bool on) override { Note(on ? "blink on" : "blink off"); }
     void HideLabel1() override { Note("hide"); }
     void Beep() override { Note("beep"); }
-    void ArmCloseTimer() override { Note("close"); }
+    void StartCloseTimer() override { Note("close"); }
     void ShowErrorBox(const std::string &t) override { Note("error: " + t); }
     void ShowInfoBox(const std::string &t) override { Note("info: " + t); }
     void AwakeNotHeld(const std::string &p) override { Note("not awake: " + p); }
