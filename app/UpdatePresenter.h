@@ -5,7 +5,7 @@
 // dialog never ends while a worker runs, and a close request is refused meanwhile. The status
 // line tells percent, rate and time left of the data phase. Standard C++ only; the dialog is an
 // UpdateDialogView, the update an UpdateRun (an UpdateSession, which calls this presenter as its
-// update::UpdateView).
+// update::UpdateView; UpdateController wires the three).
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -38,22 +38,6 @@ public:
     virtual void SetRecord(update::UpdateRecord *record) { (void)record; }
     // How the worker ended, once it has.
     virtual update::Outcome Result() const { return update::Outcome::Failed; }
-};
-
-class SessionRun final : public UpdateRun {
-public:
-    explicit SessionRun(update::UpdateSession &session) : session_(session) {}
-    void StartUpdate(const update::UpdateRequest &request) override {
-        session_.StartUpdate(request);
-    }
-    bool Cancel(std::uint32_t waitMs) override { return session_.Cancel(waitMs); }
-    bool WorkerRunning() const override { return session_.WorkerRunning(); }
-    void ClosePort() override { session_.CommX1().PortClose(); }
-    void SetRecord(update::UpdateRecord *record) override { session_.SetRecord(record); }
-    update::Outcome Result() const override { return session_.Result(); }
-
-private:
-    update::UpdateSession &session_;
 };
 
 // A log-off or shut-down may go ahead: not while a worker puts firmware on the line.

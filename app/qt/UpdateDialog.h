@@ -1,7 +1,7 @@
 #pragma once
 // The update dialog, one class for the four families (TForm410 ... in app/qt/UpdateDialogs.h only
-// name it): a Qt view over UpdatePresenter (the start, the cancel and close protocol, the status
-// line) and the progress window over an UpdateSession, which owns the port and the worker.
+// name it): a Qt view over an UpdateController, whose presenter holds the start, the cancel and
+// close protocol and the status line, and whose session owns the port and the worker.
 //
 // It shows the bar, the blinking label, the status line and Cancel, and forwards Cancel, its
 // timers and every way of closing to the presenter. Escape does nothing. Destroying it closes
@@ -14,12 +14,11 @@
 
 #include "app/MainState.h"
 #include "app/TaskSignals.h"
-#include "app/UpdatePresenter.h"
+#include "app/UpdateController.h"
 #include "app/qt/QtDispatcher.h"
 #include "base/Clock.h"
 #include "comm/CommX.h"
 #include "update/Routing.h"
-#include "update/UpdateSession.h"
 #include "update/UpdateView.h"
 
 class QFrame;
@@ -54,7 +53,7 @@ public:
     ~UpdateDialog() override;
 
     // How the update has ended so far (Running while the worker runs).
-    update::Outcome Result() const { return session_.Result(); }
+    update::Outcome Result() const { return update_.Result(); }
 
     // Every way of closing comes here: a running worker is stopped and waited for first.
     void done(int result) override;
@@ -100,13 +99,11 @@ private:
     void RequestAttention() override;
 
     const update::Family family_;
-    Clock &clock_;
     std::unique_ptr<TaskProgressView> launcherEntry_; // before the presenter, which tells it
     std::function<void(QWidget *)> alert_;
-    UpdatePresenter presenter_;
     QtDispatcher dispatcher_;
-    update::UpdateSession session_; // after the dispatcher: its worker posts to it until joined
-    SessionRun run_{session_};
+    UpdateController update_; // after the dispatcher: its worker posts to it until joined
+    UpdatePresenter &presenter_ = update_.Presenter();
 
     QFrame *Panel1 = nullptr;
     QLabel *Label1 = nullptr;

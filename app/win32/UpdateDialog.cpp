@@ -34,11 +34,10 @@ constexpr Box96 kButton1{198, 128, 75, 25};
 } // namespace
 
 UpdateDialog::UpdateDialog(update::Family family, MainState &state, comm::PortFactory makePort)
-    : family_(family), presenter_(*this, family, state, SystemClock()), sessionEnd_(state),
-      session_(family, dispatcher_, presenter_, SystemClock(), std::move(makePort)) {
-    presenter_.SetRun(run_);
-    presenter_.SetRecordPlace({update::RecordsFolder(), SystemPortDetails});
-}
+    : family_(family), sessionEnd_(state),
+      update_(*this, family, state, dispatcher_, SystemClock(),
+              {.makePort = std::move(makePort),
+               .recordPlace = {update::RecordsFolder(), SystemPortDetails}}) {}
 
 UpdateDialog::~UpdateDialog() = default;
 
