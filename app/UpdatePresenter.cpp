@@ -20,8 +20,7 @@ constexpr std::uint32_t kSessionEndWaitMs = 3000;
 UpdatePresenter::UpdatePresenter(UpdateDialogView &view, update::Family family, MainState &state,
                                  Clock &clock)
     : view_(view), state_(state), clock_(clock), firmwareFile_(PathFromShown(state.FirmwarePath)),
-      modelName_(state.ModelName), portNo_(state.PortNo), family_(family),
-      progress_(update::TransferProgress::ForFile(firmwareFile_, family, modelName_)) {}
+      modelName_(state.ModelName), portNo_(state.PortNo), family_(family) {}
 
 UpdateDialogLook UpdatePresenter::LookOf(update::Family family) {
     return {.maximizeBox = family == update::Family::F880};

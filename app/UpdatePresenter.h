@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/ComPortPresenter.h"
 #include "app/MainState.h"
@@ -103,6 +104,8 @@ public:
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
     void SetProgressInFlight(long bytes) override { inFlight_ = bytes; }
+    // Until the worker hands them over, the figures count lines.
+    void SetProgressBytes(update::TransferProgress bytes) override { progress_ = std::move(bytes); }
     void SetBlinkTimer(bool enabled) override { view_.SetBlinkTimer(enabled); }
     void HideLabel1() override { view_.HideLabel1(); }
     void Beep() override { view_.Beep(); }
@@ -130,13 +133,13 @@ private:
     const std::string modelName_;
     const int portNo_;
     const update::Family family_;
-    const update::TransferProgress progress_;
 
     bool startRequested_ = false;
     bool closing_ = false;
     bool leaving_ = false; // waiting for a cancelled worker to leave
     bool pendingAccepted_ = false;
     int minimum_ = 0, maximum_ = 100, position_ = 0; // as ProgressBar1 holds them
+    update::TransferProgress progress_;              // the worker's counts, once it has the file
     long inFlight_ = 0;            // bytes before the position not yet on the line
     bool notAwake_ = false;        // the system could not be kept awake
     std::uint32_t phaseStart_ = 0; // clock ms when the data phase began

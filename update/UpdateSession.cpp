@@ -250,6 +250,9 @@ void UpdateSession::FlushProgress() {
         view_.SetProgressPosition(position);
     });
 }
+void UpdateSession::SetProgressBytes(TransferProgress bytes) {
+    Post([this, bytes = std::move(bytes)]() mutable { view_.SetProgressBytes(std::move(bytes)); });
+}
 void UpdateSession::SetBlinkTimer(bool enabled) {
     Post([this, enabled] { view_.SetBlinkTimer(enabled); });
 }

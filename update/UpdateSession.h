@@ -101,6 +101,7 @@ private:
     bool SentDataLost() const override { return sentDataLost_; }
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
+    void SetProgressBytes(TransferProgress bytes) override;
     void SetBlinkTimer(bool enabled) override;
     void HideLabel1() override;
     void Beep() override;

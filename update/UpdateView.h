@@ -4,6 +4,7 @@
 #include <string>
 
 #include "update/Outcome.h"
+#include "update/TransferProgress.h"
 
 namespace ktr::update {
 
@@ -17,6 +18,9 @@ public:
     // Comes before each position: the bytes of the lines before it that have not left the port
     // yet, so that figures in bytes count only what is on the line.
     virtual void SetProgressInFlight(long bytes) { (void)bytes; }
+    // Once the worker has read the file, before the data phase: what each of its lines puts on
+    // the wire, so that figures count bytes (without it, lines). The dialog reads no file for it.
+    virtual void SetProgressBytes(TransferProgress bytes) { (void)bytes; }
     // The blink timer (Timer1): while enabled, Label1 "Updating firmware...." toggles every 500 ms.
     virtual void SetBlinkTimer(bool enabled) = 0;
     virtual void HideLabel1() = 0;

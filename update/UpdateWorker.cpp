@@ -9,6 +9,7 @@
 #include "update/FirmwareSource.h"
 #include "update/Messages.h"
 #include "update/Routing.h"
+#include "update/TransferProgress.h"
 
 namespace ktr::update {
 namespace {
@@ -235,6 +236,8 @@ bool TUpdateWorker::LoadFirmware(const FirmwarePlan &plan) {
     }
     FirmwareLines = std::move(load.lines);
     ExpectedSum = ExpectedSumOf(FirmwareLines.front());
+    // Counted here, where the file is read anyway, and not on the dialog's thread.
+    Form.SetProgressBytes(TransferProgress::ForSentLines(FirmwareLines));
     return true;
 }
 

@@ -595,6 +595,7 @@ void UpdateDialogTest::statusLineTellsBytesAndTimeLeft() {
     UpdateDialog *d = rig.dialog.get();
     auto *status = rig.Find<QLabel>("StatusLine");
 
+    d->Presenter().SetProgressBytes(update::TransferProgress({17, 43, 45, 31, 11}));
     d->Presenter().SetProgressRange(0, 5);
     QCOMPARE(status->text(), QStringLiteral("0%"));
     clock.advance(1000);

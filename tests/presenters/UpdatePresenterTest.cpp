@@ -109,6 +109,11 @@ struct Rig {
     std::optional<UpdatePresenter> presenter; // made from the state above
 };
 
+// What the worker counts of the sample: its lines put 17, 43, 45, 31 and 11 bytes on the wire.
+ktr::update::TransferProgress SampleBytes() {
+    return ktr::update::TransferProgress({17, 43, 45, 31, 11});
+}
+
 // The update starts once, when the dialog is first shown, with the copies made at creation; the
 // rate is read when the worker asks for it.
 TEST(UpdatePresenter, StartsOnceWithTheCopiesMadeAtCreation) {
@@ -337,8 +342,8 @@ TEST(UpdatePresenter, WorkerBoxesAreTitledForTheirType) {
 
 // The status line: percent of the bytes, the rate and the time left of the data phase.
 TEST(UpdatePresenter, StatusLineTellsBytesAndTimeLeft) {
-    // The sample's lines put 17, 43, 45, 31 and 11 bytes on the wire (147 in all).
     Rig rig;
+    rig.presenter->SetProgressBytes(SampleBytes());
     rig.presenter->SetProgressRange(0, 5);
     EXPECT_EQ(rig.view.maximum, 5);
     EXPECT_EQ(rig.view.status, "0%");
@@ -361,6 +366,7 @@ TEST(UpdatePresenter, StatusLineTellsBytesAndTimeLeft) {
 
     // Bytes handed over but still in the port do not count yet.
     Rig inFlight;
+    inFlight.presenter->SetProgressBytes(SampleBytes());
     inFlight.presenter->SetProgressRange(0, 5);
     inFlight.clock.advance(1000);
     inFlight.presenter->SetProgressInFlight(45);
@@ -368,11 +374,31 @@ TEST(UpdatePresenter, StatusLineTellsBytesAndTimeLeft) {
     EXPECT_EQ(inFlight.view.status, "40%   60 B/s   0:01 left");
 }
 
+// The presenter reads no file: the worker hands over the byte counts once it has read it, before
+// the data phase. Their coming shows nothing by itself; without them the figures count lines.
+TEST(UpdatePresenter, FiguresCountBytesOnceTheWorkerHasCountedThem) {
+    Rig rig;
+    rig.presenter->AwakeNotHeld("no logind");
+    const std::string beforeTheDataPhase = rig.view.status;
+    rig.presenter->SetProgressBytes(SampleBytes());
+    EXPECT_EQ(rig.view.status, beforeTheDataPhase);
+
+    Rig uncounted;
+    uncounted.presenter->SetProgressRange(0, 5);
+    uncounted.clock.advance(1000);
+    uncounted.presenter->SetProgressPosition(3);
+    EXPECT_EQ(uncounted.view.status, "60%");
+    uncounted.presenter->SetProgressBytes(SampleBytes());
+    uncounted.presenter->SetProgressPosition(3);
+    EXPECT_EQ(uncounted.view.status, "71%   105 B/s   0:00 left");
+}
+
 // A system that would not stay awake is noted in the status line for the rest of the update,
 // never in a box that would stop the transfer.
 TEST(UpdatePresenter, ASystemNotKeptAwakeIsNotedInTheStatusLine) {
     Rig rig;
     rig.presenter->AwakeNotHeld("no logind");
+    rig.presenter->SetProgressBytes(SampleBytes());
     rig.presenter->SetProgressRange(0, 5);
     rig.clock.advance(1000);
     rig.presenter->SetProgressPosition(2);

@@ -63,7 +63,9 @@ public:
     std::vector<SentLine> sent;
     std::vector<std::uint32_t> sentAt; // the clock at each send
     std::vector<std::string> boxes;    // "error: ..." / "info: ..."
-    std::vector<std::string> view;     // "range 0 N", "pos j", "blink on", "hide", "beep", "close"
+    std::vector<std::string> view; // "bytes B", "range 0 N", "pos j", "blink on", "hide", "beep",
+                                   // "close"
+    std::optional<TransferProgress> progressBytes; // what the worker counted of the file's lines
 
     // The firmware's last line draws "PROGRAM END" and then the sum line with this sum.
     void AnswerLastLine(std::string line, const std::string &sum) {
@@ -93,6 +95,7 @@ public:
     bool SentDataLost() const override { return linkLost; }
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
+    void SetProgressBytes(TransferProgress bytes) override;
     void SetBlinkTimer(bool enabled) override {
         view.push_back(enabled ? "blink on" : "blink off");
     }

@@ -2,6 +2,8 @@
 // what the dialog is told, and that no file was left or changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FakeBootLoader.h"
 #include "TestFiles.h"
 #include "codec/FirmwareFile.h"
@@ -151,8 +153,20 @@ TEST_P(WireTable, SendsExactlyTheDialogueAndReportsCompletion) {
     }
     EXPECT_EQ(fake.boxes, std::vector<std::string>{"info: " + std::string(msg::kCompleted)});
     EXPECT_LE(fake.maxPendingAtDataSend, 128);
+    // The lines' byte counts come once the file is read, before the first probe, and match what
+    // each data line put on the wire, its carriage return included.
     const int n = static_cast<int>(kSampleLines.size());
-    std::vector<std::string> view = {"blink on", "range 0 " + std::to_string(n)};
+    std::size_t wireBytes = 0;
+    const auto prg = std::find_if(fake.sent.begin(), fake.sent.end(),
+                                  [](const SentLine &s) { return s.text == "*PRG"; });
+    ASSERT_GE(fake.sent.end() - prg, n + 1);
+    ASSERT_TRUE(fake.progressBytes);
+    for (int j = 0; j <= n; ++j) {
+        EXPECT_EQ(fake.progressBytes->At(j, n, 0).bytesDone, wireBytes) << "before line " << j;
+        if (j < n) wireBytes += prg[1 + j].text.size() + 1;
+    }
+    std::vector<std::string> view = {"bytes " + std::to_string(wireBytes), "blink on",
+                                     "range 0 " + std::to_string(n)};
     for (int j = 0; j + 1 < n; ++j)
         view.push_back("pos " + std::to_string(j));
     for (const char *e : {"pos 5", "blink off", "hide", "beep", "close"})
