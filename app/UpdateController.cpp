@@ -10,7 +10,9 @@ UpdateController::UpdateController(UpdateDialogView &view, update::Family family
     : presenter_(view, family, state, clock),
       session_(family, owner, presenter_, clock,
                options.makePort ? std::move(options.makePort)
-                                : comm::PortFactory(comm::MakeSystemSerialPort)) {
+                                : comm::PortFactory(comm::MakeSystemSerialPort),
+               options.makeHold ? std::move(options.makeHold)
+                                : update::AwakeHoldFactory(update::HoldSystemAwake)) {
     presenter_.SetRun(run_);
     presenter_.SetTaskViews(options.taskProgress, options.attention);
     presenter_.SetRecordPlace(std::move(options.recordPlace));

@@ -11,6 +11,7 @@
 #include "base/Clock.h"
 #include "comm/CommX.h"
 #include "comm/Dispatcher.h"
+#include "update/AwakeHold.h"
 #include "update/Routing.h"
 #include "update/UpdateSession.h"
 #include "update/UpdateView.h"
@@ -19,8 +20,9 @@ namespace ktr::app {
 
 // What a dialog puts in place of the system's parts, and where the update shows besides.
 struct UpdateControllerOptions {
-    comm::PortFactory makePort; // empty: the system's serial ports
-    RecordPlace recordPlace;    // an empty folder: no record
+    comm::PortFactory makePort;        // empty: the system's serial ports
+    update::AwakeHoldFactory makeHold; // empty: the system kept awake
+    RecordPlace recordPlace;           // an empty folder: no record
     // Either may be null (and set later on the presenter); both must outlive the controller.
     TaskProgressView *taskProgress = nullptr;
     AttentionView *attention = nullptr;

@@ -11,51 +11,17 @@
 #include "base/PathText.h"
 #include "comm/CommX.h"
 #include "comm/port/PortNames.h"
+#include "tests/presenters/FakeUpdateDialog.h"
 #include "tests/support/Files.h"
 #include "tests/update/TestFiles.h"
 
 namespace {
 
 using namespace ktr::app;
+using ktr::app::test::FakeDialog;
 using ktr::update::Family;
 using ktr::update::test::kSampleLines;
 using ktr::update::test::TestDir;
-
-class FakeDialog final : public UpdateDialogView {
-public:
-    struct Box {
-        BoxType type;
-        std::string text;
-        std::string status; // the status line under the box
-    };
-    int minimum = 0, maximum = 100, position = 0;
-    std::string status;
-    bool blinking = false, closeTimer = false, leaveTimer = false, cancelEnabled = true;
-    std::vector<Box> boxes;
-    std::optional<bool> finished; // accepted
-
-    void SetProgressRange(int min, int max) override {
-        minimum = min;
-        maximum = max;
-    }
-    void SetProgressPosition(int p) override { position = p; }
-    void SetStatusText(const std::string &text) override { status = text; }
-    void SetBlinkTimer(bool enabled) override { blinking = enabled; }
-    void HideLabel1() override {}
-    void Beep() override {}
-    void StartCloseTimer() override { closeTimer = true; }
-    void StopCloseTimer() override { closeTimer = false; }
-    void StartLeaveTimer() override { leaveTimer = true; }
-    void StopLeaveTimer() override { leaveTimer = false; }
-    void DisableCancel() override { cancelEnabled = false; }
-    void ShowBox(BoxType type, const std::string &text) override {
-        boxes.push_back({type, text, status});
-    }
-    void Finish(bool accepted) override {
-        EXPECT_FALSE(finished) << "finished twice";
-        finished = accepted;
-    }
-};
 
 // An update whose worker runs until it ends by itself or is cancelled; a slow worker takes
 // `leavesAfter` more looks to leave once cancelled.
