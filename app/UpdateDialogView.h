@@ -12,11 +12,11 @@ public:
     virtual ~UpdateDialogView() = default;
 
     // ProgressBar1 and the status line below it.
-    virtual void ShowProgressRange(int minimum, int maximum) = 0;
-    virtual void ShowProgressPosition(int position) = 0;
+    virtual void SetProgressRange(int minimum, int maximum) = 0;
+    virtual void SetProgressPosition(int position) = 0;
     virtual void SetStatusText(const std::string &text) = 0;
     // Timer1: while it runs, Label1 "Updating firmware...." shows and hides every 500 ms.
-    virtual void SetBlinking(bool enabled) = 0;
+    virtual void SetBlinkTimer(bool enabled) = 0;
     virtual void HideLabel1() = 0;
     virtual void Beep() = 0;
     // Timer2: 300 ms after it starts the view calls Timer2Timer.

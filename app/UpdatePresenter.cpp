@@ -20,8 +20,7 @@ constexpr std::uint32_t kSessionEndWaitMs = 3000;
 UpdatePresenter::UpdatePresenter(UpdateDialogView &view, update::Family family, MainState &state,
                                  Clock &clock)
     : view_(view), state_(state), clock_(clock), firmwareFile_(PathFromShown(state.FirmwarePath)),
-      modelName_(state.ModelName), portNo_(state.PortNo), family_(family),
-      progress_(update::TransferProgress::ForFile(firmwareFile_, family, modelName_)) {}
+      modelName_(state.ModelName), portNo_(state.PortNo), family_(family) {}
 
 UpdateDialogLook UpdatePresenter::LookOf(update::Family family) {
     return {.maximizeBox = family == update::Family::F880};
@@ -131,11 +130,11 @@ void UpdatePresenter::LeaveWhenWorkerEnded() {
     if (record_ && state_.Update == run_) record_->Finish({run_->Result(), "", std::nullopt});
     leaving_ = false;
     view_.StopLeaveTimer();
-    view_.SetBlinking(false);
+    view_.SetBlinkTimer(false);
     view_.Finish(pendingAccepted_);
 }
 
-void UpdatePresenter::ArmCloseTimer() {
+void UpdatePresenter::StartCloseTimer() {
     if (!closing_) view_.StartCloseTimer();
 }
 
@@ -145,7 +144,7 @@ void UpdatePresenter::SetProgressRange(int minimum, int maximum) {
     minimum_ = minimum;
     maximum_ = maximum;
     if (position_ < minimum - 1 || position_ > maximum) position_ = minimum - 1;
-    view_.ShowProgressRange(minimum, maximum);
+    view_.SetProgressRange(minimum, maximum);
     phaseStart_ = clock_.now_ms();
     ShowStatus();
     ShowDataProgress();
@@ -155,7 +154,7 @@ void UpdatePresenter::SetProgressRange(int minimum, int maximum) {
 void UpdatePresenter::SetProgressPosition(int position) {
     const bool outside = position < minimum_ || position > maximum_;
     if (!outside || (minimum_ == 0 && maximum_ == 0)) position_ = position;
-    view_.ShowProgressPosition(position);
+    view_.SetProgressPosition(position);
     ShowStatus();
     ShowDataProgress();
 }

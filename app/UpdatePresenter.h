@@ -5,11 +5,12 @@
 // dialog never ends while a worker runs, and a close request is refused meanwhile. The status
 // line tells percent, rate and time left of the data phase. Standard C++ only; the dialog is an
 // UpdateDialogView, the update an UpdateRun (an UpdateSession, which calls this presenter as its
-// update::UpdateView).
+// update::UpdateView; UpdateController wires the three).
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/ComPortPresenter.h"
 #include "app/MainState.h"
@@ -38,22 +39,6 @@ public:
     virtual void SetRecord(update::UpdateRecord *record) { (void)record; }
     // How the worker ended, once it has.
     virtual update::Outcome Result() const { return update::Outcome::Failed; }
-};
-
-class SessionRun final : public UpdateRun {
-public:
-    explicit SessionRun(update::UpdateSession &session) : session_(session) {}
-    void StartUpdate(const update::UpdateRequest &request) override {
-        session_.StartUpdate(request);
-    }
-    bool Cancel(std::uint32_t waitMs) override { return session_.Cancel(waitMs); }
-    bool WorkerRunning() const override { return session_.WorkerRunning(); }
-    void ClosePort() override { session_.CommX1().PortClose(); }
-    void SetRecord(update::UpdateRecord *record) override { session_.SetRecord(record); }
-    update::Outcome Result() const override { return session_.Result(); }
-
-private:
-    update::UpdateSession &session_;
 };
 
 // A log-off or shut-down may go ahead: not while a worker puts firmware on the line.
@@ -119,10 +104,12 @@ public:
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
     void SetProgressInFlight(long bytes) override { inFlight_ = bytes; }
-    void SetBlinkTimer(bool enabled) override { view_.SetBlinking(enabled); }
+    // Until the worker hands them over, the figures count lines.
+    void SetProgressBytes(update::TransferProgress bytes) override { progress_ = std::move(bytes); }
+    void SetBlinkTimer(bool enabled) override { view_.SetBlinkTimer(enabled); }
     void HideLabel1() override { view_.HideLabel1(); }
     void Beep() override { view_.Beep(); }
-    void ArmCloseTimer() override;
+    void StartCloseTimer() override;
     // The worker's last box: a failure, or "Update was completed.". After an error the status
     // line names the update's record, under the box.
     void ShowErrorBox(const std::string &text) override;
@@ -146,13 +133,13 @@ private:
     const std::string modelName_;
     const int portNo_;
     const update::Family family_;
-    const update::TransferProgress progress_;
 
     bool startRequested_ = false;
     bool closing_ = false;
     bool leaving_ = false; // waiting for a cancelled worker to leave
     bool pendingAccepted_ = false;
     int minimum_ = 0, maximum_ = 100, position_ = 0; // as ProgressBar1 holds them
+    update::TransferProgress progress_;              // the worker's counts, once it has the file
     long inFlight_ = 0;            // bytes before the position not yet on the line
     bool notAwake_ = false;        // the system could not be kept awake
     std::uint32_t phaseStart_ = 0; // clock ms when the data phase began

@@ -235,7 +235,7 @@ struct TimingView : ktr::update::UpdateView, ktr::update::UpdateEndListener {
     void SetBlinkTimer(bool) override {}
     void HideLabel1() override {}
     void Beep() override {}
-    void ArmCloseTimer() override {}
+    void StartCloseTimer() override {}
     void ShowErrorBox(const std::string &text) override { std::cerr << "Error:\n" << text << "\n"; }
     void ShowInfoBox(const std::string &) override {}
     void AwakeNotHeld(const std::string &problem) override {

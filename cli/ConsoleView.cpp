@@ -9,10 +9,8 @@ namespace ktr::cli {
 
 using update::MinutesSeconds;
 
-ConsoleView::ConsoleView(std::ostream &out, std::ostream &err, bool showProgress,
-                         update::TransferProgress progress, LineClear clear)
-    : out_(out), err_(err), showProgress_(showProgress), progress_(std::move(progress)),
-      clear_(clear) {}
+ConsoleView::ConsoleView(std::ostream &out, std::ostream &err, bool showProgress, LineClear clear)
+    : out_(out), err_(err), showProgress_(showProgress), clear_(clear) {}
 
 std::string ConsoleView::LineTail(LineClear clear, std::size_t length, std::size_t previous) {
     if (clear == LineClear::Escape) return "\x1b[K";

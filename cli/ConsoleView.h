@@ -17,20 +17,18 @@ namespace ktr::cli {
 
 class ConsoleView final : public update::UpdateView, public update::UpdateEndListener {
 public:
-    // lineBytes: the bytes of each line the data phase sends (its carriage return included), so
-    // that progress can be told in bytes. clear: how the status line clears the rest of the one
-    // it is drawn over (ConsoleLine).
+    // clear: how the status line clears the rest of the one it is drawn over (ConsoleLine).
     ConsoleView(std::ostream &out, std::ostream &err, bool showProgress,
-                update::TransferProgress progress = update::TransferProgress(),
                 LineClear clear = LineClear::Escape);
 
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
     void SetProgressInFlight(long bytes) override { inFlight_ = bytes; }
+    void SetProgressBytes(update::TransferProgress bytes) override { progress_ = std::move(bytes); }
     void SetBlinkTimer(bool enabled) override;
     void HideLabel1() override {}
     void Beep() override;
-    void ArmCloseTimer() override {}
+    void StartCloseTimer() override {}
     void ShowErrorBox(const std::string &text) override;
     void ShowInfoBox(const std::string &text) override;
     void AwakeNotHeld(const std::string &problem) override;
@@ -54,7 +52,7 @@ private:
     std::ostream &out_;
     std::ostream &err_;
     const bool showProgress_;
-    const update::TransferProgress progress_;
+    update::TransferProgress progress_; // the worker's counts, once it has read the file
     const LineClear clear_;
     std::size_t drawnLength_ = 0; // of the status line on screen
     int maximum_ = 0;

@@ -139,13 +139,12 @@ std::unique_ptr<update::UpdateRecord> BeginRecord(const update::FirmwareInput &i
 
 // Runs the session on this thread's event loop until the worker ends or Ctrl-C cancels it.
 // `end` tells the record how it ended and what was shown where no box said it.
-int Transfer(const update::FirmwareInput &input, update::TransferProgress progress,
-             const comm::PortArgument &port, const UpdateOptions &options, update::LineTrace *trace,
-             update::UpdateRecord *record, const StopSignals &stops, update::RecordEnd &end) {
+int Transfer(const update::FirmwareInput &input, const comm::PortArgument &port,
+             const UpdateOptions &options, update::LineTrace *trace, update::UpdateRecord *record,
+             const StopSignals &stops, update::RecordEnd &end) {
     comm::EventLoop loop;
     const ConsoleLine console;
-    ConsoleView view(std::cout, std::cerr, StderrIsTerminal(), std::move(progress),
-                     console.Clear());
+    ConsoleView view(std::cout, std::cerr, StderrIsTerminal(), console.Clear());
     update::UpdateSession session(input.route.family, loop, view);
     session.SetEndListener(&view);
     session.SetTrace(trace);
@@ -202,12 +201,10 @@ int RunUpdate(const UpdateOptions &options) {
         std::cerr << "ktr_ldr_cli: --port " << options.port << ": give COMn or a device path\n";
         return kUsage;
     }
-    // Checked and measured here, line by line; the worker reads the file again for itself, so
-    // that its lines are held only once.
-    update::TransferProgress progress;
-    const auto loaded = update::ScanFirmwareInput(
-        ToPath(options.file),
-        [&](std::string_view line, std::string_view sent) { progress.AddSentLine(line, sent); });
+    // Checked here, line by line, before anything is sent; the worker reads the file again for
+    // itself, so that its lines are held only once, and hands the view their byte counts.
+    const auto loaded =
+        update::ScanFirmwareInput(ToPath(options.file), [](std::string_view, std::string_view) {});
     if (!Loaded(loaded)) return kFileProblem;
     const update::FirmwareInput *input = &loaded.input;
 
@@ -230,8 +227,7 @@ int RunUpdate(const UpdateOptions &options) {
     std::optional<update::LineTrace> trace;
     if (traceFile) trace.emplace(traceFile->Stream(), SystemClock());
     update::RecordEnd end;
-    int rc = Transfer(*input, std::move(progress), *port, options, trace ? &*trace : nullptr,
-                      record.get(), stops, end);
+    int rc = Transfer(*input, *port, options, trace ? &*trace : nullptr, record.get(), stops, end);
     // The update's own result counts first; a lost trace is said and fails an update that
     // went well.
     if (traceFile && !traceFile->Commit()) {

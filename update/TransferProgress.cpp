@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "update/FirmwareInput.h"
-#include "update/FirmwarePlan.h"
-
 namespace ktr::update {
 
 TransferProgress::TransferProgress(const std::vector<std::size_t> &lineBytes) {
@@ -18,14 +15,12 @@ void TransferProgress::AddLine(std::size_t wireBytes) {
     bytesBefore_.push_back(bytesBefore_.back() + static_cast<std::uint32_t>(wireBytes));
 }
 
-// Counted line by line: the file is not held for it.
-TransferProgress TransferProgress::ForFile(const std::filesystem::path &path, Family family,
-                                           const std::string &modelName) {
+TransferProgress TransferProgress::ForSentLines(const codec::LineStore &lines) {
     TransferProgress progress;
-    const auto scan = ScanFirmwareInput(
-        path, PlanFor(family, modelName, path),
-        [&](std::string_view line, std::string_view sent) { progress.AddSentLine(line, sent); });
-    return scan.ok() ? progress : TransferProgress();
+    progress.bytesBefore_.reserve(lines.size() + 1);
+    for (std::size_t j = 0; j < lines.size(); ++j)
+        progress.AddLine(lines[j].size() + 1);
+    return progress;
 }
 
 ProgressFigures TransferProgress::At(int position, int maximum, double elapsedSeconds,

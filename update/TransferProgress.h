@@ -3,13 +3,10 @@
 // status lines of the desktop dialog and of the command line.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "codec/FirmwareFile.h"
-#include "update/Routing.h"
+#include "codec/LineStore.h"
 
 namespace ktr::update {
 
@@ -27,13 +24,9 @@ public:
     explicit TransferProgress(const std::vector<std::size_t> &lineBytes = {});
     // One more line of the data phase, putting wireBytes on the wire.
     void AddLine(std::size_t wireBytes);
-    // One more line as ScanFirmwareInput hands it over: the text sent, and its line end.
-    void AddSentLine(std::string_view, std::string_view sent) { AddLine(sent.size() + 1); }
 
-    // The lines the family sends from this file. Nothing is known when the file cannot be
-    // loaded: the worker tells the user why.
-    static TransferProgress ForFile(const std::filesystem::path &path, Family family,
-                                    const std::string &modelName);
+    // The data phase's lines as the worker holds them; each goes out with a carriage return.
+    static TransferProgress ForSentLines(const codec::LineStore &lines);
 
     // The progress bar at `position` of 0..maximum, `elapsedSeconds` into the data phase, with
     // `inFlight` bytes of the lines before it not yet on the line.

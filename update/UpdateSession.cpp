@@ -280,6 +280,9 @@ void UpdateSession::FlushProgress() {
         view_.SetProgressPosition(position);
     });
 }
+void UpdateSession::SetProgressBytes(TransferProgress bytes) {
+    Post([this, bytes = std::move(bytes)]() mutable { view_.SetProgressBytes(std::move(bytes)); });
+}
 void UpdateSession::SetBlinkTimer(bool enabled) {
     Post([this, enabled] { view_.SetBlinkTimer(enabled); });
 }
@@ -289,8 +292,8 @@ void UpdateSession::HideLabel1() {
 void UpdateSession::Beep() {
     Post([this] { view_.Beep(); });
 }
-void UpdateSession::ArmCloseTimer() {
-    Post([this] { view_.ArmCloseTimer(); });
+void UpdateSession::StartCloseTimer() {
+    Post([this] { view_.StartCloseTimer(); });
 }
 
 // Synchronize: the box runs on the owner thread and the worker waits until it is dismissed.

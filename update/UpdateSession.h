@@ -104,10 +104,11 @@ private:
     bool SentDataLost() const override { return sentDataLost_; }
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
+    void SetProgressBytes(TransferProgress bytes) override;
     void SetBlinkTimer(bool enabled) override;
     void HideLabel1() override;
     void Beep() override;
-    void ArmCloseTimer() override;
+    void StartCloseTimer() override;
     void ShowErrorBox(const std::string &text) override;
     void ShowInfoBox(const std::string &text) override;
     void AwakeNotHeld(const std::string &problem) override;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "update/Outcome.h"
+#include "update/TransferProgress.h"
 
 namespace ktr::update {
 
@@ -17,13 +18,16 @@ public:
     // Comes before each position: the bytes of the lines before it that have not left the port
     // yet, so that figures in bytes count only what is on the line.
     virtual void SetProgressInFlight(long bytes) { (void)bytes; }
+    // Once the worker has read the file, before the data phase: what each of its lines puts on
+    // the wire, so that figures count bytes (without it, lines). The dialog reads no file for it.
+    virtual void SetProgressBytes(TransferProgress bytes) { (void)bytes; }
     // The blink timer (Timer1): while enabled, Label1 "Updating firmware...." toggles every 500 ms.
     virtual void SetBlinkTimer(bool enabled) = 0;
     virtual void HideLabel1() = 0;
     // The default system beep.
     virtual void Beep() = 0;
     // The close timer (Timer2): the dialog closes 300 ms later.
-    virtual void ArmCloseTimer() = 0;
+    virtual void StartCloseTimer() = 0;
     // Modal boxes with the single button OK, titled "Error" and "Information"; they return
     // once the user has pressed OK.
     virtual void ShowErrorBox(const std::string &text) = 0;

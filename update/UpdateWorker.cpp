@@ -10,6 +10,7 @@
 #include "update/FirmwareSource.h"
 #include "update/Messages.h"
 #include "update/Routing.h"
+#include "update/TransferProgress.h"
 
 namespace ktr::update {
 namespace {
@@ -63,7 +64,7 @@ void TUpdateWorker::Run() {
     } catch (const std::exception &e) {
         End(Outcome::Failed);
         ReportError(std::string("Unexpected error: ") + e.what());
-        Form.ArmCloseTimer();
+        Form.StartCloseTimer();
     }
     if (outcome_ == Outcome::Running) End(Outcome::Failed);
 }
@@ -209,19 +210,19 @@ void TUpdateWorker::Fail(Failure failure) {
         ReportWrongModel();
         break;
     }
-    Form.ArmCloseTimer();
+    Form.StartCloseTimer();
 }
 
 void TUpdateWorker::FailWithError(const std::string &text, Outcome outcome) {
     if (Form.LinkLost()) return Fail(Failure::Comm);
     End(outcome);
     ReportError(text);
-    Form.ArmCloseTimer();
+    Form.StartCloseTimer();
 }
 
 void TUpdateWorker::EndSilently() {
     End(Outcome::Cancelled);
-    Form.ArmCloseTimer();
+    Form.StartCloseTimer();
 }
 
 bool TUpdateWorker::LoadFirmware(const FirmwarePlan &plan) {
@@ -229,11 +230,13 @@ bool TUpdateWorker::LoadFirmware(const FirmwarePlan &plan) {
     if (!load.ok) {
         End(Outcome::FileProblem);
         GuardedReport(load.message);
-        Form.ArmCloseTimer();
+        Form.StartCloseTimer();
         return false;
     }
     FirmwareLines = std::move(load.lines);
     ExpectedSum = ExpectedSumOf(FirmwareLines.front());
+    // Counted here, where the file is read anyway, and not on the dialog's thread.
+    Form.SetProgressBytes(TransferProgress::ForSentLines(FirmwareLines));
     return true;
 }
 
@@ -249,7 +252,7 @@ bool TUpdateWorker::SwitchBitRate(int bitRate) {
     }
     End(Outcome::PortProblem);
     GuardedReport(msg::RateRefused(bitRate, reason));
-    Form.ArmCloseTimer();
+    Form.StartCloseTimer();
     return false;
 }
 
@@ -366,7 +369,7 @@ void TUpdateWorker::SuccessfulEnd() {
     Form.Beep();
     End(Outcome::Completed);
     ReportInfo(std::string(msg::kCompleted));
-    Form.ArmCloseTimer();
+    Form.StartCloseTimer();
 }
 
 } // namespace ktr::update

@@ -24,16 +24,16 @@ namespace ktr::app {
 
 UpdateDialog::UpdateDialog(update::Family family, MainState &state, QWidget *centreOn,
                            UpdateDialogOptions options)
-    : QDialog(centreOn), family_(family), clock_(options.clock ? *options.clock : SystemClock()),
+    : QDialog(centreOn), family_(family),
       launcherEntry_(options.taskProgress ? nullptr : std::make_unique<LauncherEntry>()),
-      alert_(std::move(options.alert)), presenter_(*this, family, state, clock_),
-      session_(family, dispatcher_, presenter_, clock_,
-               options.makePort ? std::move(options.makePort)
-                                : comm::PortFactory(comm::MakeSystemSerialPort)) {
-    presenter_.SetRun(run_);
-    presenter_.SetTaskViews(options.taskProgress ? options.taskProgress : launcherEntry_.get(),
-                            this);
-    presenter_.SetRecordPlace({update::RecordsFolder(), SystemPortDetails});
+      alert_(std::move(options.alert)),
+      update_(*this, family, state, dispatcher_, options.clock ? *options.clock : SystemClock(),
+              {.makePort = std::move(options.makePort),
+               .makeHold = {},
+               .recordPlace = {update::RecordsFolder(), SystemPortDetails},
+               .taskProgress = options.taskProgress ? options.taskProgress : launcherEntry_.get(),
+               .attention = this,
+               .endListener = this}) {
     FormCreate();
 }
 
@@ -96,7 +96,6 @@ void UpdateDialog::FormCreate() {
     connect(LeaveTimer, &QTimer::timeout, this,
             [this] { Guarded(this, [this] { presenter_.LeaveTimerTimer(); }); });
 
-    session_.SetEndListener(this);
     // The manager is valid only while the signal is delivered: answered at once.
     connect(
         qApp, &QGuiApplication::commitDataRequest, this,
@@ -140,11 +139,11 @@ void UpdateDialog::Finish(bool accepted) {
     QDialog::done(accepted ? QDialog::Accepted : QDialog::Rejected);
 }
 
-void UpdateDialog::ShowProgressRange(int minimum, int maximum) {
+void UpdateDialog::SetProgressRange(int minimum, int maximum) {
     ProgressBar1->setRange(minimum, maximum);
 }
 
-void UpdateDialog::ShowProgressPosition(int position) {
+void UpdateDialog::SetProgressPosition(int position) {
     ProgressBar1->setValue(position);
 }
 
@@ -152,7 +151,7 @@ void UpdateDialog::SetStatusText(const std::string &text) {
     StatusLine->setText(FromStd(text));
 }
 
-void UpdateDialog::SetBlinking(bool enabled) {
+void UpdateDialog::SetBlinkTimer(bool enabled) {
     if (enabled)
         Timer1->start();
     else

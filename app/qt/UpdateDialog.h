@@ -1,7 +1,7 @@
 #pragma once
 // The update dialog, one class for the four families (TForm410 ... in app/qt/UpdateDialogs.h only
-// name it): a Qt view over UpdatePresenter (the start, the cancel and close protocol, the status
-// line) and the progress window over an UpdateSession, which owns the port and the worker.
+// name it): a Qt view over an UpdateController, whose presenter holds the start, the cancel and
+// close protocol and the status line, and whose session owns the port and the worker.
 //
 // It shows the bar, the blinking label, the status line and Cancel, and forwards Cancel, its
 // timers and every way of closing to the presenter. Escape does nothing. Destroying it closes
@@ -14,12 +14,11 @@
 
 #include "app/MainState.h"
 #include "app/TaskSignals.h"
-#include "app/UpdatePresenter.h"
+#include "app/UpdateController.h"
 #include "app/qt/QtDispatcher.h"
 #include "base/Clock.h"
 #include "comm/CommX.h"
 #include "update/Routing.h"
-#include "update/UpdateSession.h"
 #include "update/UpdateView.h"
 
 class QFrame;
@@ -54,17 +53,13 @@ public:
     ~UpdateDialog() override;
 
     // How the update has ended so far (Running while the worker runs).
-    update::Outcome Result() const { return session_.Result(); }
+    update::Outcome Result() const { return update_.Result(); }
 
     // Every way of closing comes here: a running worker is stopped and waited for first.
     void done(int result) override;
 
-    // What the session shows, as the presenter takes it (tests call these directly).
-    void SetProgressRange(int minimum, int maximum) {
-        presenter_.SetProgressRange(minimum, maximum);
-    }
-    void SetProgressPosition(int position) { presenter_.SetProgressPosition(position); }
-    void SetProgressInFlight(long bytes) { presenter_.SetProgressInFlight(bytes); }
+    // The presenter, which the session tells what to show (tests tell it directly).
+    UpdatePresenter &Presenter() { return presenter_; }
     // A log-off or shut-down asks first (commitDataRequest, through a SessionManagerQuery):
     // refused while the update runs, where the session manager lets the program refuse.
     void SessionEndAsked(SessionEndQuery &query) { presenter_.SessionEndAsked(query); }
@@ -85,10 +80,10 @@ private:
     void Timer1Timer();
 
     // UpdateDialogView.
-    void ShowProgressRange(int minimum, int maximum) override;
-    void ShowProgressPosition(int position) override;
+    void SetProgressRange(int minimum, int maximum) override;
+    void SetProgressPosition(int position) override;
     void SetStatusText(const std::string &text) override;
-    void SetBlinking(bool enabled) override;
+    void SetBlinkTimer(bool enabled) override;
     void HideLabel1() override;
     void Beep() override;
     void StartCloseTimer() override;
@@ -104,13 +99,11 @@ private:
     void RequestAttention() override;
 
     const update::Family family_;
-    Clock &clock_;
     std::unique_ptr<TaskProgressView> launcherEntry_; // before the presenter, which tells it
     std::function<void(QWidget *)> alert_;
-    UpdatePresenter presenter_;
     QtDispatcher dispatcher_;
-    update::UpdateSession session_; // after the dispatcher: its worker posts to it until joined
-    SessionRun run_{session_};
+    UpdateController update_; // after the dispatcher: its worker posts to it until joined
+    UpdatePresenter &presenter_ = update_.Presenter();
 
     QFrame *Panel1 = nullptr;
     QLabel *Label1 = nullptr;

@@ -29,11 +29,10 @@ constexpr UINT kStartUpdate = WM_APP + 1;
 } // namespace
 
 UpdateDialog::UpdateDialog(update::Family family, MainState &state, comm::PortFactory makePort)
-    : family_(family), presenter_(*this, family, state, SystemClock()), sessionEnd_(state),
-      session_(family, dispatcher_, presenter_, SystemClock(), std::move(makePort)) {
-    presenter_.SetRun(run_);
-    presenter_.SetRecordPlace({update::RecordsFolder(), SystemPortDetails});
-}
+    : family_(family), sessionEnd_(state),
+      update_(*this, family, state, dispatcher_, SystemClock(),
+              {.makePort = std::move(makePort),
+               .recordPlace = {update::RecordsFolder(), SystemPortDetails}}) {}
 
 UpdateDialog::~UpdateDialog() = default;
 
@@ -164,11 +163,11 @@ void UpdateDialog::Timer1Timer() {
     ::ShowWindow(Label1, ::IsWindowVisible(Label1) ? SW_HIDE : SW_SHOWNA);
 }
 
-void UpdateDialog::ShowProgressRange(int minimum, int maximum) {
+void UpdateDialog::SetProgressRange(int minimum, int maximum) {
     if (Window()) ::SendMessageW(ProgressBar1, PBM_SETRANGE32, minimum, maximum);
 }
 
-void UpdateDialog::ShowProgressPosition(int position) {
+void UpdateDialog::SetProgressPosition(int position) {
     if (Window()) ::SendMessageW(ProgressBar1, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
@@ -176,7 +175,7 @@ void UpdateDialog::SetStatusText(const std::string &text) {
     if (Window()) ::SetWindowTextW(StatusLine, Wide(text).c_str());
 }
 
-void UpdateDialog::SetBlinking(bool enabled) {
+void UpdateDialog::SetBlinkTimer(bool enabled) {
     if (!Window()) return;
     if (enabled)
         ::SetTimer(Window(), kTimer1, UpdatePresenter::kBlinkMs, nullptr);

@@ -1,8 +1,8 @@
 #pragma once
-// The update dialog, one class for the four families: a Win32 view over UpdatePresenter (the
-// start, the cancel and close protocol, the status line) and the progress window over an
-// UpdateSession, which owns the port and the worker. The update's progress also shows on the
-// owner's taskbar button, which flashes at the end while the program is in the background.
+// The update dialog, one class for the four families: a Win32 view over an UpdateController, whose
+// presenter holds the start, the cancel and close protocol and the status line, and whose session
+// owns the port and the worker. The update's progress also shows on the owner's taskbar button,
+// which flashes at the end while the program is in the background.
 //
 // It shows the bar, the blinking label, the status line and Cancel, and forwards Cancel, its
 // timers and every way of closing to the presenter. It has no close button, Escape does
@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/MainState.h"
-#include "app/UpdatePresenter.h"
+#include "app/UpdateController.h"
 #include "app/win32/SessionEnd.h"
 #include "app/win32/TaskbarButton.h"
 #include "app/win32/Win32Dispatcher.h"
@@ -24,7 +24,6 @@
 #include "base/win32/ModalDialog.h"
 #include "comm/CommX.h"
 #include "update/Routing.h"
-#include "update/UpdateSession.h"
 
 namespace ktr::app::win32 {
 
@@ -42,7 +41,7 @@ public:
     // it has closed. Throws DialogNotShown when the system cannot show it (nothing was sent).
     void Run(HWND owner);
     // How the update has ended so far (Running while the worker runs).
-    update::Outcome Result() const { return session_.Result(); }
+    update::Outcome Result() const { return update_.Result(); }
 
 private:
     // ModalDialog.
@@ -57,10 +56,10 @@ private:
     void OnTimer(UINT_PTR id);
 
     // UpdateDialogView.
-    void ShowProgressRange(int minimum, int maximum) override;
-    void ShowProgressPosition(int position) override;
+    void SetProgressRange(int minimum, int maximum) override;
+    void SetProgressPosition(int position) override;
     void SetStatusText(const std::string &text) override;
-    void SetBlinking(bool enabled) override;
+    void SetBlinkTimer(bool enabled) override;
     void HideLabel1() override;
     void Beep() override;
     void StartCloseTimer() override;
@@ -73,11 +72,10 @@ private:
 
     const update::Family family_;
     std::optional<TaskbarButton> taskbar_; // the owner's button, from Run; outlives the presenter
-    UpdatePresenter presenter_;
     SessionEndGuard sessionEnd_;
     Win32Dispatcher dispatcher_;
-    update::UpdateSession session_; // after the dispatcher: its worker posts to it until joined
-    SessionRun run_{session_};
+    UpdateController update_; // after the dispatcher: its worker posts to it until joined
+    UpdatePresenter &presenter_ = update_.Presenter();
 
     UINT dpi_ = 96;
     Font font_;       // the dialog's (UpdateDialogLayout.h)

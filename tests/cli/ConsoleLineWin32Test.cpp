@@ -55,7 +55,7 @@ protected:
     }
     // A long status line, then a shorter one over it; the shorter one's text.
     static std::string DrawLongThenShort(LineClear clear) {
-        ConsoleView view(std::cout, std::cerr, true, ktr::update::TransferProgress(), clear);
+        ConsoleView view(std::cout, std::cerr, true, clear);
         view.SetProgressRange(0, 100000);
         view.SetProgressPosition(100000);
         view.SetProgressRange(0, 5);

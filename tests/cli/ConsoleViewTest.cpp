@@ -37,7 +37,7 @@ TEST(ConsoleView, ShorterStatusClearsTheLongerOneBeforeIt) {
     for (const LineClear clear : {LineClear::Escape, LineClear::Blanks}) {
         SCOPED_TRACE(clear == LineClear::Escape ? "escape" : "blanks");
         std::ostringstream out, err;
-        ConsoleView view(out, err, true, ktr::update::TransferProgress(), clear);
+        ConsoleView view(out, err, true, clear);
         view.SetProgressRange(0, 100000);
         view.SetProgressPosition(100000); // "100%  100000/100000 lines ..."
         view.SetProgressRange(0, 5);      // "  0%  0/5 lines ...": shorter

@@ -595,10 +595,11 @@ void UpdateDialogTest::statusLineTellsBytesAndTimeLeft() {
     UpdateDialog *d = rig.dialog.get();
     auto *status = rig.Find<QLabel>("StatusLine");
 
-    d->SetProgressRange(0, 5);
+    d->Presenter().SetProgressBytes(update::TransferProgress({17, 43, 45, 31, 11}));
+    d->Presenter().SetProgressRange(0, 5);
     QCOMPARE(status->text(), QStringLiteral("0%"));
     clock.advance(1000);
-    d->SetProgressPosition(2);
+    d->Presenter().SetProgressPosition(2);
     QCOMPARE(rig.Find<QProgressBar>("ProgressBar1")->value(), 2);
     QCOMPARE(status->text(), QStringLiteral("40%   60 B/s   0:01 left"));
 }

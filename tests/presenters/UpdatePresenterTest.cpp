@@ -11,51 +11,17 @@
 #include "base/PathText.h"
 #include "comm/CommX.h"
 #include "comm/port/PortNames.h"
+#include "tests/presenters/FakeUpdateDialog.h"
 #include "tests/support/Files.h"
 #include "tests/update/TestFiles.h"
 
 namespace {
 
 using namespace ktr::app;
+using ktr::app::test::FakeDialog;
 using ktr::update::Family;
 using ktr::update::test::kSampleLines;
 using ktr::update::test::TestDir;
-
-class FakeDialog final : public UpdateDialogView {
-public:
-    struct Box {
-        BoxType type;
-        std::string text;
-        std::string status; // the status line under the box
-    };
-    int minimum = 0, maximum = 100, position = 0;
-    std::string status;
-    bool blinking = false, closeTimer = false, leaveTimer = false, cancelEnabled = true;
-    std::vector<Box> boxes;
-    std::optional<bool> finished; // accepted
-
-    void ShowProgressRange(int min, int max) override {
-        minimum = min;
-        maximum = max;
-    }
-    void ShowProgressPosition(int p) override { position = p; }
-    void SetStatusText(const std::string &text) override { status = text; }
-    void SetBlinking(bool enabled) override { blinking = enabled; }
-    void HideLabel1() override {}
-    void Beep() override {}
-    void StartCloseTimer() override { closeTimer = true; }
-    void StopCloseTimer() override { closeTimer = false; }
-    void StartLeaveTimer() override { leaveTimer = true; }
-    void StopLeaveTimer() override { leaveTimer = false; }
-    void DisableCancel() override { cancelEnabled = false; }
-    void ShowBox(BoxType type, const std::string &text) override {
-        boxes.push_back({type, text, status});
-    }
-    void Finish(bool accepted) override {
-        EXPECT_FALSE(finished) << "finished twice";
-        finished = accepted;
-    }
-};
 
 // An update whose worker runs until it ends by itself or is cancelled; a slow worker takes
 // `leavesAfter` more looks to leave once cancelled.
@@ -108,6 +74,11 @@ struct Rig {
     FakeRun run;
     std::optional<UpdatePresenter> presenter; // made from the state above
 };
+
+// What the worker counts of the sample: its lines put 17, 43, 45, 31 and 11 bytes on the wire.
+ktr::update::TransferProgress SampleBytes() {
+    return ktr::update::TransferProgress({17, 43, 45, 31, 11});
+}
 
 // The update starts once, when the dialog is first shown, with the copies made at creation; the
 // rate is read when the worker asks for it.
@@ -223,7 +194,7 @@ TEST(UpdatePresenter, ClosingWaitsForTheWorker) {
         if (c.endsByItself) {
             rig.presenter->SetBlinkTimer(false);
             rig.run.EndByItself();
-            rig.presenter->ArmCloseTimer();
+            rig.presenter->StartCloseTimer();
             EXPECT_TRUE(rig.view.closeTimer);
             EXPECT_TRUE(rig.presenter->MayClose());
         }
@@ -249,7 +220,7 @@ TEST(UpdatePresenter, ClosingWaitsForTheWorker) {
         EXPECT_FALSE(rig.view.blinking);
         EXPECT_TRUE(rig.presenter->MayClose());
         // What the worker posted before it left changes nothing now.
-        rig.presenter->ArmCloseTimer();
+        rig.presenter->StartCloseTimer();
         EXPECT_FALSE(rig.view.closeTimer);
         EXPECT_TRUE(rig.view.boxes.empty());
     }
@@ -337,8 +308,8 @@ TEST(UpdatePresenter, WorkerBoxesAreTitledForTheirType) {
 
 // The status line: percent of the bytes, the rate and the time left of the data phase.
 TEST(UpdatePresenter, StatusLineTellsBytesAndTimeLeft) {
-    // The sample's lines put 17, 43, 45, 31 and 11 bytes on the wire (147 in all).
     Rig rig;
+    rig.presenter->SetProgressBytes(SampleBytes());
     rig.presenter->SetProgressRange(0, 5);
     EXPECT_EQ(rig.view.maximum, 5);
     EXPECT_EQ(rig.view.status, "0%");
@@ -361,6 +332,7 @@ TEST(UpdatePresenter, StatusLineTellsBytesAndTimeLeft) {
 
     // Bytes handed over but still in the port do not count yet.
     Rig inFlight;
+    inFlight.presenter->SetProgressBytes(SampleBytes());
     inFlight.presenter->SetProgressRange(0, 5);
     inFlight.clock.advance(1000);
     inFlight.presenter->SetProgressInFlight(45);
@@ -368,11 +340,31 @@ TEST(UpdatePresenter, StatusLineTellsBytesAndTimeLeft) {
     EXPECT_EQ(inFlight.view.status, "40%   60 B/s   0:01 left");
 }
 
+// The presenter reads no file: the worker hands over the byte counts once it has read it, before
+// the data phase. Their coming shows nothing by itself; without them the figures count lines.
+TEST(UpdatePresenter, FiguresCountBytesOnceTheWorkerHasCountedThem) {
+    Rig rig;
+    rig.presenter->AwakeNotHeld("no logind");
+    const std::string beforeTheDataPhase = rig.view.status;
+    rig.presenter->SetProgressBytes(SampleBytes());
+    EXPECT_EQ(rig.view.status, beforeTheDataPhase);
+
+    Rig uncounted;
+    uncounted.presenter->SetProgressRange(0, 5);
+    uncounted.clock.advance(1000);
+    uncounted.presenter->SetProgressPosition(3);
+    EXPECT_EQ(uncounted.view.status, "60%");
+    uncounted.presenter->SetProgressBytes(SampleBytes());
+    uncounted.presenter->SetProgressPosition(3);
+    EXPECT_EQ(uncounted.view.status, "71%   105 B/s   0:00 left");
+}
+
 // A system that would not stay awake is noted in the status line for the rest of the update,
 // never in a box that would stop the transfer.
 TEST(UpdatePresenter, ASystemNotKeptAwakeIsNotedInTheStatusLine) {
     Rig rig;
     rig.presenter->AwakeNotHeld("no logind");
+    rig.presenter->SetProgressBytes(SampleBytes());
     rig.presenter->SetProgressRange(0, 5);
     rig.clock.advance(1000);
     rig.presenter->SetProgressPosition(2);
@@ -515,7 +507,7 @@ TEST(UpdatePresenter, ProgressOutsideAndAttentionForEachEnding) {
                     break;
                 case EndedByItself:
                     rig.run.EndByItself();
-                    rig.presenter->ArmCloseTimer();
+                    rig.presenter->StartCloseTimer();
                     break;
                 case Cancel:
                     rig.presenter->CloseRequested(false);

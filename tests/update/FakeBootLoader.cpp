@@ -1,6 +1,7 @@
 #include "FakeBootLoader.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "update/DataQueue.h"
 
@@ -108,6 +109,12 @@ bool FakeBootLoader::SetPortBitRate(int rate, std::string &reason) {
 
 void FakeBootLoader::SetProgressRange(int minimum, int maximum) {
     view.push_back("range " + std::to_string(minimum) + " " + std::to_string(maximum));
+}
+
+void FakeBootLoader::SetProgressBytes(TransferProgress bytes) {
+    view.push_back("bytes " +
+                   std::to_string(bytes.At(0, std::numeric_limits<int>::max(), 0).bytesAll));
+    progressBytes = std::move(bytes);
 }
 
 void FakeBootLoader::Drain() {

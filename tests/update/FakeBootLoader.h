@@ -62,15 +62,17 @@ public:
     bool deviceGone = false; // the device went away (what it took before, it delivered)
 
     std::vector<SentLine> sent;
-    std::vector<std::uint32_t> sentAt;  // the clock at each send
-    std::vector<std::string> boxes;     // "error: ..." / "info: ..."
-    std::vector<std::string> view;      // "range 0 N", "pos j", "blink on", "hide", "beep", "close"
+    std::vector<std::uint32_t> sentAt; // the clock at each send
+    std::vector<std::string> boxes;    // "error: ..." / "info: ..."
+    // "bytes B", "range 0 N", "pos j", "blink on", "hide", "beep", "close"
+    std::vector<std::string> view;
     std::vector<int> positions;         // each "pos" ...
     std::vector<std::size_t> sentAtPos; // ... and sent.size() when it came
     // The data phase: how many batches handed the lines over, and the least that was on its way
     // when one but the first began (0: the line ran dry meanwhile).
     int batches = 0;
     long minPendingAtBatch = -1;
+    std::optional<TransferProgress> progressBytes; // what the worker counted of the file's lines
 
     // The firmware's last line draws "PROGRAM END" and then the sum line with this sum.
     void AnswerLastLine(std::string line, const std::string &sum) {
@@ -103,12 +105,13 @@ public:
     bool SentDataLost() const override { return linkLost; }
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
+    void SetProgressBytes(TransferProgress bytes) override;
     void SetBlinkTimer(bool enabled) override {
         view.push_back(enabled ? "blink on" : "blink off");
     }
     void HideLabel1() override { view.push_back("hide"); }
     void Beep() override { view.push_back("beep"); }
-    void ArmCloseTimer() override { view.push_back("close"); }
+    void StartCloseTimer() override { view.push_back("close"); }
     void ShowErrorBox(const std::string &text) override { boxes.push_back("error: " + text); }
     void ShowInfoBox(const std::string &text) override { boxes.push_back("info: " + text); }
     void AwakeNotHeld(const std::string &) override {} // the session's, never the worker's

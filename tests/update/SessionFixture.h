@@ -54,10 +54,14 @@ struct RecordingView : UpdateView, UpdateEndListener {
     }
     void SetProgressPosition(int position) override { positions.push_back(position); }
     std::vector<int> positions;
+    void SetProgressBytes(TransferProgress bytes) override {
+        const int lines = static_cast<int>(kSampleLines.size());
+        Note("bytes " + std::to_string(bytes.At(lines, lines, 0).bytesAll));
+    }
     void SetBlinkTimer(bool on) override { Note(on ? "blink on" : "blink off"); }
     void HideLabel1() override { Note("hide"); }
     void Beep() override { Note("beep"); }
-    void ArmCloseTimer() override { Note("close"); }
+    void StartCloseTimer() override { Note("close"); }
     void ShowErrorBox(const std::string &t) override { Note("error: " + t); }
     void ShowInfoBox(const std::string &t) override { Note("info: " + t); }
     void AwakeNotHeld(const std::string &p) override { Note("not awake: " + p); }

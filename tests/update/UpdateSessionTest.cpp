@@ -42,6 +42,9 @@ TEST_F(Session, RunsAWholeUpdateThroughTheComponent) {
     // do: once per reply and per line handed over, not once a millisecond.
     EXPECT_LT(clock.waits.load(), 100);
     EXPECT_FALSE(view.offThread);
+    // The worker counted the lines' bytes as it read the file, before the data phase.
+    const auto counted = std::find(view.events.begin(), view.events.end(), "bytes 147");
+    EXPECT_LT(counted, std::find(view.events.begin(), view.events.end(), "range 0 5"));
     // The bar moves forward only, and always shows the last data line and the end.
     ASSERT_GE(view.positions.size(), 2u);
     EXPECT_TRUE(std::is_sorted(view.positions.begin(), view.positions.end()));

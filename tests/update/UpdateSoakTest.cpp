@@ -58,7 +58,7 @@ struct EndView : UpdateView, UpdateEndListener {
     void SetBlinkTimer(bool) override {}
     void HideLabel1() override {}
     void Beep() override {}
-    void ArmCloseTimer() override {}
+    void StartCloseTimer() override {}
     void ShowErrorBox(const std::string &) override {}
     void ShowInfoBox(const std::string &) override {}
     void AwakeNotHeld(const std::string &) override {}

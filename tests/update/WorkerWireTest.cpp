@@ -154,14 +154,26 @@ TEST_P(WireTable, SendsExactlyTheDialogueAndReportsCompletion) {
     }
     EXPECT_EQ(fake.boxes, std::vector<std::string>{"info: " + std::string(msg::kCompleted)});
     EXPECT_LE(fake.maxPendingAtDataSend, DataQueueLevelsFor(fake.portRate).fill);
+    // The lines' byte counts come once the file is read, before the first probe, and match what
+    // each data line put on the wire, its carriage return included.
+    const int n = static_cast<int>(kSampleLines.size());
+    std::size_t wireBytes = 0;
+    const auto prg = std::find_if(fake.sent.begin(), fake.sent.end(),
+                                  [](const SentLine &s) { return s.text == "*PRG"; });
+    ASSERT_GE(fake.sent.end() - prg, n + 1);
+    ASSERT_TRUE(fake.progressBytes);
+    for (int j = 0; j <= n; ++j) {
+        EXPECT_EQ(fake.progressBytes->At(j, n, 0).bytesDone, wireBytes) << "before line " << j;
+        if (j < n) wireBytes += prg[1 + j].text.size() + 1;
+    }
     // The bar moves forward as lines are handed over (in batches, as the queue has room), to
     // the last line once the others are queued and to the end after "PROGRAM END".
-    const int n = static_cast<int>(kSampleLines.size());
     std::vector<std::string> view;
     for (const auto &e : fake.view)
         if (!e.starts_with("pos ")) view.push_back(e);
-    EXPECT_EQ(view, (std::vector<std::string>{"blink on", "range 0 " + std::to_string(n),
-                                              "blink off", "hide", "beep", "close"}));
+    EXPECT_EQ(view, (std::vector<std::string>{"bytes " + std::to_string(wireBytes), "blink on",
+                                              "range 0 " + std::to_string(n), "blink off", "hide",
+                                              "beep", "close"}));
     ASSERT_GE(fake.positions.size(), 2u);
     EXPECT_TRUE(std::is_sorted(fake.positions.begin(), fake.positions.end()));
     EXPECT_EQ(fake.positions.end()[-2], n - 1);
