@@ -32,6 +32,7 @@ UpdateDialog::UpdateDialog(update::Family family, MainState &state, comm::PortFa
     : family_(family), sessionEnd_(state),
       update_(*this, family, state, dispatcher_, SystemClock(),
               {.makePort = std::move(makePort),
+               .makeHold = {},
                .recordPlace = {update::RecordsFolder(), SystemPortDetails}}) {}
 
 UpdateDialog::~UpdateDialog() = default;
