@@ -69,11 +69,16 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         if (rc != 0) throw std::runtime_error("cannot start bootsim");
+        // The paced pseudo-terminal stands in for a serial line, whose hardware a busy processor
+        // never slows: bootsim runs above the load where the system lets us raise it (root).
+        raised_ = ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid_), kLinePriority) == 0;
         char c;
         while (::read(out[0], &c, 1) == 1 && c != '\n')
             slave_ += c;
         ::close(out[0]);
     }
+    static constexpr int kLinePriority = -10;
+    bool raised() const { return raised_; }
     ~Simulator() {
         ::kill(pid_, SIGTERM);
         ::waitpid(pid_, nullptr, 0);
@@ -83,6 +88,7 @@ public:
 private:
     pid_t pid_ = -1;
     std::string slave_;
+    bool raised_ = false;
 };
 
 // What the timed port saw, shared by its threads.
@@ -399,6 +405,9 @@ int main(int argc, char **argv) {
     std::printf("data phase: %zu lines, %zu bytes on the wire at %d bit/s%s\n", big.lines,
                 big.wireBytes, rate,
                 load > 0 ? (", " + std::to_string(load) + " busy processes").c_str() : "");
+    std::printf("the line's stand-in, bootsim, at %s\n",
+                sim.raised() ? "nice -10, above the load, as a line's hardware is"
+                             : "normal priority (raising it needs root): a busy machine slows it");
     const double efficiency = wireSeconds / measured;
     const double mib = big.wireBytes / 1048576.0;
     const double share = 100 * whole.cpu / whole.wall;
