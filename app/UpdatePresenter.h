@@ -59,6 +59,10 @@ struct RecordPlace {
 // What an update dialog looks like, alike in every toolkit (its timers: the constants below).
 struct UpdateDialogLook {
     bool maximizeBox; // the family 880 dialog has always had one
+    // Only "Cancel", clicked or pressed with Space, stops a transfer: no close button, and
+    // Escape and Enter do nothing, so that a key slip cannot leave the scanner half written.
+    bool closeButton = false;
+    bool keysCancel = false;
 };
 
 class UpdatePresenter final : public update::UpdateView {

@@ -41,10 +41,11 @@ UpdateDialog::~UpdateDialog() = default;
 
 void UpdateDialog::FormCreate() {
     setObjectName(QStringLiteral("Form") + QLatin1String(update::FamilyName(family_)));
-    // No close button: only "Cancel" stops a transfer.
+    const UpdateDialogLook look = UpdatePresenter::LookOf(family_);
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
-    if (UpdatePresenter::LookOf(family_).maximizeBox) flags |= Qt::WindowMaximizeButtonHint;
+    if (look.maximizeBox) flags |= Qt::WindowMaximizeButtonHint;
+    if (look.closeButton) flags |= Qt::WindowCloseButtonHint;
     setWindowFlags(flags);
     setWindowTitle(QString::fromStdString(ApplicationTitle()));
     CentreOnParentWhenShown(this);
@@ -75,8 +76,8 @@ void UpdateDialog::FormCreate() {
     Button1 = new QPushButton(FromStd(text::kCancel), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(QRectOf(kButton1));
-    // Enter must not cancel an update by accident.
-    Button1->setAutoDefault(false);
+    Button1->setAutoDefault(UpdatePresenter::LookOf(family_).keysCancel); // Enter
+
     // Cancel rejects: closing stops the worker first.
     connect(Button1, &QPushButton::clicked, this, [this] { Guarded(this, [this] { reject(); }); });
 
@@ -116,8 +117,9 @@ void UpdateDialog::showEvent(QShowEvent *event) {
 }
 
 void UpdateDialog::keyPressEvent(QKeyEvent *event) {
-    // Escape would reject the dialog: a key slip must not leave the scanner half written.
-    if (event->key() == Qt::Key_Escape || event->matches(QKeySequence::Cancel)) return;
+    // Escape would reject the dialog (Enter does nothing: Cancel is no default button).
+    const bool escape = event->key() == Qt::Key_Escape || event->matches(QKeySequence::Cancel);
+    if (escape && !UpdatePresenter::LookOf(family_).keysCancel) return;
     QDialog::keyPressEvent(event);
 }
 

@@ -45,10 +45,12 @@ void UpdateDialog::Run(HWND owner) {
     ModalDialog::Run(owner, Wide(ApplicationTitle()), border);
 }
 
-// Escape (IDCANCEL) and Enter do nothing, not even on the focused button: a key slip must not
-// leave the scanner half written. A click, or Space on the button, cancels.
+// Escape (IDCANCEL) and Enter do nothing, not even on the focused button (UpdateDialogLook): a
+// click, or Space on the button, cancels.
 void UpdateDialog::OnCommand(int id, int code) {
-    if (id == kUpdateCancel && code == BN_CLICKED && ::GetKeyState(VK_RETURN) >= 0)
+    const bool byKey = id == IDCANCEL || ::GetKeyState(VK_RETURN) < 0;
+    const bool cancel = id == IDCANCEL || (id == kUpdateCancel && code == BN_CLICKED);
+    if (cancel && (!byKey || UpdatePresenter::LookOf(family_).keysCancel))
         Guarded([this] { presenter_.CloseRequested(false); });
 }
 
@@ -110,9 +112,8 @@ void UpdateDialog::OnTimer(UINT_PTR id) {
 }
 
 void UpdateDialog::Create() {
-    // No close button: only "Cancel" stops a transfer.
     HMENU system = ::GetSystemMenu(Window(), FALSE);
-    ::DeleteMenu(system, SC_CLOSE, MF_BYCOMMAND);
+    if (!UpdatePresenter::LookOf(family_).closeButton) ::DeleteMenu(system, SC_CLOSE, MF_BYCOMMAND);
     ::DeleteMenu(system, SC_SIZE, MF_BYCOMMAND);
 
     INITCOMMONCONTROLSEX classes{sizeof classes, ICC_PROGRESS_CLASS};

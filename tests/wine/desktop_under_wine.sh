@@ -125,7 +125,11 @@ cancel() {
   scenario="cancel in the data phase"
   t0=$(now_ms)
   guided_data_phase "$work/cancel" || return 1
-  # The dialog gives no control the focus (Enter and Escape do nothing there): Tab, then Space.
+  # Escape and Enter leave the update running; the dialog gives no control the focus: Tab, then
+  # Space on Cancel.
+  press Escape Return
+  sleep 1
+  probe gone KTR_LDR 0 >/dev/null && { fail "Escape or Enter closed the update dialog"; return 1; }
   press Tab
   await KTR_LDR 'text="Cancel" focus=1' 5 || return 1
   press space
