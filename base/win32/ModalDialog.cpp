@@ -4,9 +4,9 @@
 #include <cwchar>
 #include <vector>
 
-#include "base/win32/WideText.h"
 #include "base/win32/Dpi.h"
 #include "base/win32/Placement.h"
+#include "base/win32/WideText.h"
 
 namespace ktr {
 namespace {

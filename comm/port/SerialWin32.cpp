@@ -21,8 +21,8 @@
 
 #include "base/Text.h"
 #include "base/win32/WideText.h"
-#include "comm/port/SerialPort.h"
 #include "comm/port/PortClaimWin32.h"
+#include "comm/port/SerialPort.h"
 
 namespace ktr::comm {
 

@@ -1,7 +1,7 @@
 #include "components/win32/DispStru.h"
 
-#include "base/win32/WideText.h"
 #include "base/win32/Placement.h"
+#include "base/win32/WideText.h"
 #include "components/dbf/Messages.h"
 #include "components/win32/MemoFont.h"
 

@@ -13,8 +13,8 @@
 
 #include "base/win32/WideText.h"
 #include "comm/CommX.h"
-#include "comm/port/SerialPort.h"
 #include "comm/port/PortClaimWin32.h"
+#include "comm/port/SerialPort.h"
 
 namespace ktr::comm {
 namespace {

@@ -5,8 +5,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "components/qt/DispStru.h"
 #include "components/DispStruText.h"
+#include "components/qt/DispStru.h"
 #include "tests/components/dbf/DbfTestUtil.h"
 
 using namespace ktr::components;

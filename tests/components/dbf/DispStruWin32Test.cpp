@@ -31,7 +31,8 @@ const std::vector<std::string> kLines{
     "詳細:DBF_ID=83 TRANS=0 Encrypted=0 LAN=000000000000000000000000     Product=0 Driver=0",
 };
 
-// What the timer does once the window is up (shown, with the focus); the watchdog ends a window left open.
+// What the timer does once the window is up (shown, with the focus); the watchdog ends a window
+// left open.
 std::function<void(HWND)> onShown;
 HWND shown = nullptr;
 
