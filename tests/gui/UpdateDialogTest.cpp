@@ -26,6 +26,7 @@
 #include <QWindow>
 
 #include "app/qt/UpdateDialogs.h"
+#include "comm/LinePacer.h"
 #include "comm/port/FakeSerialPort.h"
 #include "support/ScriptedDialogs.h"
 #include "tests/update/LineResponder.h"
@@ -87,10 +88,6 @@ private:
 
 // One dialog on a scripted line, with the main window's state it copies and its boxes answered
 // from a script. The responder is pumped from the GUI thread's event loop.
-int LinesIn(const std::string &wire) {
-    return static_cast<int>(std::count(wire.begin(), wire.end(), '\r'));
-}
-
 struct Rig {
     explicit Rig(Family family = Family::F880, const std::string &model = "KLR880V",
                  const std::vector<std::string> &lines = kSampleLines, bool realClock = false,
@@ -115,14 +112,17 @@ struct Rig {
         return dialog->findChild<T *>(QLatin1String(name));
     }
     // The bytes written after "*PRG": the data phase and what followed it.
-    // What was already queued may still go out once the line is released; the worker sent
-    // nothing more, and the port is closed with the dialog.
+    // What the port had been given may still go out once the line is released, no more than
+    // the transmit thread's lead; the worker sent nothing more, and the port is closed with the
+    // dialog.
     void ReleaseAndCheckNothingMoreWasSent() {
         line->HoldWrites(false);
         dialog.reset();
         QVERIFY(!line->IsOpen());
         const std::string data = AfterPrg();
-        QVERIFY2(LinesIn(data) < 10, data.c_str());
+        comm::LinePacer pacer;
+        pacer.Update(0, state.BitRate.load(), -1);
+        QVERIFY2(data.size() <= pacer.LeadBytes(), data.c_str());
         QVERIFY(data.find(kSampleLines.back()) == std::string::npos);
     }
 
