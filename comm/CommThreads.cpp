@@ -256,14 +256,15 @@ void TCommTransThread::JoinQueued(std::string &block, std::size_t &done) {
     const std::uint64_t room = FPacer.Room();
     if (block.size() - done >= room) return;
     std::lock_guard lock(FQueueLock);
-    while (!FQueue.empty() && block.size() - done < room) {
+    if (FQueue.empty()) return;
+    block.erase(0, done);
+    done = 0;
+    while (!FQueue.empty() && block.size() < room) {
         try {
-            std::string joined = block.substr(done) + FQueue.front();
-            block.swap(joined);
+            block += FQueue.front();
         } catch (const std::bad_alloc &) {
-            return; // this block goes out alone; the next one follows it
+            return; // what is joined so far goes out; the next block follows it
         }
-        done = 0;
         FQueue.pop_front();
         FCurrent = ++FTaken;
         ++FJoined;
